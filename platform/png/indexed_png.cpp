@@ -1,0 +1,233 @@
+#include "platform/png/indexed_png.h"
+
+#include <png.h>
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace pc {
+
+namespace {
+
+// libpng reports errors through a callback that must not return; it records the message
+// here and jumps back to the setjmp of the call in progress.
+struct PngErrors {
+    char message[256] = "";
+};
+
+void on_png_error(png_structp png, png_const_charp message)
+{
+    auto* errors = static_cast<PngErrors*>(png_get_error_ptr(png));
+    std::snprintf(errors->message, sizeof errors->message, "%s", message);
+    png_longjmp(png, 1);
+}
+
+void on_png_warning(png_structp, png_const_charp) {}
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// The parts of a write that outlive a libpng error jump; kept out of the function that
+// calls setjmp so that none of its locals change between the setjmp and the jump.
+struct WriteState {
+    std::vector<png_color> palette;
+    std::vector<png_bytep> rows;
+    std::vector<uint8_t> pixels;
+};
+
+bool write_png_rows(std::FILE* file, const IndexedImage& image, WriteState& state, PngErrors& errors)
+{
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &errors, on_png_error, on_png_warning);
+    if (png == nullptr) {
+        std::snprintf(errors.message, sizeof errors.message, "out of memory");
+        return false;
+    }
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr) {
+        png_destroy_write_struct(&png, nullptr);
+        std::snprintf(errors.message, sizeof errors.message, "out of memory");
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 4,
+                 PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_PLTE(png, info, state.palette.data(), static_cast<int>(state.palette.size()));
+    png_write_info(png, info);
+    png_set_packing(png);  // one byte per pixel in, four bits per pixel in the file
+    png_write_image(png, state.rows.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+struct ReadState {
+    std::vector<uint8_t> bytes;  // the decoded rows, back to back
+    std::vector<png_bytep> rows;
+};
+
+bool read_png_rows(std::FILE* file, PngImage& image, ReadState& state, PngErrors& errors)
+{
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &errors, on_png_error, on_png_warning);
+    if (png == nullptr) {
+        std::snprintf(errors.message, sizeof errors.message, "out of memory");
+        return false;
+    }
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        std::snprintf(errors.message, sizeof errors.message, "out of memory");
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_sig_bytes(png, 8);
+    png_read_info(png, info);
+
+    const png_uint_32 width = png_get_image_width(png, info);
+    const png_uint_32 height = png_get_image_height(png, info);
+    const int colour_type = png_get_color_type(png, info);
+    const int bit_depth = png_get_bit_depth(png, info);
+    if (static_cast<long long>(width) * height > max_png_pixels) {
+        std::snprintf(errors.message, sizeof errors.message, "picture of %lu x %lu pixels is too large",
+                      static_cast<unsigned long>(width), static_cast<unsigned long>(height));
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    image.width = static_cast<int>(width);
+    image.height = static_cast<int>(height);
+    image.indexed = colour_type == PNG_COLOR_TYPE_PALETTE;
+
+    std::size_t channels = 1;
+    if (image.indexed) {
+        if (bit_depth < 8) png_set_packing(png);
+        png_colorp palette = nullptr;
+        int entries = 0;
+        if (png_get_PLTE(png, info, &palette, &entries) != 0) {
+            image.palette.resize(static_cast<std::size_t>(entries));
+            for (int i = 0; i < entries; ++i) image.palette[i] = Rgb{palette[i].red, palette[i].green, palette[i].blue};
+        }
+    } else {
+        if (bit_depth == 16) png_set_strip_16(png);
+        if ((colour_type & PNG_COLOR_MASK_COLOR) == 0) {
+            if (bit_depth < 8) png_set_expand_gray_1_2_4_to_8(png);
+            png_set_gray_to_rgb(png);
+        }
+        if (png_get_valid(png, info, PNG_INFO_tRNS) != 0) png_set_tRNS_to_alpha(png);
+        else if ((colour_type & PNG_COLOR_MASK_ALPHA) == 0) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+        channels = 4;
+    }
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+
+    const std::size_t stride = static_cast<std::size_t>(width) * channels;
+    if (png_get_rowbytes(png, info) != stride) {
+        std::snprintf(errors.message, sizeof errors.message, "unexpected row layout");
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    state.bytes.assign(stride * height, 0);
+    state.rows.resize(height);
+    for (png_uint_32 y = 0; y < height; ++y) state.rows[y] = state.bytes.data() + y * stride;
+    png_read_image(png, state.rows.data());
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+}
+
+}  // namespace
+
+bool write_indexed_png(const std::string& path, const IndexedImage& image, std::string& error)
+{
+    const std::size_t count = static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height);
+    if (image.width <= 0 || image.height <= 0) {
+        error = "cannot write " + path + ": the picture has no pixels";
+        return false;
+    }
+    if (image.pixels.size() != count) {
+        error = "cannot write " + path + ": pixel count does not match the picture's size";
+        return false;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        if (image.pixels[i] > 15) {
+            error = "cannot write " + path + ": pixel (" + std::to_string(i % image.width) + ", " +
+                    std::to_string(i / image.width) + ") has colour number " + std::to_string(image.pixels[i]) +
+                    ", above 15";
+            return false;
+        }
+    }
+
+    WriteState state;
+    for (const Rgb& c : image.palette) state.palette.push_back(png_color{c.r, c.g, c.b});
+    state.pixels = image.pixels;
+    for (int y = 0; y < image.height; ++y)
+        state.rows.push_back(state.pixels.data() + static_cast<std::size_t>(y) * image.width);
+
+    File file(std::fopen(path.c_str(), "wb"));
+    if (!file) {
+        error = "cannot write " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    PngErrors errors;
+    if (!write_png_rows(file.get(), image, state, errors)) {
+        error = "cannot write " + path + ": " + errors.message;
+        return false;
+    }
+    if (std::fclose(file.release()) != 0) {
+        error = "cannot write " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+bool read_png(const std::string& path, PngImage& image, std::string& error)
+{
+    File file(std::fopen(path.c_str(), "rb"));
+    if (!file) {
+        error = "cannot open " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    png_byte signature[8] = {};
+    const std::size_t got = std::fread(signature, 1, sizeof signature, file.get());
+    if (got != sizeof signature || png_sig_cmp(signature, 0, sizeof signature) != 0) {
+        error = path + " is not a PNG file";
+        return false;
+    }
+
+    PngImage result;
+    ReadState state;
+    PngErrors errors;
+    if (!read_png_rows(file.get(), result, state, errors)) {
+        error = path + " is not a usable PNG file: " + errors.message;
+        return false;
+    }
+
+    const std::size_t count = static_cast<std::size_t>(result.width) * static_cast<std::size_t>(result.height);
+    if (result.indexed) {
+        result.indices = std::move(state.bytes);
+    } else {
+        result.colours.resize(count);
+        result.alpha.resize(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            const uint8_t* p = state.bytes.data() + 4 * i;
+            result.colours[i] = Rgb{p[0], p[1], p[2]};
+            result.alpha[i] = p[3];
+        }
+    }
+    image = std::move(result);
+    return true;
+}
+
+}  // namespace pc
