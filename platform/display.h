@@ -1,0 +1,27 @@
+// The narrow interface behind which every display back end lives (headless, window, ...).
+// The machine calls it from its waits only: delay, getch and the frame pacing at kbhit.
+#pragma once
+
+#include <cstdint>
+
+namespace pc {
+
+struct Machine;
+
+class Display {
+public:
+    virtual ~Display() = default;
+
+    // Handles pending events (typed keys go into machine.keys) and shows the machine's
+    // current picture if it changed since the last call.
+    virtual void pump(Machine& machine) = 0;
+    // Sleeps until the machine clock reaches deadline_ns, or sooner when one of the
+    // display's events or watch_fd (when >= 0) is ready. May return early at any time.
+    virtual void idle_until(Machine& machine, uint64_t deadline_ns, int watch_fd) = 0;
+    // True when keys can be typed into this display, so a wait for a key can end.
+    virtual bool delivers_keys() const = 0;
+    // The program is about to end with this status; the display's last word.
+    virtual void program_ending(Machine& /*machine*/, int /*status*/) {}
+};
+
+}  // namespace pc

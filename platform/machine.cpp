@@ -1,0 +1,85 @@
+#include "platform/machine.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/headless/headless_display.h"
+
+namespace pc {
+namespace {
+
+Machine* the_machine = nullptr;
+volatile std::sig_atomic_t stopping = 0;
+
+[[noreturn]] void setting_error(const std::string& why)
+{
+    std::fprintf(stderr, "zapnik: %s\n", why.c_str());
+    std::exit(2);
+}
+
+// Ctrl+C, a closed terminal or a kill: put the terminal back, then die of the signal as usual.
+void on_signal(int sig)
+{
+    if (the_machine != nullptr) the_machine->stdin_keys.restore();
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+
+}  // namespace
+
+Machine& machine()
+{
+    if (the_machine == nullptr) the_machine = new Machine();  // lives for the whole process
+    return *the_machine;
+}
+
+void start_machine(WindowFactory open_window)
+{
+    Machine& m = machine();
+    std::string error;
+    auto settings = read_settings(environment_lookup(), error);
+    if (!settings) setting_error(error);
+    m.settings = *settings;
+    m.clock = Clock(m.settings.virtual_clock);
+
+    auto script = KeyScript::parse(m.settings.key_script, error);
+    if (!script) setting_error("ZAPNIK_KEYS: " + error);
+    m.script = std::move(*script);
+
+    if (!m.settings.trace_path.empty() && !m.trace.open(m.settings.trace_path))
+        setting_error("cannot write the trace file '" + m.settings.trace_path + "': " + std::strerror(errno));
+
+    std::signal(SIGPIPE, SIG_IGN);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) std::signal(sig, on_signal);
+    m.stdin_keys.open(0);
+
+    if (m.settings.display == DisplayKind::window) {
+        std::string why = "this build has no window display";
+        if (open_window != nullptr) m.display = open_window(m, why);
+        if (!m.display) {
+            // No window means no screen to draw on: the adapter is missing.
+            std::fprintf(stderr, "zapnik: no window: %s\n", why.c_str());
+            m.settings.adapter = Adapter::none;
+        }
+    }
+    if (!m.display) m.display = make_headless_display();
+
+    m.script.deliver(0, m.keys);  // keys typed while the program loads
+}
+
+void stop_machine()
+{
+    if (stopping) return;
+    stopping = 1;
+    Machine& m = machine();
+    m.speaker.nosound(m.clock.now_ns());
+    for (auto it = m.shutdown_hooks.rbegin(); it != m.shutdown_hooks.rend(); ++it) (*it)();
+    m.shutdown_hooks.clear();
+    m.display.reset();
+    m.stdin_keys.restore();
+    m.trace.close();
+}
+
+}  // namespace pc

@@ -1,0 +1,63 @@
+// The one emulated PC that the program runs on: its devices and the state of its runtime.
+// The public calls (video.h, input.h, sound.h, timer.h, runtime.h) all work on this.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/display.h"
+#include "platform/key_buffer.h"
+#include "platform/key_script.h"
+#include "platform/screen.h"
+#include "platform/settings.h"
+#include "platform/speaker.h"
+#include "platform/stdin_keys.h"
+#include "platform/trace.h"
+
+namespace pc {
+
+struct Machine {
+    Settings settings;
+    Clock clock;
+    Screen screen;
+    KeyBuffer keys;
+    Speaker speaker;
+    Trace trace;
+    KeyScript script;
+    StdinKeys stdin_keys;
+    std::unique_ptr<Display> display;
+
+    // Everything the program writes to standard output, after line ends became CR LF.
+    std::vector<std::function<void(std::string_view)>> text_sinks;
+    // Run at exit, last registered first: flush files, close devices.
+    std::vector<std::function<void()>> shutdown_hooks;
+
+    uint64_t kbhit_calls = 0;
+    uint64_t next_frame_ns = 0;
+    // Set by a display when its window is closed: the waits give up and play ends.
+    bool quit_requested = false;
+    int graphics_driver = 0;
+    int graphics_mode = 0;
+    int draw_colour = 15;
+    int fill_pattern = 1;
+    int fill_colour = 15;
+};
+
+// The machine; set up by start_machine before the program's entry runs.
+Machine& machine();
+
+// Opens a window display, or gives null and says why (no desktop, no SDL...).
+using WindowFactory = std::unique_ptr<Display> (*)(Machine& machine, std::string& why);
+
+// Reads the settings and switches the devices on. On a bad setting, says why and exits 2.
+// Without a window factory, or when it fails, the machine runs headless.
+void start_machine(WindowFactory open_window = nullptr);
+// Silences the speaker, restores the terminal, runs the shutdown hooks. Safe to call twice.
+void stop_machine();
+
+}  // namespace pc

@@ -1,0 +1,36 @@
+// The DOS C runtime's calls that the program makes: files, heap, text output, numbers.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace dos {
+
+inline constexpr int O_RDONLY = 0x0001;
+inline constexpr int O_WRONLY = 0x0002;
+inline constexpr int O_RDWR = 0x0004;
+inline constexpr int O_TEXT = 0x4000;
+inline constexpr int O_BINARY = 0x8000;
+
+extern int _fmode;  // mode for opens that name none; files are always raw here
+
+int open(const char* path, int access);      // existing file only; handle >= 0, or -1
+long filelength(int handle);                 // bytes; -1 on error or when not a regular file
+long read(int handle, void* buffer, std::size_t count);  // bytes read, or -1
+int close(int handle);                       // 0, or -1
+void* malloc(std::size_t bytes);             // null when the heap cannot supply it
+void free(void* block);                      // null does nothing
+int printf(const char* format, ...) __attribute__((format(printf, 1, 2)));  // "\n" goes out as CR LF
+int32_t atol(const char* text);              // decimal, wraps modulo 2^32
+int rand();                                  // 0-32767
+void srand(uint16_t seed);                   // restarts the sequence
+int32_t time(int32_t* when);                 // seconds since 1970
+[[noreturn]] void exit(int status);          // flushes, ends with the low 8 bits of status
+
+// The program's entry, which the runtime's start-up code calls.
+int program_main(int argc, char** argv);
+
+// Bytes of a live block from malloc, or 0 when block is not the start of one.
+std::size_t block_size(const void* block);
+
+}  // namespace dos

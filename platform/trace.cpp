@@ -1,0 +1,46 @@
+#include "platform/trace.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+
+namespace pc {
+
+bool Trace::open(const std::string& path)
+{
+    close();
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    return fd_ >= 0;
+}
+
+void Trace::close()
+{
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+void Trace::line(const char* format, ...)
+{
+    if (fd_ < 0) return;
+    char text[128];
+    va_list args;
+    va_start(args, format);
+    int n = std::vsnprintf(text, sizeof text - 1, format, args);
+    va_end(args);
+    if (n < 0) return;
+    if (n > static_cast<int>(sizeof text) - 2) n = static_cast<int>(sizeof text) - 2;
+    text[n++] = '\n';
+    const char* p = text;
+    while (n > 0) {
+        const ssize_t written = ::write(fd_, p, static_cast<size_t>(n));
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return;
+        p += written;
+        n -= static_cast<int>(written);
+    }
+}
+
+}  // namespace pc

@@ -1,0 +1,98 @@
+#include "platform/waits.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/machine.h"
+#include "platform/runtime.h"
+
+namespace pc {
+namespace {
+
+constexpr uint64_t kMs = 1'000'000;
+constexpr uint64_t kForever = UINT64_MAX;
+// A call this soon after a delay's due time still counts as made at that time.
+constexpr uint64_t kChainSlackNs = 2 * kMs;
+
+uint64_t last_due_ns = 0;  // when the latest delay was due to end
+
+void service(Machine& m)
+{
+    m.stdin_keys.pull(m.keys);
+    if (m.display) m.display->pump(m);
+}
+
+// Sleeps in real time until deadline_ns, servicing input and the display meanwhile.
+void sleep_serviced(Machine& m, uint64_t deadline_ns, bool until_key)
+{
+    for (;;) {
+        service(m);
+        if (m.quit_requested || (until_key && m.keys.has_code())) return;
+        if (deadline_ns != kForever && m.clock.now_ns() >= deadline_ns) return;
+        m.display->idle_until(m, deadline_ns, m.stdin_keys.watch_fd(m.keys));
+    }
+}
+
+}  // namespace
+
+uint64_t timeline_ns(Machine& m)
+{
+    const uint64_t now = m.clock.now_ns();
+    return (now >= last_due_ns && now - last_due_ns < kChainSlackNs) ? last_due_ns : now;
+}
+
+void wait_ms(Machine& m, uint16_t ms)
+{
+    if (ms == 0) return;
+    const uint64_t due = timeline_ns(m) + ms * kMs;
+    last_due_ns = due;
+    if (m.clock.is_virtual()) {
+        m.clock.advance_ns(due - m.clock.now_ns());
+        service(m);
+        return;
+    }
+    sleep_serviced(m, due, false);
+}
+
+uint8_t wait_for_code(Machine& m)
+{
+    for (;;) {
+        service(m);
+        if (m.keys.has_code()) return m.keys.take_code();
+        if (m.quit_requested) {
+            // The window was closed: during play that is the key that ends it; before, the end.
+            if (m.screen.active()) return 27;
+            stop_machine();
+            std::_Exit(0);
+        }
+        if (!m.stdin_keys.live() && !m.display->delivers_keys()) {
+            std::fflush(stdout);
+            std::fputs("zapnik: waiting for a key, but none can come: standard input has ended "
+                       "and there is no window\n",
+                       stderr);
+            dos::exit(1);
+        }
+        sleep_serviced(m, kForever, true);
+    }
+}
+
+void pace_frame(Machine& m)
+{
+    const unsigned fps = m.settings.fps;
+    if (fps == 0) {
+        service(m);
+        return;
+    }
+    const uint64_t period = 1'000'000'000u / fps;
+    if (m.clock.is_virtual()) {
+        m.clock.advance_ns(period);
+        service(m);
+        return;
+    }
+    const uint64_t now = m.clock.now_ns();
+    if (m.next_frame_ns == 0 || now > m.next_frame_ns + period) m.next_frame_ns = now;  // fell behind
+    m.next_frame_ns += period;
+    sleep_serviced(m, m.next_frame_ns, false);
+}
+
+}  // namespace pc
