@@ -1,0 +1,311 @@
+// The whole program, run from its binary with its settings, checked by what it prints, its
+// exit status and its trace of service calls.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <regex>
+
+#include "pictures.h"
+#include "program_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using program_run::Input;
+using program_run::lines_of;
+using program_run::run;
+using testing_pictures::make_picture;
+
+const std::string kTitle =
+    "\r\n\r\nZapnik  Version 1.0  by the Zapnik developers, 2026"
+    "\r\n        Press any key to begin, then"
+    "\r\n           Press any key to exit!";
+const std::string kNotInitialised = "\r\nBGI Error: Graphics not initialized (use 'initgraph')\r\n\r\n";
+
+std::string score_line(int n) { return "You fried " + std::to_string(n) + " nasty little bugs!\r\n\r\n\a"; }
+
+std::string cannot_open(const char* upper) { return std::string("\a\r\n\r\n<ZAPNIK \xAF" "Cannot open ") + upper + "\xAE ABORT>\r\n\r\n"; }
+std::string damaged(const char* upper) { return std::string("\a\r\n\r\n<ZAPNIK \xAF") + upper + " is damaged\xAE ABORT>\r\n\r\n"; }
+
+void write_file(const fs::path& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+}
+
+// A night sky with, when zapper is set, a light-grey block over the area the bugs drift to.
+std::vector<uint8_t> backdrop(bool zapper)
+{
+    return make_picture(300, 220, [zapper](int c, int r) {
+        if (zapper && c >= 55 && c <= 145 && r >= 110 && r <= 205) return 7;
+        return r < 20 ? 1 : 0;
+    });
+}
+
+// A bug whose four corners are clear, so the probes read what lies under them.
+std::vector<uint8_t> sprite(int colour)
+{
+    return make_picture(16, 12, [colour](int c, int r) { return (c == 0 || c == 15) && (r == 0 || r == 11) ? 0 : colour; });
+}
+
+class Program : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = fs::temp_directory_path() /
+              ("zapnik-program-" + std::to_string(getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        write_data(false);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    void write_data(bool zapper)
+    {
+        write_file(dir / "znk.001", backdrop(zapper));
+        write_file(dir / "znk.002", sprite(4));
+        write_file(dir / "znk.003", sprite(14));
+    }
+
+    // A virtual-clock run with a trace; returns the result and fills trace.
+    program_run::Result play(const std::string& keys, std::vector<std::string> args = {},
+                             std::map<std::string, std::string> extra = {})
+    {
+        extra.emplace("ZAPNIK_CLOCK", "virtual");
+        extra.emplace("ZAPNIK_FPS", "0");
+        extra.emplace("ZAPNIK_TIME", "1000");
+        extra.emplace("ZAPNIK_KEYS", keys);
+        extra.emplace("ZAPNIK_TRACE", (dir / "trace.txt").string());
+        auto r = run(dir, args, extra);
+        trace = lines_of(program_run::slurp(dir / "trace.txt"));
+        return r;
+    }
+
+    long count(const std::string& prefix) const
+    {
+        return std::count_if(trace.begin(), trace.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+    }
+
+    // The most bugs moved in one frame: each move is an erase put straight followed by a draw.
+    int most_bugs_in_a_frame() const
+    {
+        int most = 0, now = 0;
+        for (std::size_t i = 0; i < trace.size(); ++i) {
+            if (trace[i].rfind("kbhit", 0) == 0) {
+                most = std::max(most, now);
+                now = 0;
+            } else if (trace[i].rfind("putimage", 0) == 0 && i + 1 < trace.size() &&
+                       trace[i + 1].rfind("putimage", 0) == 0) {
+                ++now;
+                ++i;
+            }
+        }
+        return most;
+    }
+
+    fs::path dir;
+    std::vector<std::string> trace;
+};
+
+TEST_F(Program, PrintsTheTitleThenTheScoreByteForByte)
+{
+    const auto r = play("0:32 3:13");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, kTitle + score_line(0));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(count("kbhit = 0"), 2);
+    EXPECT_EQ(count("kbhit = 1"), 1);
+    EXPECT_EQ(trace.back(), "closegraph");
+}
+
+TEST_F(Program, EveryTraceLineHasItsFormat)
+{
+    write_data(true);
+    play("0:32 2000:13");
+    const std::regex formats(
+        "putimage -?\\d+ -?\\d+ [01] \\d+x\\d+|putpixel -?\\d+ -?\\d+ \\d+|getpixel -?\\d+ -?\\d+ = \\d+|"
+        "setcolor \\d+|line \\d+ \\d+ \\d+ \\d+|setfillstyle \\d+ \\d+|floodfill \\d+ \\d+ \\d+|"
+        "setpalette \\d+ \\d+|getmax[xy] = \\d+|initgraph = -?\\d+ \\d+|closegraph|srand \\d+|rand = \\d+|"
+        "time = -?\\d+|kbhit = [01]|getch = \\d+|sound \\d+|nosound|delay \\d+");
+    ASSERT_GT(trace.size(), 1000u);
+    for (const auto& l : trace) ASSERT_TRUE(std::regex_match(l, formats)) << l;
+    const std::vector<std::string> start(trace.begin(), trace.begin() + 8);
+    EXPECT_EQ(start, (std::vector<std::string>{"getch = 32", "initgraph = 9 2", "getmaxx = 639", "getmaxy = 479",
+                                               "putimage 150 0 0 300x220", "time = 1000", "srand 1000", "rand = 18625"}));
+}
+
+TEST_F(Program, TheBugLimitComesFromTheFirstArgument)
+{
+    struct Case {
+        std::vector<std::string> args;
+        int bugs;
+    };
+    const Case cases[] = {
+        {{}, 9},       {{"0"}, 5},   {{"-0"}, 5},  {{"-"}, 5},     {{"abc"}, 5},   {{"x5"}, 5},
+        {{"12"}, 9},   {{"10"}, 9},  {{"7x"}, 7},  {{"+7"}, 7},    {{"1"}, 1},     {{"9"}, 9},
+        {{"65536"}, 5}, {{"-3"}, 1}, {{"32768"}, 1}, {{"3", "8"}, 3},
+    };
+    for (const auto& c : cases) {
+        const auto r = play("0:32 4000:13", c.args);
+        ASSERT_EQ(r.status, 0);
+        EXPECT_EQ(most_bugs_in_a_frame(), c.bugs) << (c.args.empty() ? "(none)" : c.args[0]);
+    }
+}
+
+TEST_F(Program, FriedBugsAreCountedInTheScore)
+{
+    write_data(true);
+    const auto r = play("0:32 3000:113");
+    ASSERT_EQ(r.status, 0);
+    const long effects = count("setpalette 14 62");
+    EXPECT_GT(effects, 5);
+    EXPECT_EQ(r.out, kTitle + score_line(static_cast<int>(effects)));
+    EXPECT_EQ(count("sound "), 24 * effects);
+    EXPECT_EQ(count("setpalette 14 57"), effects);
+}
+
+TEST_F(Program, KeysTypedAheadEndTheTitleAndThenPlay)
+{
+    auto r = play("0:32 0:13");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(count("kbhit"), 1);
+    EXPECT_EQ(count("kbhit = 1"), 1);
+    EXPECT_EQ(trace.front(), "getch = 32");
+
+    // A two-code key at the title: the zero is read there, the scan code ends play at once.
+    r = play("0:0,72");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(trace.front(), "getch = 0");
+    EXPECT_EQ(count("kbhit"), 1);
+    EXPECT_EQ(count("getch = 72"), 1);
+
+    // Redirected input gives its bytes as keys typed ahead.
+    write_file(dir / "keys.txt", {'a', 'b'});
+    r = run(dir, {}, {{"ZAPNIK_CLOCK", "virtual"}, {"ZAPNIK_TRACE", (dir / "t2").string()}}, Input::file,
+            (dir / "keys.txt").string());
+    trace = lines_of(program_run::slurp(dir / "t2"));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(trace.front(), "getch = 97");
+    EXPECT_EQ(count("kbhit"), 1);
+    EXPECT_EQ(r.out, kTitle + score_line(0));
+}
+
+TEST_F(Program, WaitingForAKeyThatCannotComeIsAnError)
+{
+    const auto r = run(dir, {}, {{"ZAPNIK_CLOCK", "virtual"}});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, kTitle);
+    EXPECT_NE(r.err.find("no window"), std::string::npos) << r.err;
+}
+
+TEST_F(Program, RunsTwentyThousandFramesAndPrintsTheScore)
+{
+    write_data(true);
+    const auto r = play("0:32 20000:113", {}, {{"ZAPNIK_FPS", "60"}});
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(count("kbhit"), 20000);
+    EXPECT_EQ(r.out, kTitle + score_line(static_cast<int>(count("setpalette 14 62"))));
+}
+
+TEST_F(Program, WithoutAnAdapterTheLibraryEndsTheProgram)
+{
+    const auto r = play("0:32", {}, {{"ZAPNIK_ADAPTER", "none"}});
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.out, kTitle + kNotInitialised);
+    EXPECT_EQ(count("initgraph = -2"), 1);
+    EXPECT_EQ(count("getmaxx = 0"), 1);
+    EXPECT_EQ(trace.back(), "setcolor 8");
+    EXPECT_EQ(count("putpixel"), 0);
+    EXPECT_EQ(count("kbhit"), 0);
+}
+
+TEST_F(Program, EachAdapterStartsItsMode)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"vga", "initgraph = 9 2"}, {"ega", "initgraph = 3 1"}, {"ega-200", "initgraph = 3 0"}, {"ega-mono", "initgraph = 5 3"}};
+    for (const auto& [adapter, line] : cases) {
+        const auto r = play("0:32 50:13", {}, {{"ZAPNIK_ADAPTER", adapter}});
+        EXPECT_EQ(r.status, 0) << adapter;
+        EXPECT_EQ(count(line), 1) << adapter;
+    }
+}
+
+TEST_F(Program, LoadingFailuresPrintOnlyTheirMessage)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> spoil;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"first_missing", [](const fs::path& d) { fs::remove(d / "znk.001"); }, cannot_open("ZNK.001")},
+        {"second_and_third_missing", [](const fs::path& d) { fs::remove(d / "znk.002"); fs::remove(d / "znk.003"); },
+         cannot_open("ZNK.002")},
+        {"third_missing", [](const fs::path& d) { fs::remove(d / "znk.003"); }, cannot_open("ZNK.003")},
+        {"first_empty", [](const fs::path& d) { write_file(d / "znk.001", {}); }, damaged("ZNK.001")},
+        {"third_empty", [](const fs::path& d) { write_file(d / "znk.003", {}); }, damaged("ZNK.003")},
+        {"second_a_folder", [](const fs::path& d) { fs::remove(d / "znk.002"); fs::create_directory(d / "znk.002"); },
+         damaged("ZNK.002")},
+        {"second_shorter_than_its_header_says",
+         [](const fs::path& d) { auto s = sprite(4); s.resize(s.size() - 1); write_file(d / "znk.002", s); },
+         damaged("ZNK.002")},
+        {"first_only_a_header_word", [](const fs::path& d) { write_file(d / "znk.001", {1, 0, 0}); }, damaged("ZNK.001")},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        c.spoil(dir);
+        const auto r = play("0:32 5:13");
+        EXPECT_EQ(r.status, 1) << c.name;
+        EXPECT_EQ(r.out, c.message) << c.name;
+        EXPECT_TRUE(trace.empty()) << c.name;
+    }
+}
+
+TEST_F(Program, ReadOnlyLargeFilesAndHandleZeroLoad)
+{
+    // 65,536 bytes: a full picture and trailing bytes; read-only on disk.
+    auto big = backdrop(false);
+    big.resize(65536, 0xFF);
+    write_file(dir / "znk.001", big);
+    chmod((dir / "znk.001").c_str(), 0444);
+    chmod((dir / "znk.002").c_str(), 0444);
+    auto r = play("0:32 5:13");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, kTitle + score_line(0));
+    EXPECT_EQ(count("putimage 150 0 0 300x220"), 1);
+
+    // With standard input closed the first data file gets handle 0, which is a good handle.
+    r = run(dir, {}, {{"ZAPNIK_CLOCK", "virtual"}, {"ZAPNIK_KEYS", "0:32 5:13"}}, Input::closed);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.out, kTitle + score_line(0));
+}
+
+TEST_F(Program, SnapshotIsAnIndexedPngOfTheScreen)
+{
+    const auto png = dir / "shot.png";
+    const auto r = play("0:32 5:13", {}, {{"ZAPNIK_SNAPSHOT", png.string()}, {"ZAPNIK_ADAPTER", "ega"}});
+    ASSERT_EQ(r.status, 0);
+    const std::string bytes = program_run::slurp(png);
+    ASSERT_GT(bytes.size(), 33u);
+    EXPECT_EQ(bytes.substr(1, 3), "PNG");
+    const auto be32 = [&](std::size_t at) {
+        return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at]) << 24 | static_cast<uint8_t>(bytes[at + 1]) << 16 |
+                                     static_cast<uint8_t>(bytes[at + 2]) << 8 | static_cast<uint8_t>(bytes[at + 3]));
+    };
+    EXPECT_EQ(be32(16), 640u);
+    EXPECT_EQ(be32(20), 350u);
+    EXPECT_EQ(bytes[25], 3);  // colour type 3: indexed
+    EXPECT_NE(bytes.find("PLTE"), std::string::npos);
+}
+
+TEST_F(Program, BadSettingsAreRefusedClearly)
+{
+    const auto r = run(dir, {}, {{"ZAPNIK_ADAPTER", "cga"}});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("ZAPNIK_ADAPTER"), std::string::npos);
+}
+
+}  // namespace

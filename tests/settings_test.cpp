@@ -1,0 +1,69 @@
+#include "platform/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+std::optional<pc::Settings> read(const std::map<std::string, std::string>& env, std::string& error)
+{
+    return pc::read_settings(
+        [&](const char* name) -> std::optional<std::string> {
+            const auto it = env.find(name);
+            if (it == env.end()) return std::nullopt;
+            return it->second;
+        },
+        error);
+}
+
+TEST(Settings, DefaultsWithNothingSet)
+{
+    std::string error;
+    const auto s = read({}, error);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->adapter, pc::Adapter::vga);
+    EXPECT_FALSE(s->virtual_clock);
+    EXPECT_FALSE(s->fixed_time);
+    EXPECT_EQ(s->fps, 60u);
+}
+
+TEST(Settings, ReadsEveryValue)
+{
+    std::string error;
+    const auto s = read({{"ZAPNIK_ADAPTER", "ega-200"},
+                         {"ZAPNIK_DISPLAY", "headless"},
+                         {"ZAPNIK_CLOCK", "virtual"},
+                         {"ZAPNIK_TIME", "4294967295"},
+                         {"ZAPNIK_FPS", "0"},
+                         {"ZAPNIK_KEYS", "0:32"},
+                         {"ZAPNIK_SNAPSHOT", "a.png"},
+                         {"ZAPNIK_TRACE", "t.txt"}},
+                        error);
+    ASSERT_TRUE(s) << error;
+    EXPECT_EQ(s->adapter, pc::Adapter::ega_200);
+    EXPECT_EQ(s->display, pc::DisplayKind::headless);
+    EXPECT_TRUE(s->virtual_clock);
+    EXPECT_EQ(s->fixed_time, 4294967295u);
+    EXPECT_EQ(s->fps, 0u);
+    EXPECT_EQ(s->key_script, "0:32");
+    EXPECT_EQ(s->snapshot_path, "a.png");
+    EXPECT_EQ(s->trace_path, "t.txt");
+}
+
+TEST(Settings, BadValuesAreRefusedWithTheirName)
+{
+    const std::pair<const char*, const char*> bad[] = {
+        {"ZAPNIK_ADAPTER", "cga"}, {"ZAPNIK_CLOCK", "fast"},  {"ZAPNIK_TIME", "-1"},
+        {"ZAPNIK_TIME", "4294967296"}, {"ZAPNIK_FPS", "sixty"}, {"ZAPNIK_FPS", "1001"},
+        {"ZAPNIK_DISPLAY", "tv"},
+    };
+    for (const auto& [name, value] : bad) {
+        std::string error;
+        EXPECT_FALSE(read({{name, value}}, error)) << name << '=' << value;
+        EXPECT_NE(error.find(name), std::string::npos) << error;
+        EXPECT_NE(error.find(value), std::string::npos) << error;
+    }
+}
+
+}  // namespace
