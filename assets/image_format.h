@@ -1,0 +1,41 @@
+// The picture layout of the data files: two header words (width less one, height less one),
+// then each pixel row as four plane rows, plane 3 first, leftmost pixel in the top bit.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace zapnik {
+
+// A picture as colour numbers 0-15, row-major.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> pixels;
+};
+
+// The widest and tallest picture the two 16-bit header words can describe.
+inline constexpr int max_picture_side = 65536;
+
+// Bytes in one plane row of a picture this wide: (width + 7) / 8.
+std::size_t plane_row_bytes(int width);
+
+// Bytes a put reads for a picture of this size: 4 + 4 * plane_row_bytes(width) * height.
+std::size_t picture_bytes(int width, int height);
+
+// Width and height from the header words; false when there are fewer than 4 bytes.
+bool read_picture_size(std::span<const uint8_t> bytes, int& width, int& height);
+
+// Lays the picture out as header and pixel rows, unused bits 0, nothing after the rows.
+// Fails when a side is outside 1 to max_picture_side, the pixel count does not match, or a
+// pixel is above 15; error names the first bad pixel.
+bool encode_picture(const Picture& picture, std::vector<uint8_t>& bytes, std::string& error);
+
+// Reads the picture back; bytes after the pixel rows are ignored. Fails when the bytes are
+// fewer than the header or than the rows that the header describes.
+bool decode_picture(std::span<const uint8_t> bytes, Picture& picture, std::string& error);
+
+}  // namespace zapnik

@@ -1,0 +1,268 @@
+#include "tools/image_tool.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <system_error>
+
+#include "platform/adapter.h"
+
+namespace zapnik {
+
+namespace {
+
+constexpr const char* usage_text =
+    "usage: zapnik-image encode [--backdrop] IN.png OUT   make a data file from a picture\n"
+    "       zapnik-image decode IN OUT.png                make a picture from a data file\n"
+    "       zapnik-image info [--backdrop] IN             describe a data file\n"
+    "--backdrop also checks that the picture fits the backdrop's place (at most 490 wide).\n";
+
+std::string pixel_name(std::size_t index, int width)
+{
+    return "pixel (" + std::to_string(index % width) + ", " + std::to_string(index / width) + ")";
+}
+
+std::string hex_colour(const pc::Rgb& c)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02X%02X%02X", c.r, c.g, c.b);
+    return text;
+}
+
+bool read_file(const std::string& path, std::vector<uint8_t>& bytes, std::string& error)
+{
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+        error = "cannot open " + path + ": no such file";
+        return false;
+    }
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        error = "cannot read " + path + ": not a regular file";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot open " + path;
+        return false;
+    }
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        error = "cannot read " + path;
+        return false;
+    }
+    return true;
+}
+
+bool write_file(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (out) out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (out) out.close();
+    if (!out) {
+        error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+std::string too_wide_for_backdrop(int width)
+{
+    return "the picture is " + std::to_string(width) + " pixels wide; the backdrop is put at x = " +
+           std::to_string(backdrop_x) + " and may be at most " + std::to_string(backdrop_max_width) + " wide";
+}
+
+// The options and file names of one command.
+struct Command {
+    bool backdrop = false;
+    std::vector<std::string> files;
+    std::string bad_option;
+};
+
+Command parse(const std::vector<std::string>& args, bool backdrop_allowed)
+{
+    Command command;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "--backdrop" && backdrop_allowed) command.backdrop = true;
+        else if (args[i].size() > 1 && args[i][0] == '-' && command.bad_option.empty()) command.bad_option = args[i];
+        else command.files.push_back(args[i]);
+    }
+    return command;
+}
+
+int encode(const Command& command, std::ostream& err)
+{
+    const std::string& in = command.files[0];
+    const std::string& out = command.files[1];
+    pc::PngImage png;
+    std::string error;
+    if (!pc::read_png(in, png, error)) {
+        err << "zapnik-image: " << error << '\n';
+        return 1;
+    }
+    Picture picture;
+    if (!picture_from_png(png, picture, error)) {
+        err << "zapnik-image: " << in << ": " << error << '\n';
+        return 1;
+    }
+    if (command.backdrop && picture.width > backdrop_max_width) {
+        err << "zapnik-image: " << in << ": " << too_wide_for_backdrop(picture.width) << '\n';
+        return 1;
+    }
+    const std::size_t size = picture_bytes(picture.width, picture.height);
+    if (size > max_data_file_bytes) {
+        err << "zapnik-image: " << in << ": a " << picture.width << " x " << picture.height
+            << " picture needs " << size << " bytes; a data file must be at most " << max_data_file_bytes
+            << " bytes\n";
+        return 1;
+    }
+    std::vector<uint8_t> bytes;
+    if (!encode_picture(picture, bytes, error) || !write_file(out, bytes, error)) {
+        err << "zapnik-image: " << error << '\n';
+        return 1;
+    }
+    return 0;
+}
+
+int decode(const Command& command, std::ostream& err)
+{
+    const std::string& in = command.files[0];
+    const std::string& out = command.files[1];
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!read_file(in, bytes, error)) {
+        err << "zapnik-image: " << error << '\n';
+        return 1;
+    }
+    Picture picture;
+    if (!decode_picture(bytes, picture, error)) {
+        err << "zapnik-image: " << in << ": " << error << '\n';
+        return 1;
+    }
+    pc::IndexedImage image;
+    image.width = picture.width;
+    image.height = picture.height;
+    image.pixels = std::move(picture.pixels);
+    image.palette = default_colours();
+    if (!pc::write_indexed_png(out, image, error)) {
+        err << "zapnik-image: " << error << '\n';
+        return 1;
+    }
+    return 0;
+}
+
+int info(const Command& command, std::ostream& out, std::ostream& err)
+{
+    const std::string& in = command.files[0];
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!read_file(in, bytes, error)) {
+        err << "zapnik-image: " << error << '\n';
+        return 1;
+    }
+    out << in << '\n';
+    int width = 0;
+    int height = 0;
+    const bool has_header = read_picture_size(bytes, width, height);
+    const std::size_t needed = has_header ? picture_bytes(width, height) : 0;
+    if (has_header) {
+        out << "width: " << width << '\n' << "height: " << height << '\n' << "bytes needed: " << needed << '\n';
+    }
+    out << "bytes in file: " << bytes.size() << '\n';
+
+    std::string problem;
+    if (bytes.empty()) problem = "the file is empty";
+    else if (bytes.size() > max_data_file_bytes)
+        problem = "the loader keeps only the low 16 bits of a file's length, so a data file must be at most " +
+                  std::to_string(max_data_file_bytes) + " bytes";
+    else if (!has_header) problem = "the file is shorter than the 4-byte picture header";
+    else if (bytes.size() < needed)
+        problem = "the file is short: its picture needs " + std::to_string(needed) + " bytes";
+    if (problem.empty() && command.backdrop && width > backdrop_max_width) problem = too_wide_for_backdrop(width);
+
+    if (problem.empty()) {
+        out << "loads: yes\n";
+        return 0;
+    }
+    out << "loads: no, " << problem << '\n';
+    return 1;
+}
+
+}  // namespace
+
+std::array<pc::Rgb, 16> default_colours()
+{
+    std::array<pc::Rgb, 16> colours{};
+    const auto palette = pc::detected_mode(pc::Adapter::vga)->default_palette;
+    for (std::size_t i = 0; i < colours.size(); ++i) colours[i] = pc::ega_rgb(palette[i]);
+    return colours;
+}
+
+bool picture_from_png(const pc::PngImage& png, Picture& picture, std::string& error)
+{
+    const std::size_t count = static_cast<std::size_t>(png.width) * static_cast<std::size_t>(png.height);
+    Picture out;
+    out.width = png.width;
+    out.height = png.height;
+    out.pixels.resize(count);
+    if (png.indexed) {
+        for (std::size_t i = 0; i < count; ++i) {
+            if (png.indices[i] > 15) {
+                error = pixel_name(i, png.width) + " has colour number " + std::to_string(png.indices[i]) +
+                        "; a data file holds colour numbers 0 to 15";
+                return false;
+            }
+            out.pixels[i] = png.indices[i];
+        }
+    } else {
+        const auto colours = default_colours();
+        for (std::size_t i = 0; i < count; ++i) {
+            if (png.alpha[i] != 255) {
+                error = pixel_name(i, png.width) + " is not opaque (alpha " + std::to_string(png.alpha[i]) +
+                        "); a data file has no transparency";
+                return false;
+            }
+            std::size_t n = 0;
+            while (n < colours.size() && !(colours[n] == png.colours[i])) ++n;
+            if (n == colours.size()) {
+                error = pixel_name(i, png.width) + " is " + hex_colour(png.colours[i]) +
+                        ", which is not one of the 16 default colours";
+                return false;
+            }
+            out.pixels[i] = static_cast<uint8_t>(n);
+        }
+    }
+    picture = std::move(out);
+    return true;
+}
+
+int run_image_tool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+        (args.empty() ? err : out) << usage_text;
+        return args.empty() ? 2 : 0;
+    }
+    const std::string& verb = args[0];
+    const bool known = verb == "encode" || verb == "decode" || verb == "info";
+    if (!known) {
+        err << "zapnik-image: unknown command \"" << verb << "\"\n" << usage_text;
+        return 2;
+    }
+    const Command command = parse(args, verb != "decode");
+    if (!command.bad_option.empty()) {
+        err << "zapnik-image: unknown option " << command.bad_option << " for " << verb << '\n' << usage_text;
+        return 2;
+    }
+    const std::size_t wanted = verb == "info" ? 1 : 2;
+    if (command.files.size() != wanted) {
+        err << "zapnik-image: " << verb << " takes " << (wanted == 1 ? "one file" : "two files") << '\n'
+            << usage_text;
+        return 2;
+    }
+    if (verb == "encode") return encode(command, err);
+    if (verb == "decode") return decode(command, err);
+    return info(command, out, err);
+}
+
+}  // namespace zapnik
