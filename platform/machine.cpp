@@ -8,9 +8,11 @@
 #include "platform/headless/headless_display.h"
 
 namespace pc {
-namespace {
 
 Machine* the_machine = nullptr;
+
+namespace {
+
 volatile std::sig_atomic_t stopping = 0;
 
 [[noreturn]] void setting_error(const std::string& why)
@@ -29,7 +31,7 @@ void on_signal(int sig)
 
 }  // namespace
 
-Machine& machine()
+Machine& create_machine()
 {
     if (the_machine == nullptr) the_machine = new Machine();  // lives for the whole process
     return *the_machine;

@@ -48,8 +48,11 @@ struct Machine {
     int fill_colour = 15;
 };
 
+Machine& create_machine();
+extern Machine* the_machine;
+
 // The machine; set up by start_machine before the program's entry runs.
-Machine& machine();
+inline Machine& machine() { return the_machine != nullptr ? *the_machine : create_machine(); }
 
 // Opens a window display, or gives null and says why (no desktop, no SDL...).
 using WindowFactory = std::unique_ptr<Display> (*)(Machine& machine, std::string& why);

@@ -1,31 +1,51 @@
 #include "platform/screen.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
 namespace pc {
 namespace {
 
-// Spreads the 8 bits of a plane byte over 8 pixel bytes, leftmost pixel (bit 7) first in memory.
-struct SpreadTable {
-    std::array<uint64_t, 256> lanes{};
-    SpreadTable()
-    {
-        for (int b = 0; b < 256; ++b) {
-            uint8_t bytes[8];
-            for (int k = 0; k < 8; ++k) bytes[k] = static_cast<uint8_t>((b >> (7 - k)) & 1);
-            std::memcpy(&lanes[static_cast<std::size_t>(b)], bytes, 8);
-        }
-    }
+// For each plane p, a byte's 8 bits spread over 8 pixel bytes as the value of plane p, leftmost
+// pixel (bit 7) first in memory. Built at compile time so the put's inner loop is four loads.
+struct SpreadTables {
+    uint64_t plane[4][256];
 };
-const SpreadTable kSpread;
+
+constexpr SpreadTables make_spread_tables()
+{
+    SpreadTables t{};
+    for (int p = 0; p < 4; ++p)
+        for (int b = 0; b < 256; ++b) {
+            uint64_t lane = 0;
+            for (int k = 0; k < 8; ++k) {
+                const uint64_t bit = static_cast<uint64_t>((b >> (7 - k)) & 1) << p;
+                // Byte k of the lane in memory order.
+                lane |= std::endian::native == std::endian::little ? bit << (8 * k) : bit << (8 * (7 - k));
+            }
+            t.plane[p][b] = lane;
+        }
+    return t;
+}
+
+constexpr SpreadTables kSpread = make_spread_tables();
 
 // Eight pixels' colour numbers from the four plane bytes that cover them.
 inline uint64_t eight_pixels(uint8_t plane3, uint8_t plane2, uint8_t plane1, uint8_t plane0)
 {
-    return kSpread.lanes[plane0] | kSpread.lanes[plane1] << 1 | kSpread.lanes[plane2] << 2 |
-           kSpread.lanes[plane3] << 3;
+    return kSpread.plane[0][plane0] | kSpread.plane[1][plane1] | kSpread.plane[2][plane2] |
+           kSpread.plane[3][plane3];
+}
+
+constexpr uint64_t kHighBits = 0x8080808080808080ull;
+
+// The high bit of each byte of lane that equals c.
+inline uint64_t matching_bytes(uint64_t lane, uint8_t c)
+{
+    const uint64_t x = lane ^ (0x0101010101010101ull * c);
+    return ~(((x & 0x7F7F7F7F7F7F7F7Full) + 0x7F7F7F7F7F7F7F7Full) | x) & kHighBits;
 }
 
 inline uint16_t read_word(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
@@ -65,8 +85,9 @@ void Screen::put_image(int x, int y, const uint8_t* image, std::size_t image_byt
 
     const std::size_t plane_row = static_cast<std::size_t>(right / 8 + 1);
     const std::size_t row_bytes = 4 * plane_row;
-    const int rows_in_buffer = static_cast<int>((image_bytes - 4) / row_bytes);
-    const int rows = std::min({bottom + 1, max_y() - y + 1, rows_in_buffer});
+    int rows = std::min(bottom + 1, max_y() - y + 1);
+    if (image_bytes < 4 + row_bytes * static_cast<std::size_t>(rows))  // a short buffer: what it holds
+        rows = static_cast<int>((image_bytes - 4) / row_bytes);
     const int width = right + 1;
     const int full_groups = width / 8;
     const int tail = width % 8;
@@ -149,24 +170,41 @@ void Screen::flood_fill(int x, int y, int fill_colour, int border_colour)
         if (line[sx] == border || (!first && line[sx] == fill)) continue;
         first = false;
 
-        int left = sx, right = sx;
-        while (left > 0 && line[left - 1] != border) --left;
-        while (right < w - 1 && line[right + 1] != border) ++right;
+        // The span runs sideways to the nearest border pixels or the edges.
+        const void* before = memrchr(line, border, static_cast<std::size_t>(sx));
+        const void* after = std::memchr(line + sx, border, static_cast<std::size_t>(w - sx));
+        const int left = before ? static_cast<int>(static_cast<const uint8_t*>(before) - line) + 1 : 0;
+        const int right = after ? static_cast<int>(static_cast<const uint8_t*>(after) - line) - 1 : w - 1;
         std::memset(line + left, fill, static_cast<std::size_t>(right - left + 1));
 
-        for (const int ny : {sy - 1, sy + 1}) {
-            if (ny < 0 || ny >= height_) continue;
-            const uint8_t* next = row(ny);
-            bool in_run = false;
-            for (int nx = left; nx <= right; ++nx) {
-                const bool open = next[nx] != border && next[nx] != fill;
-                if (open && !in_run)
-                    fill_seeds_.push_back(static_cast<uint32_t>(ny) << 16 | static_cast<uint32_t>(nx));
-                in_run = open;
-            }
-        }
+        for (const int ny : {sy - 1, sy + 1})
+            if (ny >= 0 && ny < height_) push_open_runs(row(ny), ny, left, right, fill, border);
     }
     ++version_;
+}
+
+// One seed for each run of pixels in [left, right] of row y that are neither border nor fill.
+// Eight pixels at a time: stretches that are all open or all closed are passed in one step.
+void Screen::push_open_runs(const uint8_t* line, int y, int left, int right, uint8_t fill, uint8_t border)
+{
+    const uint32_t row_bits = static_cast<uint32_t>(y) << 16;
+    bool in_run = false;
+    int x = left;
+    while (x <= right) {
+        if (x + 8 <= right + 1) {
+            uint64_t lane;
+            std::memcpy(&lane, line + x, 8);
+            const uint64_t closed = matching_bytes(lane, border) | matching_bytes(lane, fill);
+            if (closed == (in_run ? 0 : kHighBits)) {
+                x += 8;
+                continue;
+            }
+        }
+        const bool open = line[x] != border && line[x] != fill;
+        if (open && !in_run) fill_seeds_.push_back(row_bits | static_cast<uint32_t>(x));
+        in_run = open;
+        ++x;
+    }
 }
 
 void Screen::set_palette(int entry, int value)

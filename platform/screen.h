@@ -58,6 +58,7 @@ public:
 
 private:
     bool on_screen(int x, int y) const { return x >= 0 && y >= 0 && x < width() && y < height_; }
+    void push_open_runs(const uint8_t* line, int y, int left, int right, uint8_t fill, uint8_t border);
     uint8_t* row(int y) { return pixels_.data() + static_cast<std::size_t>(y) * kWidth; }
 
     bool active_ = false;

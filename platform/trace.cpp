@@ -22,9 +22,8 @@ void Trace::close()
     fd_ = -1;
 }
 
-void Trace::line(const char* format, ...)
+void Trace::write_line(const char* format, ...)
 {
-    if (fd_ < 0) return;
     char text[128];
     va_list args;
     va_start(args, format);

@@ -12,10 +12,16 @@ public:
     bool open(const std::string& path);
     void close();
     bool enabled() const { return fd_ >= 0; }
-    // Writes one line (the newline is added).
-    void line(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // Writes one line (the newline is added); costs one test when tracing is off.
+    template <typename... Args>
+    void line(const char* format, Args... args)
+    {
+        if (fd_ >= 0) write_line(format, args...);
+    }
 
 private:
+    void write_line(const char* format, ...);
+
     int fd_ = -1;
 };
 
