@@ -1,5 +1,7 @@
 #include "platform/machine.h"
 
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +31,15 @@ void on_signal(int sig)
     std::raise(sig);
 }
 
+// An integer division by zero ends the program as the runtime's handler does.
+void on_divide_error(int)
+{
+    if (the_machine != nullptr) the_machine->stdin_keys.restore();
+    static const char message[] = "Divide error\n";
+    [[maybe_unused]] const auto written = write(2, message, sizeof message - 1);
+    _exit(3);
+}
+
 }  // namespace
 
 Machine& create_machine()
@@ -54,7 +65,8 @@ void start_machine(WindowFactory open_window)
         setting_error("cannot write the trace file '" + m.settings.trace_path + "': " + std::strerror(errno));
 
     std::signal(SIGPIPE, SIG_IGN);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) std::signal(sig, on_signal);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGABRT}) std::signal(sig, on_signal);
+    std::signal(SIGFPE, on_divide_error);
     m.stdin_keys.open(0);
 
     if (m.settings.display == DisplayKind::window) {
