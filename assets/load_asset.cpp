@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "assets/image_format.h"
 #include "platform/program_names.h"
 
 namespace zapnik {
@@ -10,12 +11,12 @@ namespace {
 int handle;  // one handle and one size serve all three loads
 long size;
 
-// Bytes the picture in a buffer needs by its header words: 4 + 4 * B * H.
-long picture_bytes(const uint8_t* p)
+// A buffer holds its picture when it is as long as its header words say.
+bool holds_its_picture(const uint8_t* buffer, long bytes)
 {
-    const long right_offset = p[0] | p[1] << 8;
-    const long bottom_offset = p[2] | p[3] << 8;
-    return 4 + 4 * (right_offset / 8 + 1) * (bottom_offset + 1);
+    int width = 0, height = 0;
+    const std::span<const uint8_t> all(buffer, static_cast<std::size_t>(bytes));
+    return read_picture_size(all, width, height) && all.size() >= picture_bytes(width, height);
 }
 
 void fail(const char* message)
@@ -45,7 +46,7 @@ void* load_asset(const char* name, const char* cannot_open, const char* damaged)
     }
     const long got = read(handle, buffer, static_cast<std::size_t>(size));
     close(handle);
-    if (got != size || size < 4 || size < picture_bytes(buffer)) fail(damaged);
+    if (got != size || !holds_its_picture(buffer, size)) fail(damaged);
     return buffer;
 }
 
