@@ -1,0 +1,181 @@
+#include "platform/render/presenter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace pc {
+namespace {
+
+constexpr int kTileWidth = 32;
+constexpr int kTileHeight = 16;
+
+uint32_t blend(uint32_t p, uint32_t q, uint32_t w)
+{
+    const uint32_t lo = (((p & 0x00FF00FFu) * (256 - w) + (q & 0x00FF00FFu) * w) >> 8) & 0x00FF00FFu;
+    const uint32_t hi = (((p >> 8) & 0x00FF00FFu) * (256 - w) + ((q >> 8) & 0x00FF00FFu) * w) & 0xFF00FF00u;
+    return lo | hi;
+}
+
+}  // namespace
+
+PictureLayout fit_picture(int window_w, int window_h, int src_w, int src_h)
+{
+    PictureLayout layout;
+    if (window_w <= 0 || window_h <= 0 || src_w <= 0 || src_h <= 0) return layout;
+    const int w = std::max(1, std::min(window_w, window_h * 4 / 3));
+    const int h = std::max(1, w * 3 / 4);
+    layout.area = Rect{(window_w - w) / 2, (window_h - h) / 2, w, h};
+    layout.scale_x = std::max(1, w / src_w);
+    layout.scale_y = std::max(1, h / src_h);
+    return layout;
+}
+
+bool Presenter::reach(const std::vector<int>& first, const std::vector<int>& last, int s0, int s1,
+                      int& out0, int& out1)
+{
+    out0 = INT32_MAX;
+    out1 = -1;
+    for (int s = s0; s < s1; ++s) {
+        out0 = std::min(out0, first[s]);
+        out1 = std::max(out1, last[s]);
+    }
+    return out1 >= 0;
+}
+
+void Presenter::rebuild(const Picture& picture, const Target& target)
+{
+    src_w_ = picture.width;
+    src_h_ = picture.height;
+    target_w_ = target.width;
+    target_h_ = target.height;
+    colours_ = picture.colours;
+    format_ = target.format;
+    for (int i = 0; i < 16; ++i) lut_[i] = format_.pack(colours_[i]);
+    layout_ = fit_picture(target.width, target.height, picture.width, picture.height);
+
+    // One axis. Target pixel o covers a stretch of the sharp (whole-multiple) picture; it
+    // shows the source pixel there, or where the stretch holds an edge between two source
+    // pixels, the two mixed by how much of the stretch each covers. So every seam is smoothed
+    // over one target pixel at most, and the rest stays sharp.
+    auto taps = [](int out_n, int src_n, int scale, std::vector<Tap>& tap, std::vector<int>& first,
+                   std::vector<int>& last) {
+        const double sharp_n = static_cast<double>(src_n) * scale;
+        tap.assign(out_n, Tap{});
+        first.assign(src_n, INT32_MAX);
+        last.assign(src_n, -1);
+        for (int o = 0; o < out_n; ++o) {
+            const double s0 = o * sharp_n / out_n / scale;
+            const double s1 = (o + 1) * sharp_n / out_n / scale;
+            Tap t;
+            t.a = std::min(static_cast<int>(std::floor(s0)), src_n - 1);
+            t.b = std::clamp(static_cast<int>(std::ceil(s1)) - 1, t.a, src_n - 1);
+            const auto w = std::lround((s1 - t.b) / (s1 - s0) * 256);
+            t.w = static_cast<uint32_t>(std::clamp<long>(w, 0, 256));
+            if (t.b == t.a || t.w == 0) t.b = t.a, t.w = 0;
+            if (t.w == 256) t.a = t.b, t.w = 0;
+            tap[o] = t;
+            for (const int s : {t.a, t.b}) {
+                first[s] = std::min(first[s], o);
+                last[s] = std::max(last[s], o);
+            }
+        }
+    };
+    taps(layout_.area.w, src_w_, layout_.scale_x, columns_, col_first_, col_last_);
+    taps(layout_.area.h, src_h_, layout_.scale_y, rows_, row_first_, row_last_);
+    line_a_.resize(layout_.area.w);
+    line_b_.resize(layout_.area.w);
+    shown_.assign(picture.pixels, picture.pixels + static_cast<std::size_t>(src_w_) * src_h_);
+    valid_ = true;
+}
+
+void Presenter::draw(const Picture& picture, const Target& target, int x0, int x1, int y0, int y1)
+{
+    uint32_t* base = target.pixels + static_cast<std::ptrdiff_t>(layout_.area.y) * target.pitch + layout_.area.x;
+    auto filter = [&](int src_row, uint32_t* out) {
+        const uint8_t* row = picture.pixels + static_cast<std::ptrdiff_t>(src_row) * src_w_;
+        for (int x = x0; x < x1; ++x) {
+            const Tap c = columns_[x];
+            const uint32_t p = lut_[row[c.a] & 15];
+            out[x] = c.w ? blend(p, lut_[row[c.b] & 15], c.w) : p;
+        }
+    };
+    for (int y = y0; y < y1; ++y) {
+        uint32_t* out = base + static_cast<std::ptrdiff_t>(y) * target.pitch;
+        const Tap r = rows_[y];
+        if (y > y0 && r.a == rows_[y - 1].a && r.b == rows_[y - 1].b && r.w == rows_[y - 1].w) {
+            std::memcpy(out + x0, out - target.pitch + x0, sizeof(uint32_t) * (x1 - x0));
+            continue;
+        }
+        if (r.w == 0) {
+            filter(r.a, out);
+            continue;
+        }
+        filter(r.a, line_a_.data());
+        filter(r.b, line_b_.data());
+        for (int x = x0; x < x1; ++x) out[x] = blend(line_a_[x], line_b_[x], r.w);
+    }
+}
+
+const std::vector<Rect>& Presenter::present(const Picture& picture, const Target& target, bool full)
+{
+    changed_.clear();
+    if (target.width <= 0 || target.height <= 0 || picture.width <= 0 || picture.height <= 0) return changed_;
+
+    const bool same = valid_ && !full && picture.width == src_w_ && picture.height == src_h_ &&
+                      target.width == target_w_ && target.height == target_h_ && picture.colours == colours_ &&
+                      target.format.r_shift == format_.r_shift && target.format.g_shift == format_.g_shift &&
+                      target.format.b_shift == format_.b_shift && target.format.opaque == format_.opaque;
+    if (!same) {
+        rebuild(picture, target);
+        const uint32_t black = format_.pack(Rgb{0, 0, 0});
+        const Rect& a = layout_.area;
+        for (int y = 0; y < target.height; ++y) {
+            uint32_t* row = target.pixels + static_cast<std::ptrdiff_t>(y) * target.pitch;
+            if (y < a.y || y >= a.y + a.h) {
+                std::fill(row, row + target.width, black);
+            } else {
+                std::fill(row, row + a.x, black);
+                std::fill(row + a.x + a.w, row + target.width, black);
+            }
+        }
+        draw(picture, target, 0, a.w, 0, a.h);
+        changed_.push_back(Rect{0, 0, target.width, target.height});
+        return changed_;
+    }
+
+    // Compare tile by tile with what was drawn; draw again each run of changed tiles in a band.
+    for (int ty = 0; ty < src_h_; ty += kTileHeight) {
+        const int ty1 = std::min(ty + kTileHeight, src_h_);
+        int run = -1;
+        for (int tx = 0; tx <= src_w_; tx += kTileWidth) {
+            bool dirty = false;
+            if (tx < src_w_) {
+                const int n = std::min(kTileWidth, src_w_ - tx);
+                for (int y = ty; y < ty1 && !dirty; ++y) {
+                    const std::size_t at = static_cast<std::size_t>(y) * src_w_ + tx;
+                    dirty = std::memcmp(picture.pixels + at, shown_.data() + at, n) != 0;
+                }
+            }
+            if (dirty) {
+                if (run < 0) run = tx;
+                continue;
+            }
+            if (run < 0) continue;
+            const int rx1 = std::min(tx, src_w_);
+            for (int y = ty; y < ty1; ++y) {
+                const std::size_t at = static_cast<std::size_t>(y) * src_w_ + run;
+                std::memcpy(shown_.data() + at, picture.pixels + at, rx1 - run);
+            }
+            int ox0, ox1, oy0, oy1;
+            if (reach(col_first_, col_last_, run, rx1, ox0, ox1) && reach(row_first_, row_last_, ty, ty1, oy0, oy1)) {
+                draw(picture, target, ox0, ox1 + 1, oy0, oy1 + 1);
+                changed_.push_back(Rect{layout_.area.x + ox0, layout_.area.y + oy0, ox1 + 1 - ox0, oy1 + 1 - oy0});
+            }
+            run = -1;
+        }
+    }
+    return changed_;
+}
+
+}  // namespace pc
