@@ -110,13 +110,6 @@ int encode(const Command& command, std::ostream& err)
         err << "zapnik-image: " << in << ": " << too_wide_for_backdrop(picture.width) << '\n';
         return 1;
     }
-    const std::size_t size = picture_bytes(picture.width, picture.height);
-    if (size > max_data_file_bytes) {
-        err << "zapnik-image: " << in << ": a " << picture.width << " x " << picture.height
-            << " picture needs " << size << " bytes; a data file must be at most " << max_data_file_bytes
-            << " bytes\n";
-        return 1;
-    }
     std::vector<uint8_t> bytes;
     if (!encode_picture(picture, bytes, error) || !write_file(out, bytes, error)) {
         err << "zapnik-image: " << error << '\n';
@@ -173,9 +166,6 @@ int info(const Command& command, std::ostream& out, std::ostream& err)
 
     std::string problem;
     if (bytes.empty()) problem = "the file is empty";
-    else if (bytes.size() > max_data_file_bytes)
-        problem = "the loader keeps only the low 16 bits of a file's length, so a data file must be at most " +
-                  std::to_string(max_data_file_bytes) + " bytes";
     else if (!has_header) problem = "the file is shorter than the 4-byte picture header";
     else if (bytes.size() < needed)
         problem = "the file is short: its picture needs " + std::to_string(needed) + " bytes";

@@ -17,9 +17,6 @@ namespace zapnik {
 inline constexpr int backdrop_x = 150;
 inline constexpr int backdrop_max_width = 640 - backdrop_x;
 
-// The loader keeps only the low 16 bits of a file's length.
-inline constexpr std::size_t max_data_file_bytes = 65535;
-
 // The colours that colour numbers 0-15 show in the 480-line mode before any palette change.
 std::array<pc::Rgb, 16> default_colours();
 

@@ -186,13 +186,15 @@ TEST_F(ImageTool, BackdropFlagRefusesPicturesWiderThanTheBackdropsPlace)
     EXPECT_EQ(run({"info", "--backdrop", path("490.znk")}).status, 0);
 }
 
-TEST_F(ImageTool, EncodeRefusesAPictureTooLargeForADataFile)
+TEST_F(ImageTool, PicturesLargerThan64KiBMakeFilesThatLoad)
 {
-    // 640 x 205: 4 + 4 * 80 * 205 = 65,604 bytes, past what the loader can take.
+    // 640 x 205: 4 + 4 * 80 * 205 = 65,604 bytes; the loader takes a file's whole length.
     write_indexed("big.png", 640, 205, std::vector<uint8_t>(640 * 205, 0));
-    ToolRun r = run({"encode", path("big.png"), path("big.znk")});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(contains(r.err, "65604 bytes")) << r.err;
+    ASSERT_EQ(run({"encode", path("big.png"), path("big.znk")}).status, 0);
+    ToolRun r = run({"info", path("big.znk")});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(contains(r.out, "bytes in file: 65604\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "loads: yes\n")) << r.out;
 }
 
 TEST_F(ImageTool, InfoDescribesAGoodFile)
@@ -221,9 +223,6 @@ TEST_F(ImageTool, BadDataFilesAreReportedWithAStatus)
     write_bytes("short.znk", short_file);
     write_bytes("empty.znk", {});
     write_bytes("tiny.znk", {1, 0});
-    std::vector<uint8_t> huge = {0, 0, 0, 0};
-    huge.resize(65536, 0);
-    write_bytes("huge.znk", huge);
     std::filesystem::create_directory(path("folder.znk"));
 
     struct Case { const char* name; const char* info_says; const char* decode_says; };
@@ -231,7 +230,6 @@ TEST_F(ImageTool, BadDataFilesAreReportedWithAStatus)
         {"short.znk", "loads: no, the file is short: its picture needs 100 bytes", "needs 100 bytes but there are only 99"},
         {"empty.znk", "loads: no, the file is empty", "too few for a picture header"},
         {"tiny.znk", "loads: no, the file is shorter than the 4-byte picture header", "too few"},
-        {"huge.znk", "loads: no, the loader keeps only the low 16 bits", nullptr},
         {"missing.znk", nullptr, "cannot open"},
         {"folder.znk", nullptr, "not a regular file"},
     };
