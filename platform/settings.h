@@ -14,7 +14,7 @@ enum class DisplayKind { headless, window };
 
 struct Settings {
     Adapter adapter = Adapter::vga;          // ZAPNIK_ADAPTER
-    DisplayKind display = DisplayKind::headless;  // ZAPNIK_DISPLAY
+    DisplayKind display = DisplayKind::window;    // ZAPNIK_DISPLAY
     bool virtual_clock = false;              // ZAPNIK_CLOCK=virtual
     std::optional<uint32_t> fixed_time;      // ZAPNIK_TIME
     unsigned fps = 60;                       // ZAPNIK_FPS, 0 = unpaced

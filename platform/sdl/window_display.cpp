@@ -1,0 +1,332 @@
+#include "platform/sdl/window_display.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "platform/colours.h"
+#include "platform/machine.h"
+#include "platform/render/presenter.h"
+#include "platform/render/text_screen.h"
+#include "platform/sdl/audio_device.h"
+#include "platform/sdl/key_map.h"
+#include "platform/sdl/screenshot.h"
+#include "platform/waits.h"
+
+namespace pc {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr uint64_t kMs = 1'000'000;
+// The picture is shown at most this often; changes in between wait for the next turn.
+constexpr auto kPresentInterval = std::chrono::microseconds(8000);
+// Waits shorter than this sleep on the clock alone, to end on time.
+constexpr uint64_t kShortWaitNs = 2 * kMs;
+// The BIOS beep that a BEL on the console makes.
+constexpr uint16_t kBellHz = 896;
+constexpr uint16_t kBellMs = 250;
+constexpr const char* kTitle = "Zapnik";
+
+// The text screen, shared with the machine's text sink, which may outlive the window.
+struct Console {
+    TextScreen text;
+    bool graphics_seen = false;
+
+    // Leaving graphics mode sets the video mode back, which clears the text screen.
+    void follow_mode(const Machine& m)
+    {
+        if (graphics_seen && !m.screen.active()) text.clear();
+        graphics_seen = m.screen.active();
+    }
+};
+
+class WindowDisplay final : public Display {
+public:
+    ~WindowDisplay() override
+    {
+        audio_.reset();
+        if (console_) console_->text.on_bell = nullptr;
+        SDL_FreeSurface(shadow_);
+        if (window_ != nullptr) SDL_DestroyWindow(window_);
+        SDL_Quit();
+    }
+
+    bool open(Machine& m, std::string& why)
+    {
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the machine handles signals itself
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+            why = SDL_GetError();
+            return false;
+        }
+        // On X11, draw straight into the window's shared-memory image: SDL's default puts the
+        // window's pixels through OpenGL, which costs a core's worth on a software rasteriser.
+        if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0)
+            SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+
+        int scale = static_cast<int>(m.settings.scale);
+        if (scale == 0) {  // the largest whole multiple that fits the desktop, title bar included
+            SDL_Rect usable{};
+            scale = SDL_GetDisplayUsableBounds(0, &usable) == 0 ? std::min(usable.w / 640, (usable.h - 64) / 480) : 1;
+            scale = std::max(scale, 1);
+        }
+        Uint32 flags = SDL_WINDOW_RESIZABLE;
+        if (m.settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * scale, 480 * scale, flags);
+        if (window_ == nullptr || SDL_GetWindowSurface(window_) == nullptr) {
+            why = SDL_GetError();
+            return false;
+        }
+        SDL_SetWindowMinimumSize(window_, 320, 240);
+        SDL_StartTextInput();
+
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11)
+            x11_fd_ = ConnectionNumber(info.info.x11.display);
+
+        console_ = std::make_shared<Console>();
+        console_->follow_mode(m);
+        auto console = console_;
+        Machine* mp = &m;
+        console_->text.on_bell = [this, mp] { ring(*mp); };
+        m.text_sinks.push_back([console, mp](std::string_view bytes) {
+            console->follow_mode(*mp);
+            console->text.write(bytes);
+        });
+
+        if (m.settings.sound && !m.clock.is_virtual()) {
+            std::string audio_why;
+            audio_ = open_audio_device(m, audio_why);
+            if (!audio_) std::fprintf(stderr, "zapnik: no audio device (%s): running silent\n", audio_why.c_str());
+        }
+        present(m, true);
+        return true;
+    }
+
+    void pump(Machine& m) override
+    {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) handle(m, e);
+        present(m, false);
+    }
+
+    void idle_until(Machine& m, uint64_t deadline_ns, int watch_fd) override
+    {
+        const bool forever = deadline_ns == UINT64_MAX;
+        if (m.clock.is_virtual() && !forever) return;  // virtual time does not pass by waiting
+        int64_t left_ns = -1;  // -1: no limit
+        if (!forever) {
+            const uint64_t now = m.clock.now_ns();
+            left_ns = deadline_ns > now ? static_cast<int64_t>(deadline_ns - now) : 0;
+        }
+        if (pending_) {
+            const auto due = std::chrono::duration_cast<std::chrono::nanoseconds>(last_present_ + kPresentInterval - Clock::now());
+            const int64_t present_ns = std::max<int64_t>(0, due.count());
+            if (left_ns < 0 || present_ns < left_ns) left_ns = present_ns;
+        } else if (!forever && left_ns < static_cast<int64_t>(kShortWaitNs)) {
+            m.clock.sleep_until_ns(deadline_ns);
+            return;
+        }
+
+        SDL_PumpEvents();
+        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
+        if (x11_fd_ >= 0) {
+            pollfd fds[2] = {{x11_fd_, POLLIN, 0}, {watch_fd, POLLIN, 0}};
+            timespec ts{static_cast<time_t>(left_ns / 1'000'000'000), static_cast<long>(left_ns % 1'000'000'000)};
+            ppoll(fds, watch_fd >= 0 ? 2 : 1, left_ns < 0 ? nullptr : &ts, nullptr);
+            return;
+        }
+        // Other video drivers: wait for their events in slices, looking at watch_fd between.
+        const int slice_ms = left_ns < 0 ? 10 : static_cast<int>(std::min<int64_t>(10, left_ns / static_cast<int64_t>(kMs)));
+        if (watch_fd >= 0) {
+            pollfd p{watch_fd, POLLIN, 0};
+            if (poll(&p, 1, 0) > 0) return;
+        }
+        if (slice_ms > 0) SDL_WaitEventTimeout(nullptr, slice_ms);
+        else if (!forever) m.clock.sleep_until_ns(deadline_ns);
+    }
+
+    bool delivers_keys() const override { return true; }
+
+    void program_ending(Machine& m, int) override
+    {
+        present(m, true);
+        // Started without a terminal to show it, the last screen stays up until a key.
+        if (m.quit_requested || isatty(STDOUT_FILENO)) return;
+        SDL_SetWindowTitle(window_, "Zapnik - press a key to close");
+        m.keys.clear();
+        while (!m.quit_requested && !m.keys.has_code()) {
+            m.stdin_keys.pull(m.keys);
+            pump(m);
+            if (m.quit_requested || m.keys.has_code()) break;
+            idle_until(m, UINT64_MAX, m.stdin_keys.watch_fd(m.keys));
+        }
+    }
+
+private:
+    void handle(Machine& m, const SDL_Event& e)
+    {
+        switch (e.type) {
+        case SDL_QUIT: m.quit_requested = true; break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) m.quit_requested = true;
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                redraw_all_ = true;
+            break;
+        case SDL_KEYDOWN: {
+            const KeyResult r = map_key_down(e.key.keysym.sym, e.key.keysym.scancode, e.key.keysym.mod);
+            if (r.action == KeyAction::key) m.keys.push(r.key);
+            if (r.action == KeyAction::toggle_fullscreen && e.key.repeat == 0) toggle_fullscreen();
+            if (r.action == KeyAction::screenshot && e.key.repeat == 0) screenshot(m);
+            break;
+        }
+        case SDL_TEXTINPUT:
+            if (text_counts(static_cast<uint16_t>(SDL_GetModState())))
+                for (const Key& k : map_text(e.text.text)) m.keys.push(k);
+            break;
+        default: break;
+        }
+    }
+
+    // What the machine shows now: the graphics screen while it is on, else the text screen.
+    Picture picture(Machine& m)
+    {
+        console_->follow_mode(m);
+        if (m.screen.active())
+            return Picture{m.screen.pixels(), m.screen.width(), m.screen.height(),
+                           palette_rgb(m.screen.mode(), m.screen.palette())};
+        if (text_pixels_.empty() || console_->text.version() != text_rendered_) {
+            text_pixels_.resize(TextScreen::kPixelWidth * TextScreen::kPixelHeight);
+            console_->text.render(text_pixels_.data());
+            text_rendered_ = console_->text.version();
+        }
+        Picture p{text_pixels_.data(), TextScreen::kPixelWidth, TextScreen::kPixelHeight, {}};
+        p.colours[TextScreen::kForeground] = ega_rgb(7);
+        return p;
+    }
+
+    void present(Machine& m, bool now)
+    {
+        const bool graphics = m.screen.active();
+        const uint64_t version = graphics ? m.screen.version() : console_->text.version();
+        const bool changed = redraw_all_ || graphics != shown_graphics_ || version != shown_version_;
+        if (!changed && !now) return;
+        if (!now && !redraw_all_ && Clock::now() - last_present_ < kPresentInterval) {
+            pending_ = true;
+            return;
+        }
+        SDL_Surface* surface = SDL_GetWindowSurface(window_);
+        if (surface == nullptr) return;
+        const Picture pic = picture(m);
+        if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+        const std::vector<Rect>* rects = nullptr;
+        if (surface->format->BytesPerPixel == 4) {
+            rects = &presenter_.present(pic, target_of(surface), redraw_all_);
+        } else {
+            // A desktop that is not 32 bits deep: draw into a 32-bit image and convert.
+            if (shadow_ == nullptr || shadow_->w != surface->w || shadow_->h != surface->h) {
+                SDL_FreeSurface(shadow_);
+                shadow_ = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_XRGB8888);
+            }
+            if (shadow_ == nullptr) return;
+            rects = &presenter_.present(pic, target_of(shadow_), redraw_all_);
+            for (const Rect& r : *rects) {
+                SDL_Rect sr{r.x, r.y, r.w, r.h};
+                SDL_BlitSurface(shadow_, &sr, surface, &sr);
+            }
+        }
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        if (!rects->empty()) {
+            sdl_rects_.clear();
+            for (const Rect& r : *rects) sdl_rects_.push_back(SDL_Rect{r.x, r.y, r.w, r.h});
+            SDL_UpdateWindowSurfaceRects(window_, sdl_rects_.data(), static_cast<int>(sdl_rects_.size()));
+        }
+        shown_graphics_ = graphics;
+        shown_version_ = version;
+        redraw_all_ = false;
+        pending_ = false;
+        last_present_ = Clock::now();
+    }
+
+    static Target target_of(SDL_Surface* s)
+    {
+        PixelFormat f{s->format->Rshift, s->format->Gshift, s->format->Bshift, s->format->Amask};
+        return Target{static_cast<uint32_t*>(s->pixels), s->pitch / 4, s->w, s->h, f};
+    }
+
+    void toggle_fullscreen()
+    {
+        const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN;
+        SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        redraw_all_ = true;
+    }
+
+    // Writes the picture as the window shows it, at 4:3 and the window's size.
+    void screenshot(Machine& m)
+    {
+        SDL_Surface* surface = SDL_GetWindowSurface(window_);
+        if (surface == nullptr) return;
+        const Picture pic = picture(m);
+        const PictureLayout layout = fit_picture(surface->w, surface->h, pic.width, pic.height);
+        const int w = layout.area.w, h = layout.area.h;
+        std::vector<uint32_t> pixels(static_cast<std::size_t>(w) * h);
+        Presenter p;
+        p.present(pic, Target{pixels.data(), w, w, h, PixelFormat{16, 8, 0, 0}}, true);
+        std::vector<uint8_t> rgb(pixels.size() * 3);
+        for (std::size_t i = 0; i < pixels.size(); ++i) {
+            rgb[3 * i] = static_cast<uint8_t>(pixels[i] >> 16);
+            rgb[3 * i + 1] = static_cast<uint8_t>(pixels[i] >> 8);
+            rgb[3 * i + 2] = static_cast<uint8_t>(pixels[i]);
+        }
+        const std::string name = next_screenshot_name();
+        std::string error;
+        if (write_rgb_png(name, w, h, rgb, error)) std::fprintf(stderr, "zapnik: screenshot %s\n", name.c_str());
+        else std::fprintf(stderr, "zapnik: screenshot failed: %s\n", error.c_str());
+    }
+
+    // BEL on the console: the BIOS sounds the speaker and waits until the beep is over.
+    void ring(Machine& m)
+    {
+        if (!m.settings.sound || ringing_) return;
+        ringing_ = true;
+        m.speaker.sound(kBellHz, timeline_ns(m));
+        wait_ms(m, kBellMs);
+        m.speaker.nosound(timeline_ns(m));
+        ringing_ = false;
+    }
+
+    SDL_Window* window_ = nullptr;
+    SDL_Surface* shadow_ = nullptr;
+    int x11_fd_ = -1;
+    std::shared_ptr<Console> console_;
+    std::vector<uint8_t> text_pixels_;
+    uint64_t text_rendered_ = 0;
+    Presenter presenter_;
+    std::vector<SDL_Rect> sdl_rects_;
+    bool shown_graphics_ = false;
+    uint64_t shown_version_ = UINT64_MAX;
+    bool redraw_all_ = true;
+    bool pending_ = false;
+    Clock::time_point last_present_{};
+    std::unique_ptr<AudioDevice> audio_;
+    bool ringing_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Display> open_window_display(Machine& machine, std::string& why)
+{
+    auto display = std::make_unique<WindowDisplay>();
+    if (!display->open(machine, why)) return nullptr;
+    return display;
+}
+
+}  // namespace pc
