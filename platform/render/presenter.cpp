@@ -92,28 +92,39 @@ void Presenter::rebuild(const Picture& picture, const Target& target)
 void Presenter::draw(const Picture& picture, const Target& target, int x0, int x1, int y0, int y1)
 {
     uint32_t* base = target.pixels + static_cast<std::ptrdiff_t>(layout_.area.y) * target.pitch + layout_.area.x;
-    auto filter = [&](int src_row, uint32_t* out) {
+    // Source rows scaled across, the last two kept: most target rows show one again.
+    int tag[2] = {-1, -1};
+    uint32_t* lines[2] = {line_a_.data(), line_b_.data()};
+    int older = 0;
+    auto line = [&](int src_row) -> const uint32_t* {
+        for (int i = 0; i < 2; ++i)
+            if (tag[i] == src_row) {
+                older = i ^ 1;  // keep the one just used
+                return lines[i];
+            }
+        const int i = older;
+        older ^= 1;
+        tag[i] = src_row;
+        uint32_t* out = lines[i];
         const uint8_t* row = picture.pixels + static_cast<std::ptrdiff_t>(src_row) * src_w_;
         for (int x = x0; x < x1; ++x) {
             const Tap c = columns_[x];
             const uint32_t p = lut_[row[c.a] & 15];
             out[x] = c.w ? blend(p, lut_[row[c.b] & 15], c.w) : p;
         }
+        return out;
     };
     for (int y = y0; y < y1; ++y) {
         uint32_t* out = base + static_cast<std::ptrdiff_t>(y) * target.pitch;
         const Tap r = rows_[y];
-        if (y > y0 && r.a == rows_[y - 1].a && r.b == rows_[y - 1].b && r.w == rows_[y - 1].w) {
-            std::memcpy(out + x0, out - target.pitch + x0, sizeof(uint32_t) * (x1 - x0));
-            continue;
-        }
         if (r.w == 0) {
-            filter(r.a, out);
+            const uint32_t* a = line(r.a);
+            std::memcpy(out + x0, a + x0, sizeof(uint32_t) * (x1 - x0));
             continue;
         }
-        filter(r.a, line_a_.data());
-        filter(r.b, line_b_.data());
-        for (int x = x0; x < x1; ++x) out[x] = blend(line_a_[x], line_b_[x], r.w);
+        const uint32_t* a = line(r.a);
+        const uint32_t* b = line(r.b);
+        for (int x = x0; x < x1; ++x) out[x] = blend(a[x], b[x], r.w);
     }
 }
 

@@ -64,14 +64,18 @@ std::string TextScreen::row_text(int row) const
 
 void TextScreen::render(uint8_t* pixels) const
 {
+    // Eight pixels of colour numbers for each pattern of glyph bits.
+    static const auto spans = [] {
+        std::array<std::array<uint8_t, 8>, 256> t{};
+        for (int bits = 0; bits < 256; ++bits)
+            for (int x = 0; x < 8; ++x) t[bits][x] = (bits & (0x80 >> x)) ? kForeground : kBackground;
+        return t;
+    }();
     for (int row = 0; row < kRows; ++row) {
         for (int line = 0; line < kGlyphHeight; ++line) {
             uint8_t* out = pixels + (row * kGlyphHeight + line) * kPixelWidth;
-            for (int column = 0; column < kColumns; ++column) {
-                const uint8_t bits = glyph(cells_[row * kColumns + column])[line];
-                for (int bit = 0; bit < 8; ++bit)
-                    *out++ = (bits & (0x80 >> bit)) ? kForeground : kBackground;
-            }
+            for (int column = 0; column < kColumns; ++column, out += 8)
+                std::memcpy(out, spans[glyph(cells_[row * kColumns + column])[line]].data(), 8);
         }
     }
 }

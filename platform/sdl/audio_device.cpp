@@ -1,8 +1,6 @@
 #include "platform/sdl/audio_device.h"
 
 #include <SDL.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -10,6 +8,7 @@
 
 #include "platform/machine.h"
 #include "platform/render/live_speaker.h"
+#include "platform/sdl/quiet_stderr.h"
 
 namespace pc {
 namespace {
@@ -78,27 +77,6 @@ private:
     SDL_AudioDeviceID device_ = 0;
     int buffer_samples_ = kBufferSamples;
     std::shared_ptr<LiveSpeaker> live_;  // shared with the speaker's sink, which outlives the device
-};
-
-// Sound libraries print their own complaints on standard error while SDL tries them; the
-// machine says what matters in one line instead.
-class QuietStderr {
-public:
-    QuietStderr() : saved_(dup(STDERR_FILENO))
-    {
-        const int null = ::open("/dev/null", O_WRONLY);
-        if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
-        if (null >= 0) close(null);
-    }
-    ~QuietStderr()
-    {
-        if (saved_ < 0) return;
-        dup2(saved_, STDERR_FILENO);
-        close(saved_);
-    }
-
-private:
-    int saved_;
 };
 
 }  // namespace

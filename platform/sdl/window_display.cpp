@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "platform/render/text_screen.h"
 #include "platform/sdl/audio_device.h"
 #include "platform/sdl/key_map.h"
+#include "platform/sdl/quiet_stderr.h"
 #include "platform/sdl/screenshot.h"
 #include "platform/waits.h"
 
@@ -62,13 +64,27 @@ public:
     bool open(Machine& m, std::string& why)
     {
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the machine handles signals itself
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-            why = SDL_GetError();
+        {
+            const QuietStderr quiet;
+            if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+                why = SDL_GetError();
+                return false;
+            }
+        }
+        // With no desktop, SDL falls back on windows that nobody sees; unless asked for
+        // by name, those are no display at all.
+        const std::string driver = SDL_GetCurrentVideoDriver();
+        const char* asked = std::getenv("SDL_VIDEODRIVER");
+        if ((driver == "offscreen" || driver == "dummy" || driver == "evdev") && (asked == nullptr || driver != asked)) {
+            const char* x_display = std::getenv("DISPLAY");
+            why = x_display == nullptr || *x_display == '\0'
+                      ? "no desktop to open a window on (DISPLAY is not set)"
+                      : std::string("cannot open a window on DISPLAY=") + x_display;
             return false;
         }
         // On X11, draw straight into the window's shared-memory image: SDL's default puts the
         // window's pixels through OpenGL, which costs a core's worth on a software rasteriser.
-        if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0)
+        if (driver == "x11")
             SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
 
         int scale = static_cast<int>(m.settings.scale);

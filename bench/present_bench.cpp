@@ -1,0 +1,98 @@
+// Presenting a frame in the window: colour expansion and scaling into the window's pixels,
+// each beside a memcpy of the same output bytes in the same run.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "platform/render/presenter.h"
+#include "platform/render/text_screen.h"
+
+namespace {
+
+constexpr int kWindowW = 1280, kWindowH = 960;
+
+std::array<pc::Rgb, 16> colours()
+{
+    std::array<pc::Rgb, 16> c{};
+    for (int i = 0; i < 16; ++i) c[i] = pc::Rgb{uint8_t(i * 17), uint8_t(i * 5), uint8_t(255 - i * 17)};
+    return c;
+}
+
+std::vector<uint8_t> scene(int height)
+{
+    std::mt19937 rng(1);
+    std::vector<uint8_t> px(640 * static_cast<std::size_t>(height));
+    for (auto& p : px) p = rng() % 16;
+    return px;
+}
+
+void BM_MemcpyWindow(benchmark::State& state)
+{
+    std::vector<uint32_t> src(kWindowW * kWindowH, 1), dst(kWindowW * kWindowH);
+    for (auto _ : state) {
+        std::memcpy(dst.data(), src.data(), dst.size() * 4);
+        benchmark::DoNotOptimize(dst.data());
+    }
+    state.SetBytesProcessed(state.iterations() * dst.size() * 4);
+}
+BENCHMARK(BM_MemcpyWindow);
+
+// A whole frame into a 1280 x 960 window (a new palette draws everything): args are the
+// picture's height, 480 (sharp, 2x) or 350 (2x then the smooth step to 960 rows).
+void BM_PresentWholeFrame(benchmark::State& state)
+{
+    const int height = static_cast<int>(state.range(0));
+    auto px = scene(height);
+    std::vector<uint32_t> window(kWindowW * kWindowH);
+    pc::Picture pic{px.data(), 640, height, colours()};
+    const pc::Target target{window.data(), kWindowW, kWindowW, kWindowH, {}};
+    pc::Presenter presenter;
+    uint8_t flip = 0;
+    for (auto _ : state) {
+        pic.colours[14].r = ++flip;  // the fried effect's flashing palette entry
+        benchmark::DoNotOptimize(presenter.present(pic, target, false).data());
+    }
+    state.SetBytesProcessed(state.iterations() * window.size() * 4);
+}
+BENCHMARK(BM_PresentWholeFrame)->Arg(480)->Arg(350);
+
+// A frame of play: nine 24 x 16 bugs move; only their tiles are drawn again.
+void BM_PresentNineBugFrame(benchmark::State& state)
+{
+    auto px = scene(480);
+    std::vector<uint32_t> window(kWindowW * kWindowH);
+    const pc::Picture pic{px.data(), 640, 480, colours()};
+    const pc::Target target{window.data(), kWindowW, kWindowW, kWindowH, {}};
+    pc::Presenter presenter;
+    presenter.present(pic, target, false);
+    int frame = 0;
+    for (auto _ : state) {
+        ++frame;
+        for (int b = 0; b < 9; ++b) {
+            const int x0 = (b * 67 + frame) % 600, y0 = (b * 47 + frame) % 460;
+            for (int y = y0; y < y0 + 16; ++y)
+                for (int x = x0; x < x0 + 24; ++x) px[y * 640 + x] ^= 9;
+        }
+        benchmark::DoNotOptimize(presenter.present(pic, target, false).data());
+    }
+    state.SetBytesProcessed(state.iterations() * window.size() * 4);
+}
+BENCHMARK(BM_PresentNineBugFrame);
+
+// The text screen's picture, made when the text changes.
+void BM_RenderTextScreen(benchmark::State& state)
+{
+    pc::TextScreen text;
+    for (int i = 0; i < 25; ++i) text.write("You fried 12 nasty little bugs! You fried 12 nasty little bugs!\r\n");
+    std::vector<uint8_t> px(pc::TextScreen::kPixelWidth * pc::TextScreen::kPixelHeight);
+    for (auto _ : state) {
+        text.render(px.data());
+        benchmark::DoNotOptimize(px.data());
+    }
+    state.SetBytesProcessed(state.iterations() * px.size());
+}
+BENCHMARK(BM_RenderTextScreen);
+
+}  // namespace

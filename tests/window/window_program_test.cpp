@@ -1,0 +1,370 @@
+// The whole program in a real window on a private X server: keys typed as X events, the
+// window's picture against the frame buffer, the text screen, closing the window, and the
+// speaker's WAV recording.
+#include <fcntl.h>
+#include <png.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <cstring>
+#include <map>
+#include <regex>
+#include <sstream>
+
+#include "tone_analysis.h"
+#include "x_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using xsession::Image;
+using xsession::wait_until;
+
+const std::string kNotInitialised = "\r\nBGI Error: Graphics not initialized (use 'initgraph')\r\n\r\n";
+
+std::string slurp(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool read_png_rgb(const fs::path& path, Image& img)
+{
+    png_image p{};
+    p.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&p, path.c_str())) return false;
+    p.format = PNG_FORMAT_RGB;
+    img.width = static_cast<int>(p.width);
+    img.height = static_cast<int>(p.height);
+    img.rgb.resize(PNG_IMAGE_SIZE(p));
+    return png_image_finish_read(&p, nullptr, img.rgb.data(), 0, nullptr) != 0;
+}
+
+// The program, started in its own folder with the given settings; stdout and stderr to files.
+class Program {
+public:
+    Program(const fs::path& dir, std::map<std::string, std::string> settings) : dir_(dir)
+    {
+        pid_ = fork();
+        if (pid_ == 0) {
+            if (chdir(dir.c_str()) != 0) _exit(120);
+            const int out = ::open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int err = ::open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int in = ::open("/dev/null", O_RDONLY);
+            dup2(out, 1);
+            dup2(err, 2);
+            dup2(in, 0);
+            std::vector<std::string> env_text{"PATH=/usr/bin:/bin"};
+            if (const char* d = getenv("DISPLAY"); d != nullptr && !settings.count("DISPLAY"))
+                env_text.push_back(std::string("DISPLAY=") + d);
+            for (const auto& [k, v] : settings)
+                if (!v.empty()) env_text.push_back(k + "=" + v);
+            std::vector<char*> env;
+            for (auto& e : env_text) env.push_back(e.data());
+            env.push_back(nullptr);
+            char* argv[] = {const_cast<char*>(ZAPNIK_BINARY), nullptr};
+            execve(ZAPNIK_BINARY, argv, env.data());
+            _exit(121);
+        }
+    }
+    ~Program()
+    {
+        if (running()) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+
+    pid_t pid() const { return pid_; }
+    std::string out() const { return slurp(dir_ / "stdout.txt"); }
+    std::string err() const { return slurp(dir_ / "stderr.txt"); }
+    std::string trace() const { return slurp(dir_ / "trace.txt"); }
+
+    bool running()
+    {
+        if (status_ >= 0) return false;
+        int raw = 0;
+        if (waitpid(pid_, &raw, WNOHANG) != pid_) return true;
+        status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+        return false;
+    }
+    // The exit status, or -1 when it is still running after the time.
+    int wait(double seconds)
+    {
+        wait_until([this] { return !running(); }, seconds);
+        return status_;
+    }
+
+private:
+    fs::path dir_;
+    pid_t pid_ = -1;
+    int status_ = -1;
+};
+
+class WindowProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string error;
+        ASSERT_TRUE(x.start(error)) << error;
+        dir = fs::temp_directory_path() / ("zapnik-window-" + std::to_string(getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        for (const char* name : {"znk.001", "znk.002", "znk.003"}) fs::copy_file(fs::path(ZAPNIK_DATA) / name, dir / name);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    bool out_has(Program& p, const std::string& text, double seconds = 10)
+    {
+        return wait_until([&] { return p.out().find(text) != std::string::npos; }, seconds);
+    }
+    bool trace_has(Program& p, const std::string& text, double seconds = 10)
+    {
+        return wait_until([&] { return p.trace().find(text) != std::string::npos; }, seconds);
+    }
+    // Waits until the window shows something other than black.
+    Image lit_screenshot(Window w)
+    {
+        Image img;
+        wait_until([&] {
+            img = x.screenshot(w);
+            for (uint8_t v : img.rgb)
+                if (v != 0) return true;
+            return false;
+        }, 5);
+        return img;
+    }
+
+    xsession::XSession x;
+    fs::path dir;
+};
+
+// The lit columns of text row `row` in a 640 x 480 window showing the 80 x 25 text screen:
+// first and last lit x, or -1, -1 when the row is blank. Every pixel must be a grey between
+// black and light grey, the text screen's only colours.
+std::pair<int, int> text_row_extent(const Image& img, int row)
+{
+    int first = -1, last = -1;
+    const int y0 = row * 480 / 25 + 2, y1 = (row + 1) * 480 / 25 - 2;
+    for (int y = y0; y < y1; ++y)
+        for (int px = 0; px < img.width; ++px) {
+            const uint8_t* c = img.at(px, y);
+            EXPECT_TRUE(c[0] == c[1] && c[1] == c[2] && c[0] <= 0xAA) << "not a text screen colour at " << px << "," << y;
+            if (c[0] == 0) continue;
+            if (first < 0 || px < first) first = px;
+            last = std::max(last, px);
+        }
+    return {first, last};
+}
+
+// Where a line of text shows on the text screen: from its first non-blank character to its
+// last, 8 pixels a character.
+void expect_text_at(const Image& img, int row, const std::string& text)
+{
+    const auto [first, last] = text_row_extent(img, row);
+    const auto begin = text.find_first_not_of(' ');
+    const auto end = text.find_last_not_of(' ');
+    ASSERT_NE(first, -1) << "row " << row << " is blank, expected '" << text << "'";
+    EXPECT_GE(first, static_cast<int>(begin) * 8) << "row " << row;
+    EXPECT_LT(first, static_cast<int>(begin + 1) * 8) << "row " << row;
+    EXPECT_GE(last, static_cast<int>(end) * 8) << "row " << row;
+    EXPECT_LT(last, static_cast<int>(end + 1) * 8) << "row " << row;
+}
+
+TEST_F(WindowProgram, TitlePlayAndScoreShowInTheWindow)
+{
+    Program p(dir, {{"ZAPNIK_SCALE", "1"}, {"ZAPNIK_FPS", "4"}, {"ZAPNIK_TIME", "7"},
+                    {"ZAPNIK_SNAPSHOT", "snap.png"}, {"ZAPNIK_TRACE", "trace.txt"}, {"ZAPNIK_WAV", "run.wav"},
+                    {"SDL_AUDIODRIVER", "dummy"}});
+    const Window w = x.find_window("Zapnik", 10);
+    ASSERT_NE(w, 0u) << p.err();
+    ASSERT_TRUE(out_has(p, "exit!")) << p.out();
+
+    // The title on the text screen, light grey on black, 640 x 480 at ZAPNIK_SCALE=1.
+    const Image title = lit_screenshot(w);
+    ASSERT_EQ(title.width, 640);
+    ASSERT_EQ(title.height, 480);
+    std::vector<std::string> lines;
+    for (std::string rest = p.out(); !rest.empty();) {
+        const auto end = rest.find("\r\n");
+        lines.push_back(rest.substr(0, end));
+        rest = end == std::string::npos ? "" : rest.substr(end + 2);
+    }
+    ASSERT_EQ(lines.size(), 5u) << p.out();
+    for (int row = 0; row < 25; ++row) {
+        if (row >= 2 && row <= 4) expect_text_at(title, row, lines[row]);
+        else EXPECT_EQ(text_row_extent(title, row).first, -1) << "row " << row << " should be blank";
+    }
+
+    // A key at the title starts play.
+    ASSERT_TRUE(x.key(w, "space"));
+    ASSERT_TRUE(trace_has(p, "initgraph = ")) << p.trace();
+    ASSERT_TRUE(wait_until([&] {
+        const std::string t = p.trace();
+        std::size_t n = 0;
+        for (auto at = t.find("kbhit = 0"); at != std::string::npos; at = t.find("kbhit = 0", at + 1)) ++n;
+        return n >= 3;
+    }, 10));
+
+    // Held still between two frames, the window shows the frame buffer; the key typed then
+    // ends play at the next poll, with nothing drawn in between.
+    kill(p.pid(), SIGSTOP);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const Image shown = x.screenshot(w);
+    ASSERT_TRUE(x.key(w, "q"));
+    kill(p.pid(), SIGCONT);
+
+    ASSERT_TRUE(out_has(p, "bugs!\r\n\r\n\a")) << p.out();
+    const std::string out = p.out();
+    std::smatch score;
+    ASSERT_TRUE(std::regex_search(out, score, std::regex("exit!You fried (-?[0-9]+) nasty little bugs!\r\n\r\n\a$"))) << out;
+    const int fried = std::stoi(score[1]);
+
+    Image snap;
+    ASSERT_TRUE(read_png_rgb(dir / "snap.png", snap));
+    ASSERT_EQ(snap.width, 640);
+    ASSERT_EQ(snap.height, 480);
+    long differ = 0;
+    for (std::size_t i = 0; i < snap.rgb.size(); ++i) differ += snap.rgb[i] != shown.rgb[i];
+    EXPECT_EQ(differ, 0) << "the window's picture differs from the frame buffer";
+
+    // Started without a terminal, the score stays on the text screen until a key.
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_TRUE(p.running());
+    const Image end = lit_screenshot(w);
+    expect_text_at(end, 0, "You fried " + std::to_string(fried) + " nasty little bugs!");
+    for (int row = 1; row < 25; ++row) EXPECT_EQ(text_row_extent(end, row).first, -1) << "row " << row;
+    ASSERT_TRUE(x.key(w, "x"));
+    EXPECT_EQ(p.wait(10), 0) << p.err();
+    EXPECT_EQ(p.err(), "") << "the sound device opened";
+
+    // The speaker, as recorded: 24 tones for each fried bug, then the BEL of the score line
+    // as the BIOS sounds it, 896 Hz for a quarter of a second.
+    std::vector<int16_t> samples;
+    const std::string wav = slurp(dir / "run.wav");
+    ASSERT_GT(wav.size(), 44u);
+    samples.resize((wav.size() - 44) / 2);
+    std::memcpy(samples.data(), wav.data() + 44, samples.size() * 2);
+    const auto found = tones::find(samples, 48000, 4096);
+    ASSERT_EQ(found.size(), 24u * fried + 1);
+    EXPECT_NEAR(found.back().hz, 1193181.0 / 1331, 1);
+    EXPECT_NEAR(found.back().length(), 48000 / 4, 48);
+}
+
+TEST_F(WindowProgram, KeysOfTheWindowAndOfTheMachine)
+{
+    Program p(dir, {{"ZAPNIK_SCALE", "1"}, {"ZAPNIK_TRACE", "trace.txt"}, {"ZAPNIK_SOUND", "off"}});
+    const Window w = x.find_window("Zapnik", 10);
+    ASSERT_NE(w, 0u) << p.err();
+    ASSERT_TRUE(out_has(p, "exit!"));
+    const Image title = lit_screenshot(w);
+
+    // Ctrl+F5 belongs to the machine: a screenshot as shown, and the title still waits.
+    ASSERT_TRUE(x.key(w, "ctrl+F5"));
+    ASSERT_TRUE(wait_until([&] { return fs::exists(dir / "zapnik-001.png"); }, 10)) << p.err();
+    Image shot;
+    ASSERT_TRUE(wait_until([&] { return read_png_rgb(dir / "zapnik-001.png", shot); }, 5));
+    EXPECT_EQ(shot.width, 640);
+    EXPECT_EQ(shot.height, 480);
+    EXPECT_TRUE(shot.rgb == title.rgb) << "the screenshot shows what the window shows";
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(p.trace().find("getch"), std::string::npos) << "the hotkey reached the program";
+
+    // Up gives two codes: the title's getch reads the 0, the first key poll finds the 72, and
+    // play lasts one frame.
+    ASSERT_TRUE(x.key(w, "Up"));
+    ASSERT_TRUE(out_has(p, "bugs!\r\n\r\n\a")) << p.out();
+    const std::string t = p.trace();
+    const auto first_getch = t.find("getch = 0\n");
+    const auto first_poll = t.find("kbhit = ");
+    ASSERT_NE(first_getch, std::string::npos) << t;
+    ASSERT_NE(first_poll, std::string::npos) << t;
+    EXPECT_LT(first_getch, first_poll);
+    EXPECT_EQ(t.substr(first_poll, 10), "kbhit = 1\n");
+    EXPECT_NE(t.find("getch = 72\n", first_poll), std::string::npos) << t;
+    EXPECT_EQ(t.find("kbhit = 0"), std::string::npos) << "play lasted more than one frame";
+    ASSERT_TRUE(x.key(w, "Escape"));
+    EXPECT_EQ(p.wait(10), 0);
+}
+
+TEST_F(WindowProgram, ClosingTheWindowDuringPlayEndsItWithTheScore)
+{
+    Program p(dir, {{"ZAPNIK_TRACE", "trace.txt"}, {"ZAPNIK_SOUND", "off"}});
+    const Window w = x.find_window("Zapnik", 10);
+    ASSERT_NE(w, 0u) << p.err();
+    ASSERT_TRUE(out_has(p, "exit!"));
+    ASSERT_TRUE(x.key(w, "Return"));
+    ASSERT_TRUE(trace_has(p, "kbhit = 0"));
+    x.close_window(w);
+    EXPECT_EQ(p.wait(10), 0);
+    EXPECT_TRUE(std::regex_search(p.out(), std::regex("exit!You fried [0-9]+ nasty little bugs!\r\n\r\n\a$"))) << p.out();
+    EXPECT_NE(p.trace().find("kbhit = 1\ngetch = "), std::string::npos);
+}
+
+TEST_F(WindowProgram, WithoutADisplayTheAdapterIsMissing)
+{
+    Program p(dir, {{"DISPLAY", ":9999"}, {"ZAPNIK_KEYS", "0:32"}, {"ZAPNIK_SOUND", "off"}});
+    EXPECT_EQ(p.wait(20), 255);
+    const std::string out = p.out();
+    ASSERT_GE(out.size(), kNotInitialised.size());
+    EXPECT_EQ(out.substr(out.size() - kNotInitialised.size()), kNotInitialised);
+    EXPECT_NE(out.find("exit!"), std::string::npos) << "the title shows first";
+    const std::string err = p.err();
+    EXPECT_EQ(err.rfind("zapnik: no window: ", 0), 0u) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+}
+
+// A run with fried bugs on the virtual clock: every tone of every fried effect is in the WAV
+// file at its pitch, 1193181 / (1193181 / hz) Hz, 1 ms long, 10 ms after the one before.
+TEST(SpeakerWav, FriedEffectsHaveTheirTwentyFourTones)
+{
+    const fs::path dir = fs::temp_directory_path() / ("zapnik-wav-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    for (const char* name : {"znk.001", "znk.002", "znk.003"}) fs::copy_file(fs::path(ZAPNIK_DATA) / name, dir / name);
+    int status = -1;
+    {
+        Program p(dir, {{"ZAPNIK_DISPLAY", "headless"}, {"ZAPNIK_CLOCK", "virtual"}, {"ZAPNIK_TIME", "1"},
+                        {"ZAPNIK_KEYS", "0:32 600:113"}, {"ZAPNIK_TRACE", "trace.txt"}, {"ZAPNIK_WAV", "fried.wav"}});
+        status = p.wait(60);
+    }
+    ASSERT_EQ(status, 0);
+    const std::string trace = slurp(dir / "trace.txt");
+    const std::string wav = slurp(dir / "fried.wav");
+    fs::remove_all(dir);
+
+    // What was asked for, in order; in the game, a sound is always one tone of an effect.
+    std::vector<unsigned> asked;
+    std::istringstream lines(trace);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("sound ", 0) == 0) asked.push_back(std::stoul(line.substr(6)));
+    ASSERT_FALSE(asked.empty()) << "no bug was fried: choose another ZAPNIK_TIME";
+    ASSERT_EQ(asked.size() % 24, 0u);
+
+    ASSERT_GT(wav.size(), 44u);
+    ASSERT_EQ(wav.compare(0, 4, "RIFF"), 0);
+    std::vector<int16_t> samples((wav.size() - 44) / 2);
+    std::memcpy(samples.data(), wav.data() + 44, samples.size() * 2);
+    const auto found = tones::find(samples, 48000, 4096);
+    ASSERT_EQ(found.size(), asked.size());
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        const double want = 1193181.0 / (1193181 / asked[i]);
+        EXPECT_NEAR(found[i].hz, want, want * 0.0015) << "tone " << i << " asked " << asked[i];
+        EXPECT_NEAR(found[i].length(), 48, 3) << "tone " << i << ": 1 ms";
+        const std::size_t k = i % 24;  // chirps start at tones 0, 12 and 18 of an effect
+        if (k == 0) continue;
+        const double gap = found[i].start - found[i - 1].start;
+        const double want_gap = (k == 12 || k == 18) ? 21 * 48 : 11 * 48;  // 1 ms on, 10 off (twice between chirps)
+        EXPECT_NEAR(gap, want_gap, 2) << "tone " << i;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,168 @@
+// A private X server (Xvfb) for one test, with what a test needs of it: screenshots of a
+// window, the close request a window manager sends, and xdotool for real key events.
+#pragma once
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace xsession {
+
+// Polls until ready() or the time is up.
+inline bool wait_until(const std::function<bool()>& ready, double seconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        if (ready()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return ready();
+}
+
+// What a command printed, and whether it succeeded.
+inline bool run(const std::string& command, std::string* out = nullptr)
+{
+    FILE* p = popen(command.c_str(), "r");
+    if (p == nullptr) return false;
+    std::string text;
+    char buf[256];
+    while (std::fgets(buf, sizeof buf, p) != nullptr) text += buf;
+    const int status = pclose(p);
+    if (out != nullptr) *out = text;
+    return status == 0;
+}
+
+struct Image {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;  // 3 bytes a pixel
+    const uint8_t* at(int x, int y) const { return rgb.data() + (static_cast<std::size_t>(y) * width + x) * 3; }
+};
+
+class XSession {
+public:
+    // Starts Xvfb on a display number it picks itself; error says why when it cannot.
+    bool start(std::string& error)
+    {
+        int fds[2];
+        if (pipe(fds) != 0) return error = "pipe failed", false;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            const int null = ::open("/dev/null", 0);
+            dup2(null, 0);
+            dup2(null, 2);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                   "-noreset", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        while (poll(&p, 1, 10000) > 0) {
+            char c;
+            if (read(fds[0], &c, 1) != 1 || c == '\n') break;
+            number += c;
+        }
+        close(fds[0]);
+        if (number.empty()) return error = "Xvfb did not start (is the xvfb package installed?)", false;
+        display_name_ = ":" + number;
+        setenv("DISPLAY", display_name_.c_str(), 1);
+        dpy_ = XOpenDisplay(display_name_.c_str());
+        if (dpy_ == nullptr) return error = "cannot connect to Xvfb on " + display_name_, false;
+        return true;
+    }
+
+    ~XSession()
+    {
+        if (dpy_ != nullptr) XCloseDisplay(dpy_);
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+
+    const std::string& display() const { return display_name_; }
+
+    // The window whose name starts with name, once it is mapped; 0 after the time is up.
+    Window find_window(const std::string& name, double seconds)
+    {
+        Window found = 0;
+        wait_until([&] {
+            std::string out;
+            if (!run("xdotool search --onlyvisible --name '^" + name + "' 2>/dev/null", &out)) return false;
+            found = std::strtoul(out.c_str(), nullptr, 10);
+            return found != 0;
+        }, seconds);
+        return found;
+    }
+
+    // Real key events through the XTEST extension, as a keyboard gives them.
+    bool key(Window window, const std::string& keys)
+    {
+        run("xdotool windowfocus --sync " + std::to_string(window) + " 2>/dev/null");
+        return run("xdotool key --delay 40 " + keys);
+    }
+
+    // What the window shows now.
+    Image screenshot(Window window)
+    {
+        Image img;
+        XWindowAttributes a{};
+        if (!XGetWindowAttributes(dpy_, window, &a)) return img;
+        XImage* x = XGetImage(dpy_, window, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+        if (x == nullptr) return img;
+        img.width = a.width;
+        img.height = a.height;
+        img.rgb.resize(static_cast<std::size_t>(a.width) * a.height * 3);
+        auto channel = [](unsigned long pixel, unsigned long mask) {
+            int shift = 0;
+            while (mask != 0 && !(mask & 1)) mask >>= 1, ++shift;
+            return static_cast<uint8_t>(((pixel >> shift) & mask) * 255 / (mask ? mask : 1));
+        };
+        for (int y = 0; y < a.height; ++y)
+            for (int px = 0; px < a.width; ++px) {
+                const unsigned long v = XGetPixel(x, px, y);
+                uint8_t* o = img.rgb.data() + (static_cast<std::size_t>(y) * a.width + px) * 3;
+                o[0] = channel(v, x->red_mask);
+                o[1] = channel(v, x->green_mask);
+                o[2] = channel(v, x->blue_mask);
+            }
+        XDestroyImage(x);
+        return img;
+    }
+
+    // The request a window manager sends when the user clicks the close button.
+    void close_window(Window window)
+    {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = window;
+        e.xclient.message_type = XInternAtom(dpy_, "WM_PROTOCOLS", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy_, "WM_DELETE_WINDOW", False));
+        e.xclient.data.l[1] = CurrentTime;
+        XSendEvent(dpy_, window, False, NoEventMask, &e);
+        XFlush(dpy_);
+    }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_name_;
+    Display* dpy_ = nullptr;
+};
+
+}  // namespace xsession
