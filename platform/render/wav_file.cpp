@@ -59,6 +59,7 @@ bool WavFile::open(const std::string& path, std::string& error)
     }
     path_ = path;
     samples_ = 0;
+    samples_in_header_ = 0;
     failed_ = false;
     const auto h = header(0);
     failed_ = std::fwrite(h.data(), 1, h.size(), file_) != h.size();
@@ -77,6 +78,17 @@ void WavFile::append(const int16_t* samples, std::size_t n)
         done += count;
     }
     samples_ += n;
+    if (samples_ - samples_in_header_ >= SpeakerSynth::kRate / 4) write_header();
+}
+
+void WavFile::write_header()
+{
+    const auto h = header(samples_);
+    if (std::fflush(file_) != 0 || std::fseek(file_, 0, SEEK_SET) != 0 ||
+        std::fwrite(h.data(), 1, h.size(), file_) != h.size() || std::fflush(file_) != 0 ||
+        std::fseek(file_, 0, SEEK_END) != 0)
+        failed_ = true;
+    samples_in_header_ = samples_;
 }
 
 bool WavFile::finish(std::string& error)

@@ -9,7 +9,8 @@
 
 namespace pc {
 
-// A WAV file written as samples come; the header's sizes are filled in by finish.
+// A WAV file written as samples come. The header's sizes are filled in by finish, and also
+// every quarter of a second of sound, so that a run that is killed leaves a file that plays.
 class WavFile {
 public:
     WavFile() = default;
@@ -27,7 +28,10 @@ public:
 private:
     std::FILE* file_ = nullptr;
     std::string path_;
+    void write_header();
+
     uint64_t samples_ = 0;
+    uint64_t samples_in_header_ = 0;
     bool failed_ = false;
 };
 

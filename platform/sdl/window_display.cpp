@@ -240,26 +240,29 @@ private:
             return;
         }
         SDL_Surface* surface = SDL_GetWindowSurface(window_);
-        if (surface == nullptr) return;
+        if (surface == nullptr) {  // nothing to draw on now; all of it when there is
+            pending_ = false;
+            redraw_all_ = true;
+            return;
+        }
         const Picture pic = picture(m);
-        if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
-        const std::vector<Rect>* rects = nullptr;
-        if (surface->format->BytesPerPixel == 4) {
-            rects = &presenter_.present(pic, target_of(surface), redraw_all_);
-        } else {
+        const bool direct = surface->format->BytesPerPixel == 4;
+        if (!direct && (shadow_ == nullptr || shadow_->w != surface->w || shadow_->h != surface->h)) {
             // A desktop that is not 32 bits deep: draw into a 32-bit image and convert.
-            if (shadow_ == nullptr || shadow_->w != surface->w || shadow_->h != surface->h) {
-                SDL_FreeSurface(shadow_);
-                shadow_ = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_XRGB8888);
-            }
+            SDL_FreeSurface(shadow_);
+            shadow_ = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_XRGB8888);
+            redraw_all_ = true;
             if (shadow_ == nullptr) return;
-            rects = &presenter_.present(pic, target_of(shadow_), redraw_all_);
+        }
+        const bool lock = direct && SDL_MUSTLOCK(surface);
+        if (lock) SDL_LockSurface(surface);
+        const std::vector<Rect>* rects = &presenter_.present(pic, target_of(direct ? surface : shadow_), redraw_all_);
+        if (!direct)
             for (const Rect& r : *rects) {
                 SDL_Rect sr{r.x, r.y, r.w, r.h};
                 SDL_BlitSurface(shadow_, &sr, surface, &sr);
             }
-        }
-        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        if (lock) SDL_UnlockSurface(surface);
         if (!rects->empty()) {
             sdl_rects_.clear();
             for (const Rect& r : *rects) sdl_rects_.push_back(SDL_Rect{r.x, r.y, r.w, r.h});

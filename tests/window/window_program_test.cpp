@@ -322,6 +322,24 @@ TEST_F(WindowProgram, WithoutADisplayTheAdapterIsMissing)
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
 }
 
+TEST(SpeakerWav, AFileThatCannotBeWrittenIsABadSetting)
+{
+    const fs::path dir = fs::temp_directory_path() / ("zapnik-wav-bad-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    int status = -1;
+    std::string out, err;
+    {
+        Program p(dir, {{"ZAPNIK_DISPLAY", "headless"}, {"ZAPNIK_WAV", "no-such-folder/x.wav"}});
+        status = p.wait(20);
+        out = p.out();
+        err = p.err();
+    }
+    fs::remove_all(dir);
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(out, "") << "nothing runs";
+    EXPECT_EQ(err.rfind("zapnik: ZAPNIK_WAV: cannot write no-such-folder/x.wav", 0), 0u) << err;
+}
+
 // A run with fried bugs on the virtual clock: every tone of every fried effect is in the WAV
 // file at its pitch, 1193181 / (1193181 / hz) Hz, 1 ms long, 10 ms after the one before.
 TEST(SpeakerWav, FriedEffectsHaveTheirTwentyFourTones)
