@@ -20,8 +20,10 @@ public:
     // Any thread.
     void add(const SpeakerTransition& transition);
     // The device's thread: fills out with the n samples that follow the last ones, which
-    // stand for the machine time about lag_ns before now_ns. When the device has drifted
-    // more than half the lag away from that, the stream jumps to catch up.
+    // stand for the machine time about lag_ns before now_ns. When the device's clock drifts
+    // away from the machine's, the stream catches up in silence only
+    // (it waits, or skips ahead, while no tone sounds), so no tone is ever cut; a device that
+    // stalls for long jumps at once.
     void fill(int16_t* out, std::size_t n, uint64_t now_ns);
 
     uint64_t lag_ns() const { return lag_ns_; }

@@ -79,6 +79,16 @@ void SpeakerSynth::step(double at, double height)
     }
     const auto after = static_cast<uint64_t>(std::max(last + 1, static_cast<double>(position_)));
     enter_[slot(after)] += static_cast<float>(height);
+    settled_ = std::max(settled_, after + 1);
+}
+
+uint64_t SpeakerSynth::quiet_until() const
+{
+    if (connected_ || position_ < settled_) return position_;
+    if (pending_.empty()) return UINT64_MAX;
+    const double next = std::max(time_in_samples(pending_.front().time_ns), horizon_);
+    const double until = std::floor(next) - kHalfWidth;
+    return until > static_cast<double>(position_) ? static_cast<uint64_t>(until) : position_;
 }
 
 void SpeakerSynth::apply(double at, uint16_t divisor)

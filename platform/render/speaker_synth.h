@@ -33,6 +33,10 @@ public:
 
     // The next sample that render writes.
     uint64_t position() const { return position_; }
+    // The samples from position() on are silence up to this one (position() when they are
+    // not): no tone sounds, the last edge has died away, and no transition added so far
+    // comes before it.
+    uint64_t quiet_until() const;
     // Transitions that came too late to take effect at their own time.
     uint64_t late_transitions() const { return late_; }
 
@@ -50,6 +54,7 @@ private:
     uint64_t position_ = 0;
     double level_ = 0;          // the sum of every step already entered
     double horizon_ = 0;        // edges before this time have been placed
+    uint64_t settled_ = 0;      // the last placed edge reaches no sample from here on
     uint64_t late_ = 0;
 
     // The square wave: on while connected, high half first.

@@ -311,14 +311,25 @@ private:
         else std::fprintf(stderr, "zapnik: screenshot failed: %s\n", error.c_str());
     }
 
-    // BEL on the console: the BIOS sounds the speaker and waits until the beep is over.
+    // BEL on the console: the BIOS sounds the speaker and waits until the beep is over. The
+    // beep's end is counted from its start, whatever the speaker's outputs took meanwhile.
     void ring(Machine& m)
     {
         if (!m.settings.sound || ringing_) return;
         ringing_ = true;
-        m.speaker.sound(kBellHz, timeline_ns(m));
-        wait_ms(m, kBellMs);
-        m.speaker.nosound(timeline_ns(m));
+        const uint64_t start = timeline_ns(m);
+        const uint64_t end = start + kBellMs * kMs;
+        m.speaker.sound(kBellHz, start);
+        if (m.clock.is_virtual()) {
+            if (m.clock.now_ns() < end) m.clock.advance_ns(end - m.clock.now_ns());
+        } else {
+            while (m.clock.now_ns() < end && !m.quit_requested) {
+                m.stdin_keys.pull(m.keys);
+                pump(m);
+                idle_until(m, end, m.stdin_keys.watch_fd(m.keys));
+            }
+        }
+        m.speaker.nosound(std::min(end, std::max(start, m.clock.now_ns())));
         ringing_ = false;
     }
 

@@ -127,6 +127,42 @@ TEST(LiveSpeaker, DeviceBuffersOfAnySizeGiveTheSameSamples)
     EXPECT_EQ(tones::find(stream, kRate, kThreshold).size(), 6u);
 }
 
+TEST(LiveSpeaker, ADeviceWhoseClockDriftsLosesNoTone)
+{
+    // Devices that play 6 % fast or slow against the machine's clock (SDL's file and dummy
+    // drivers do): the stream keeps near its lag by waiting or skipping in silence only.
+    for (const double rate : {1.06, 0.94}) {
+        std::vector<SpeakerTransition> timeline;
+        for (int effect = 0; effect < 8; ++effect) {
+            const auto c = chirp((100 + effect * 400) * kMs, 6000, 83, 12);
+            timeline.insert(timeline.end(), c.begin(), c.end());
+        }
+        const uint64_t lag = 20 * kMs;
+        pc::LiveSpeaker live(lag);
+        std::vector<int16_t> stream;
+        std::size_t next = 0;
+        double device_ns = 0;  // the device's own idea of time
+        while (device_ns < 3500.0 * kMs) {
+            const auto now = static_cast<uint64_t>(device_ns / rate) + 50 * kMs;
+            while (next < timeline.size() && timeline[next].time_ns <= now) live.add(timeline[next++]);
+            std::vector<int16_t> out(512);
+            live.fill(out.data(), out.size(), now);
+            stream.insert(stream.end(), out.begin(), out.end());
+            device_ns += 512 * 1e9 / kRate;
+            const double behind = static_cast<double>(now) - lag - static_cast<double>(live.position_ns());
+            ASSERT_LT(std::abs(behind), 30.0 * kMs) << "rate " << rate;
+        }
+        EXPECT_EQ(live.late_transitions(), 0u);
+        const auto found = tones::find(stream, kRate, kThreshold);
+        ASSERT_EQ(found.size(), 96u) << "rate " << rate;
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            EXPECT_NEAR(found[i].length(), 48, 3) << "rate " << rate << " tone " << i;
+            const double want = pc::divisor_hz(divisor_for(6000 + 83 * (i % 12)));
+            EXPECT_NEAR(found[i].hz, want, want * 0.0015) << "rate " << rate << " tone " << i;
+        }
+    }
+}
+
 TEST(LiveSpeaker, CatchesUpAfterTheDeviceStalls)
 {
     pc::LiveSpeaker live(20 * kMs);

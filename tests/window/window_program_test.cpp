@@ -322,6 +322,37 @@ TEST_F(WindowProgram, WithoutADisplayTheAdapterIsMissing)
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
 }
 
+std::vector<int16_t> samples_of(const std::string& bytes, std::size_t header)
+{
+    std::vector<int16_t> samples(bytes.size() > header ? (bytes.size() - header) / 2 : 0);
+    if (!samples.empty()) std::memcpy(samples.data(), bytes.data() + header, samples.size() * 2);
+    return samples;
+}
+
+TEST_F(WindowProgram, TheSoundDevicePlaysEveryToneWhole)
+{
+    // SDL's file driver stands in for a sound card: what the device was given, in real time.
+    Program p(dir, {{"ZAPNIK_FPS", "0"}, {"ZAPNIK_TIME", "1"}, {"ZAPNIK_KEYS", "0:32 600:113"},
+                    {"ZAPNIK_WAV", "run.wav"}, {"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", "device.raw"}});
+    const Window w = x.find_window("Zapnik", 10);
+    ASSERT_NE(w, 0u) << p.err();
+    ASSERT_TRUE(out_has(p, "bugs!\r\n\r\n\a", 60)) << p.out();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(x.key(w, "x"));
+    ASSERT_EQ(p.wait(10), 0) << p.err();
+    EXPECT_EQ(p.err(), "");
+
+    const auto heard = tones::find(samples_of(slurp(dir / "device.raw"), 0), 48000, 4096);
+    const auto recorded = tones::find(samples_of(slurp(dir / "run.wav"), 44), 48000, 4096);
+    ASSERT_GT(recorded.size(), 1u) << "no bug was fried: choose another ZAPNIK_TIME";
+    ASSERT_EQ(heard.size(), recorded.size());
+    for (std::size_t i = 0; i + 1 < heard.size(); ++i) {
+        EXPECT_NEAR(heard[i].hz, recorded[i].hz, recorded[i].hz * 0.0015) << "tone " << i;
+        EXPECT_NEAR(heard[i].length(), 48, 3) << "tone " << i;
+    }
+    EXPECT_NEAR(heard.back().hz, 1193181.0 / 1331, 1) << "the BEL";
+}
+
 TEST(SpeakerWav, AFileThatCannotBeWrittenIsABadSetting)
 {
     const fs::path dir = fs::temp_directory_path() / ("zapnik-wav-bad-" + std::to_string(getpid()));
