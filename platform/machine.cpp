@@ -23,12 +23,24 @@ volatile std::sig_atomic_t stopping = 0;
     std::exit(2);
 }
 
-// Ctrl+C, a closed terminal or a kill: put the terminal back, then die of the signal as usual.
-void on_signal(int sig)
+// A crash: put the terminal back, then die of the signal as usual.
+void on_crash(int sig)
 {
     if (the_machine != nullptr) the_machine->stdin_keys.restore();
     std::signal(sig, SIG_DFL);
     std::raise(sig);
+}
+
+// Ctrl+C, a closed terminal or a kill: the waits see it, play ends as if by a key and the
+// program ends cleanly (files complete, terminal restored). A second one does not wait.
+void on_stop(int sig)
+{
+    if (the_machine == nullptr || the_machine->quit_signal != 0) {
+        on_crash(sig);
+        return;
+    }
+    the_machine->quit_signal = sig;
+    the_machine->quit_requested = true;
 }
 
 // An integer division by zero ends the program as the runtime's handler does.
@@ -65,7 +77,8 @@ void start_machine(WindowFactory open_window)
         setting_error("cannot write the trace file '" + m.settings.trace_path + "': " + std::strerror(errno));
 
     std::signal(SIGPIPE, SIG_IGN);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGABRT}) std::signal(sig, on_signal);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) std::signal(sig, on_stop);
+    for (int sig : {SIGSEGV, SIGBUS, SIGABRT}) std::signal(sig, on_crash);
     std::signal(SIGFPE, on_divide_error);
     m.stdin_keys.open(0);
 
@@ -94,6 +107,18 @@ void stop_machine()
     m.display.reset();
     m.stdin_keys.restore();
     m.trace.close();
+}
+
+void end_process(int status)
+{
+    Machine& m = machine();
+    stop_machine();
+    std::fflush(nullptr);
+    if (m.quit_signal != 0) {
+        std::signal(m.quit_signal, SIG_DFL);
+        std::raise(m.quit_signal);
+    }
+    std::_Exit(status & 0xFF);
 }
 
 }  // namespace pc

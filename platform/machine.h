@@ -2,6 +2,8 @@
 // The public calls (video.h, input.h, sound.h, timer.h, runtime.h) all work on this.
 #pragma once
 
+#include <atomic>
+#include <csignal>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -39,8 +41,10 @@ struct Machine {
 
     uint64_t kbhit_calls = 0;
     uint64_t next_frame_ns = 0;
-    // Set by a display when its window is closed: the waits give up and play ends.
-    bool quit_requested = false;
+    // Set when the window is closed or a stop signal comes: the waits give up, play ends
+    // as if by a key, and the program ends cleanly.
+    std::atomic<bool> quit_requested = false;
+    volatile std::sig_atomic_t quit_signal = 0;  // the signal that asked, if one did
     int graphics_driver = 0;
     int graphics_mode = 0;
     int draw_colour = 15;
@@ -62,5 +66,9 @@ using WindowFactory = std::unique_ptr<Display> (*)(Machine& machine, std::string
 void start_machine(WindowFactory open_window = nullptr);
 // Silences the speaker, restores the terminal, runs the shutdown hooks. Safe to call twice.
 void stop_machine();
+
+// Stops the machine and ends the process: with status, or, when a signal asked for the
+// end, by that signal as usual.
+[[noreturn]] void end_process(int status);
 
 }  // namespace pc

@@ -169,9 +169,7 @@ void exit(int status)
 {
     pc::Machine& mach = m();
     if (mach.display) mach.display->program_ending(mach, status & 0xFF);
-    pc::stop_machine();
-    std::fflush(nullptr);
-    std::_Exit(status & 0xFF);
+    pc::end_process(status);
 }
 
 int getch()

@@ -62,8 +62,7 @@ uint8_t wait_for_code(Machine& m)
         if (m.quit_requested) {
             // The window was closed: during play that is the key that ends it; before, the end.
             if (m.screen.active()) return 27;
-            stop_machine();
-            std::_Exit(0);
+            end_process(0);
         }
         if (!m.stdin_keys.live() && !m.display->delivers_keys()) {
             std::fflush(stdout);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,7 +34,7 @@ inline std::string slurp(const std::filesystem::path& path)
 // Starts the program in dir with only PATH, the given settings and a headless display.
 inline Result run(const std::filesystem::path& dir, const std::vector<std::string>& args,
                   std::map<std::string, std::string> settings, Input input = Input::dev_null,
-                  const std::string& input_file = "")
+                  const std::string& input_file = "", int signal_after_ms = 0, int signal = SIGTERM)
 {
     settings.emplace("ZAPNIK_DISPLAY", "headless");
     const auto out_path = dir / ".stdout", err_path = dir / ".stderr";
@@ -62,6 +63,10 @@ inline Result run(const std::filesystem::path& dir, const std::vector<std::strin
         argv.push_back(nullptr);
         execve(ZAPNIK_BINARY, argv.data(), env.data());
         _exit(121);
+    }
+    if (signal_after_ms > 0) {
+        usleep(static_cast<useconds_t>(signal_after_ms) * 1000);
+        kill(pid, signal);
     }
     int raw = 0;
     waitpid(pid, &raw, 0);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstring>
 #include <regex>
 
 #include "pictures.h"
@@ -207,6 +208,23 @@ TEST_F(Program, RunsTwentyThousandFramesAndPrintsTheScore)
     ASSERT_EQ(r.status, 0);
     EXPECT_EQ(count("kbhit"), 20000);
     EXPECT_EQ(r.out, kTitle + score_line(static_cast<int>(count("setpalette 14 62"))));
+}
+
+TEST_F(Program, AStopSignalEndsPlayCleanlyWithTheScore)
+{
+    write_data(true);
+    const auto wav = dir / "run.wav";
+    const auto r = run(dir, {}, {{"ZAPNIK_KEYS", "0:32"}, {"ZAPNIK_WAV", wav.string()}}, Input::dev_null, "", 400);
+    EXPECT_EQ(r.status, 128 + SIGTERM);
+    ASSERT_GT(r.out.size(), kTitle.size());
+    EXPECT_EQ(r.out.substr(0, kTitle.size() + 10), kTitle + "You fried ");
+    EXPECT_EQ(r.out.substr(r.out.size() - 23), "nasty little bugs!\r\n\r\n\a");
+    // The recording was closed properly: its header counts every sample it holds.
+    const std::string bytes = program_run::slurp(wav);
+    ASSERT_GT(bytes.size(), 44u);
+    uint32_t data_bytes = 0;
+    std::memcpy(&data_bytes, bytes.data() + 40, 4);
+    EXPECT_EQ(data_bytes, bytes.size() - 44);
 }
 
 TEST_F(Program, WithoutAnAdapterTheLibraryEndsTheProgram)
