@@ -1,10 +1,9 @@
 // The graphics library's calls over the machine's screen.
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "platform/console_output.h"
 #include "platform/machine.h"
 #include "platform/runtime.h"
 #include "platform/snapshot.h"
@@ -28,13 +27,7 @@ void require_graphics()
 {
     if (m().screen.active()) return;
     static const char message[] = "\r\nBGI Error: Graphics not initialized (use 'initgraph')\r\n\r\n";
-    const std::size_t n = sizeof message - 1;
-    for (std::size_t done = 0; done < n;) {
-        const ssize_t w = ::write(1, message + done, n - done);
-        if (w <= 0) break;
-        done += static_cast<std::size_t>(w);
-    }
-    for (auto& sink : m().text_sinks) sink(std::string_view(message, n));
+    pc::write_console(m(), std::string_view(message, sizeof message - 1));
     dos::exit(255);
 }
 

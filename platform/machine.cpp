@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/console_output.h"
 #include "platform/headless/headless_display.h"
 
 namespace pc {
@@ -80,7 +81,8 @@ void start_machine(WindowFactory open_window)
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) std::signal(sig, on_stop);
     for (int sig : {SIGSEGV, SIGBUS, SIGABRT}) std::signal(sig, on_crash);
     std::signal(SIGFPE, on_divide_error);
-    m.stdin_keys.open(0);
+    m.stdout_utf8 = is_utf8_terminal(1);
+    m.stdin_keys.open(0, is_utf8_terminal(0));
 
     if (m.settings.display == DisplayKind::window) {
         std::string why = "this build has no window display";

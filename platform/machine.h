@@ -34,6 +34,7 @@ struct Machine {
     StdinKeys stdin_keys;
     std::unique_ptr<Display> display;
 
+    bool stdout_utf8 = false;  // standard output is a UTF-8 terminal
     // Everything the program writes to standard output, after line ends became CR LF.
     std::vector<std::function<void(std::string_view)>> text_sinks;
     // Run at exit, last registered first: flush files, close devices.

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/console_output.h"
 #include "platform/host_files.h"
 #include "platform/input.h"
 #include "platform/machine.h"
@@ -32,17 +33,6 @@ struct Block {
     std::size_t size;
 };
 std::vector<Block> live_blocks;  // the program holds a handful at most
-
-void write_all(int fd, const char* p, std::size_t n)
-{
-    while (n > 0) {
-        const ssize_t w = ::write(fd, p, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return;  // a closed or full output loses text but never stops the program
-        p += w;
-        n -= static_cast<std::size_t>(w);
-    }
-}
 
 }  // namespace
 
@@ -125,8 +115,7 @@ int printf(const char* format, ...)
         if (c == '\n') out += '\r';
         out += c;
     }
-    write_all(1, out.data(), out.size());
-    for (auto& sink : m().text_sinks) sink(out);
+    pc::write_console(m(), out);
     return n;
 }
 

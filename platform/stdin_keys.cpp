@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/cp437.h"
+
 namespace pc {
 namespace {
 
@@ -41,7 +43,7 @@ std::size_t sequence_length(std::string_view text)
 
 }  // namespace
 
-void decode_terminal_bytes(const std::string& bytes, std::string& rest, KeyBuffer& keys)
+void decode_terminal_bytes(const std::string& bytes, std::string& rest, KeyBuffer& keys, bool utf8)
 {
     std::string_view in(bytes);
     std::size_t i = 0;
@@ -64,15 +66,25 @@ void decode_terminal_bytes(const std::string& bytes, std::string& rest, KeyBuffe
             i += 1 + n;  // sequences with no PC key are dropped
             continue;
         }
+        if (utf8 && c >= 0xC0) {
+            const std::size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+            char32_t code = c & (0x3F >> (n - 1));
+            for (std::size_t k = 1; k < n && i + k < in.size(); ++k)
+                code = code << 6 | (static_cast<uint8_t>(in[i + k]) & 0x3F);
+            if (const auto byte = unicode_to_cp437(code); byte && i + n <= in.size()) keys.push(Key::character(*byte));
+            i += n;
+            continue;
+        }
         keys.push(Key::character(c == 0x7F ? uint8_t{8} : c));  // the Backspace key sends DEL
         ++i;
     }
     rest.assign(in.substr(i));
 }
 
-void StdinKeys::open(int fd)
+void StdinKeys::open(int fd, bool utf8)
 {
     fd_ = fd;
+    utf8_ = utf8;
     ended_ = fcntl(fd, F_GETFL) < 0;
     terminal_ = !ended_ && isatty(fd);
     if (!terminal_) return;
@@ -98,7 +110,7 @@ void StdinKeys::pull(KeyBuffer& keys)
     std::string pending;
     pending.swap(rest_);
     if (terminal_) {
-        if (!pending.empty()) decode_terminal_bytes(pending, rest_, keys);
+        if (!pending.empty()) decode_terminal_bytes(pending, rest_, keys, utf8_);
     } else {
         std::size_t used = 0;
         while (used < pending.size() && keys.push(Key::character(static_cast<uint8_t>(pending[used]))))
@@ -119,7 +131,7 @@ void StdinKeys::pull(KeyBuffer& keys)
         }
         const std::string bytes(chunk, static_cast<std::size_t>(n));
         if (terminal_) {
-            decode_terminal_bytes(bytes, rest_, keys);
+            decode_terminal_bytes(bytes, rest_, keys, utf8_);
         } else {
             for (char b : bytes) keys.push(Key::character(static_cast<uint8_t>(b)));
         }

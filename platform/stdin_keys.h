@@ -13,13 +13,14 @@
 namespace pc {
 
 // Decodes the bytes that one read from a terminal gave: characters, and escape sequences
-// as 0 + scan code. A lone Esc at the end of a read is the Esc key.
-void decode_terminal_bytes(const std::string& bytes, std::string& rest, KeyBuffer& keys);
+// as 0 + scan code. A lone Esc at the end of a read is the Esc key. On a UTF-8 terminal a
+// character becomes its code page 437 byte, or nothing when the PC has no such character.
+void decode_terminal_bytes(const std::string& bytes, std::string& rest, KeyBuffer& keys, bool utf8 = false);
 
 class StdinKeys {
 public:
     // Takes over file descriptor fd (standard input); a terminal goes into raw mode.
-    void open(int fd = 0);
+    void open(int fd = 0, bool utf8 = false);
     // Puts a terminal back as it was. Safe to call more than once and from a signal handler.
     void restore();
 
@@ -37,6 +38,7 @@ private:
     bool terminal_ = false;
     bool ended_ = true;
     bool raw_ = false;
+    bool utf8_ = false;
     termios saved_{};
     std::string rest_;  // bytes read but not yet keys: the buffer was full
 };

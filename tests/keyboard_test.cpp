@@ -86,6 +86,16 @@ TEST(TerminalKeys, EscapeSequencesBecomeTwoCodeKeys)
     }
 }
 
+TEST(TerminalKeys, AUtf8TerminalsCharactersBecomeTheirPcBytes)
+{
+    pc::KeyBuffer keys;
+    std::string rest;
+    pc::decode_terminal_bytes("\u00E9\u20AC\u00ABa", rest, keys, true);  // the euro sign has no PC byte
+    EXPECT_EQ(drain(keys), (std::vector<int>{0x82, 0xAE, 'a'}));
+    pc::decode_terminal_bytes("\xE9", rest, keys, false);  // another character set: bytes as they are
+    EXPECT_EQ(drain(keys), (std::vector<int>{0xE9}));
+}
+
 TEST(TerminalKeys, BytesBeyondTheBufferWaitForRoom)
 {
     pc::KeyBuffer keys;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -76,6 +77,33 @@ inline Result run(const std::filesystem::path& dir, const std::vector<std::strin
     r.err = slurp(err_path);
     std::filesystem::remove(out_path);
     std::filesystem::remove(err_path);
+    return r;
+}
+
+// Starts the program in dir on a terminal of its own (UTF-8) and gives what the terminal got.
+inline Result run_in_terminal(const std::filesystem::path& dir, std::map<std::string, std::string> settings)
+{
+    settings.emplace("ZAPNIK_DISPLAY", "headless");
+    settings.emplace("LANG", "C.UTF-8");
+    int master = -1;
+    const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+        if (chdir(dir.c_str()) != 0) _exit(120);
+        std::vector<std::string> env_text{"PATH=/usr/bin:/bin"};
+        for (const auto& [k, v] : settings) env_text.push_back(k + "=" + v);
+        std::vector<char*> env, argv{const_cast<char*>(ZAPNIK_BINARY), nullptr};
+        for (auto& e : env_text) env.push_back(e.data());
+        env.push_back(nullptr);
+        execve(ZAPNIK_BINARY, argv.data(), env.data());
+        _exit(121);
+    }
+    Result r;
+    char chunk[512];
+    for (ssize_t n; (n = ::read(master, chunk, sizeof chunk)) > 0;) r.out.append(chunk, static_cast<std::size_t>(n));
+    int raw = 0;
+    waitpid(pid, &raw, 0);
+    ::close(master);
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
     return r;
 }
 

@@ -281,6 +281,14 @@ TEST_F(Program, LoadingFailuresPrintOnlyTheirMessage)
     }
 }
 
+TEST_F(Program, AUtf8TerminalShowsTheMessagesQuotationMarks)
+{
+    fs::remove(dir / "znk.001");
+    const auto r = program_run::run_in_terminal(dir, {});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "\a\r\n\r\n<ZAPNIK \u00BBCannot open ZNK.001\u00AB ABORT>\r\n\r\n");
+}
+
 TEST_F(Program, ReadOnlyLargeFilesAndHandleZeroLoad)
 {
     // 65,536 bytes: a full picture and trailing bytes; read-only on disk.

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/console_output.h"
 #include "platform/machine.h"
 
 namespace {
@@ -50,6 +51,11 @@ TEST(Printf, SendsLineEndsAsCrLfAndCountsTheFormattedCharacters)
     EXPECT_EQ(dos::printf("a\nb %d\n\n\a", -12), 10);
     sinks.pop_back();
     EXPECT_EQ(seen, "a\r\nb -12\r\n\r\n\a");
+}
+
+TEST(Console, AUtf8TerminalGetsWhatCodePage437Shows)
+{
+    EXPECT_EQ(pc::cp437_bytes_to_utf8("\a<\xAFok\xAE>\r\n\xDB"), "\a<\u00BBok\u00AB>\r\n\u2588");
 }
 
 TEST(Heap, KnowsTheSizeOfItsLiveBlocks)

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/render/cp437.h"
+#include "platform/cp437.h"
 #include "platform/render/font.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/render/cp437.h"
+#include "platform/cp437.h"
 
 #include <array>
 
