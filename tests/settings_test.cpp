@@ -66,4 +66,40 @@ TEST(Settings, BadValuesAreRefusedWithTheirName)
     }
 }
 
+TEST(DisplaySettings, TheWindowIsTheDefault)
+{
+    std::string error;
+    const auto s = read({}, error);
+    ASSERT_TRUE(s) << error;
+    EXPECT_EQ(s->display, pc::DisplayKind::window);
+    EXPECT_EQ(s->scale, 0u);
+    EXPECT_FALSE(s->fullscreen);
+    EXPECT_TRUE(s->sound);
+    EXPECT_EQ(s->wav_path, "");
+}
+
+TEST(DisplaySettings, ValuesAreReadOrRefusedByName)
+{
+    std::string error;
+    const auto s = read({{"ZAPNIK_DISPLAY", "headless"}, {"ZAPNIK_SCALE", "3"}, {"ZAPNIK_FULLSCREEN", "on"},
+                         {"ZAPNIK_SOUND", "off"}, {"ZAPNIK_WAV", "run.wav"}},
+                        error);
+    ASSERT_TRUE(s) << error;
+    EXPECT_EQ(s->display, pc::DisplayKind::headless);
+    EXPECT_EQ(s->scale, 3u);
+    EXPECT_TRUE(s->fullscreen);
+    EXPECT_FALSE(s->sound);
+    EXPECT_EQ(s->wav_path, "run.wav");
+
+    const std::pair<const char*, const char*> bad[] = {
+        {"ZAPNIK_SCALE", "abc"}, {"ZAPNIK_SCALE", "17"},      {"ZAPNIK_SCALE", "-1"}, {"ZAPNIK_SCALE", "2x"},
+        {"ZAPNIK_FULLSCREEN", "maybe"}, {"ZAPNIK_SOUND", "loud"}, {"ZAPNIK_DISPLAY", "tv"},
+    };
+    for (const auto& [name, value] : bad) {
+        EXPECT_FALSE(read({{name, value}}, error)) << name << '=' << value;
+        EXPECT_NE(error.find(name), std::string::npos) << error;
+        EXPECT_NE(error.find(value), std::string::npos) << error;
+    }
+}
+
 }  // namespace
