@@ -326,6 +326,15 @@ TEST_F(Program, SnapshotIsAnIndexedPngOfTheScreen)
     EXPECT_NE(bytes.find("PLTE"), std::string::npos);
 }
 
+TEST_F(Program, HelpIsThereForWhoeverAsks)
+{
+    for (const char* ask : {"--help", "-h"}) {
+        const auto r = run(dir, {ask}, {});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out.rfind("Usage: zapnik [N]\n", 0), 0u) << r.out;
+    }
+}
+
 TEST_F(Program, BadSettingsAreRefusedClearly)
 {
     const auto r = run(dir, {}, {{"ZAPNIK_ADAPTER", "cga"}});
