@@ -56,11 +56,8 @@ void initgraph(int* driver, int* mode, const char* /*path*/)
         *mode = detected->mode;
         mach.screen.start(*detected);
         mach.draw_colour = 15;
-        mach.fill_pattern = SOLID_FILL;
         mach.fill_colour = 15;
     }
-    mach.graphics_driver = *driver;
-    mach.graphics_mode = *mode;
     mach.trace.line("initgraph = %d %d", *driver, *mode);
 }
 
@@ -128,11 +125,10 @@ void line(int x1, int y1, int x2, int y2)
     m().screen.draw_line(x1, y1, x2, y2, m().draw_colour);
 }
 
-void setfillstyle(int pattern, int colour)
+void setfillstyle(int pattern, int colour)  // every pattern fills solid
 {
     m().trace.line("setfillstyle %d %d", pattern, colour);
     require_graphics();
-    m().fill_pattern = pattern;
     m().fill_colour = colour;
 }
 

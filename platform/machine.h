@@ -46,10 +46,8 @@ struct Machine {
     // as if by a key, and the program ends cleanly.
     std::atomic<bool> quit_requested = false;
     volatile std::sig_atomic_t quit_signal = 0;  // the signal that asked, if one did
-    int graphics_driver = 0;
-    int graphics_mode = 0;
-    int draw_colour = 15;
-    int fill_pattern = 1;
+    uint64_t last_delay_due_ns = 0;  // when the latest delay was due to end
+    int draw_colour = 15;  // the graphics library's current colour and fill (solid only)
     int fill_colour = 15;
 };
 

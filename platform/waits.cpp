@@ -14,8 +14,6 @@ constexpr uint64_t kForever = UINT64_MAX;
 // A call this soon after a delay's due time still counts as made at that time.
 constexpr uint64_t kChainSlackNs = 2 * kMs;
 
-uint64_t last_due_ns = 0;  // when the latest delay was due to end
-
 void service(Machine& m)
 {
     m.stdin_keys.pull(m.keys);
@@ -38,14 +36,15 @@ void sleep_serviced(Machine& m, uint64_t deadline_ns, bool until_key)
 uint64_t timeline_ns(Machine& m)
 {
     const uint64_t now = m.clock.now_ns();
-    return (now >= last_due_ns && now - last_due_ns < kChainSlackNs) ? last_due_ns : now;
+    const uint64_t due = m.last_delay_due_ns;
+    return (now >= due && now - due < kChainSlackNs) ? due : now;
 }
 
 void wait_ms(Machine& m, uint16_t ms)
 {
     if (ms == 0) return;
     const uint64_t due = timeline_ns(m) + ms * kMs;
-    last_due_ns = due;
+    m.last_delay_due_ns = due;
     if (m.clock.is_virtual()) {
         m.clock.advance_ns(due - m.clock.now_ns());
         service(m);
