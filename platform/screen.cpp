@@ -76,6 +76,69 @@ void Screen::stop()
     ++version_;
 }
 
+namespace {
+
+// One pixel row of a picture from its four plane rows (plane 3 first), combined into dest.
+void combine_plane_row(const uint8_t* p3, std::size_t plane_row, int width, uint8_t* dest, int op)
+{
+    const uint8_t* p2 = p3 + plane_row;
+    const uint8_t* p1 = p2 + plane_row;
+    const uint8_t* p0 = p1 + plane_row;
+    const int full_groups = width / 8;
+    for (int j = 0; j < full_groups; ++j, dest += 8) {
+        uint64_t lane = eight_pixels(p3[j], p2[j], p1[j], p0[j]);
+        if (op == kXorPut) {
+            uint64_t old;
+            std::memcpy(&old, dest, 8);
+            lane ^= old;
+        }
+        std::memcpy(dest, &lane, 8);
+    }
+    if (const int tail = width % 8; tail != 0) {
+        uint8_t lane[8];
+        const uint64_t value = eight_pixels(p3[full_groups], p2[full_groups], p1[full_groups], p0[full_groups]);
+        std::memcpy(lane, &value, 8);
+        for (int k = 0; k < tail; ++k) dest[k] = static_cast<uint8_t>(op == kXorPut ? dest[k] ^ lane[k] : lane[k]);
+    }
+}
+
+// One row of colour numbers combined into dest.
+void combine_pixel_row(const uint8_t* src, int width, uint8_t* dest, int op)
+{
+    if (op != kXorPut) {
+        std::memcpy(dest, src, static_cast<std::size_t>(width));
+        return;
+    }
+    int k = 0;
+    for (; k + 8 <= width; k += 8) {
+        uint64_t a, b;
+        std::memcpy(&a, dest + k, 8);
+        std::memcpy(&b, src + k, 8);
+        a ^= b;
+        std::memcpy(dest + k, &a, 8);
+    }
+    for (; k < width; ++k) dest[k] ^= src[k];
+}
+
+}  // namespace
+
+const uint8_t* Screen::decoded_pixels(const uint8_t* image, std::size_t bytes, int width, int height)
+{
+    for (const auto& d : decoded_)
+        if (d.source == image && d.bytes.size() == bytes && std::memcmp(d.bytes.data(), image, bytes) == 0)
+            return d.pixels.data();
+    DecodedPicture& d = decoded_[next_decoded_];
+    next_decoded_ = (next_decoded_ + 1) % decoded_.size();
+    d.source = image;
+    d.bytes.assign(image, image + bytes);
+    d.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    const std::size_t plane_row = static_cast<std::size_t>((width - 1) / 8 + 1);
+    for (int r = 0; r < height; ++r)
+        combine_plane_row(image + 4 + static_cast<std::size_t>(r) * 4 * plane_row, plane_row, width,
+                          d.pixels.data() + static_cast<std::size_t>(r) * width, kCopyPut);
+    return d.pixels.data();
+}
+
 void Screen::put_image(int x, int y, const uint8_t* image, std::size_t image_bytes, int op)
 {
     if (!active_ || image == nullptr || image_bytes < 4) return;
@@ -83,38 +146,21 @@ void Screen::put_image(int x, int y, const uint8_t* image, std::size_t image_byt
     const int bottom = read_word(image + 2);
     if (x < 0 || y < 0 || x + right > max_x() || y > max_y()) return;
 
+    const int width = right + 1;
     const std::size_t plane_row = static_cast<std::size_t>(right / 8 + 1);
     const std::size_t row_bytes = 4 * plane_row;
+    const std::size_t whole_bytes = 4 + row_bytes * static_cast<std::size_t>(bottom + 1);
     int rows = std::min(bottom + 1, max_y() - y + 1);
     if (image_bytes < 4 + row_bytes * static_cast<std::size_t>(rows))  // a short buffer: what it holds
         rows = static_cast<int>((image_bytes - 4) / row_bytes);
-    const int width = right + 1;
-    const int full_groups = width / 8;
-    const int tail = width % 8;
 
-    for (int r = 0; r < rows; ++r) {
-        const uint8_t* p3 = image + 4 + static_cast<std::size_t>(r) * row_bytes;
-        const uint8_t* p2 = p3 + plane_row;
-        const uint8_t* p1 = p2 + plane_row;
-        const uint8_t* p0 = p1 + plane_row;
-        uint8_t* dest = row(y + r) + x;
-        for (int j = 0; j < full_groups; ++j, dest += 8) {
-            uint64_t lane = eight_pixels(p3[j], p2[j], p1[j], p0[j]);
-            if (op == kXorPut) {
-                uint64_t old;
-                std::memcpy(&old, dest, 8);
-                lane ^= old;
-            }
-            std::memcpy(dest, &lane, 8);
-        }
-        if (tail != 0) {
-            uint8_t lane[8];
-            const uint64_t value = eight_pixels(p3[full_groups], p2[full_groups], p1[full_groups],
-                                                p0[full_groups]);
-            std::memcpy(lane, &value, 8);
-            for (int k = 0; k < tail; ++k)
-                dest[k] = static_cast<uint8_t>(op == kXorPut ? dest[k] ^ lane[k] : lane[k]);
-        }
+    if (image_bytes >= whole_bytes && whole_bytes <= kDecodedPictureBytes) {
+        const uint8_t* pixels = decoded_pixels(image, whole_bytes, width, bottom + 1);
+        for (int r = 0; r < rows; ++r)
+            combine_pixel_row(pixels + static_cast<std::size_t>(r) * width, width, row(y + r) + x, op);
+    } else {
+        for (int r = 0; r < rows; ++r)
+            combine_plane_row(image + 4 + static_cast<std::size_t>(r) * row_bytes, plane_row, width, row(y + r) + x, op);
     }
     ++version_;
 }

@@ -57,6 +57,17 @@ public:
     void set_palette(int entry, int value);
 
 private:
+    // Small pictures that are put again and again (the sprites) are kept decoded to colour
+    // numbers, so a put is a row-by-row XOR or copy. Each use compares the picture's bytes with
+    // those the decoding was made from: a buffer that changed is decoded afresh.
+    struct DecodedPicture {
+        const uint8_t* source = nullptr;
+        std::vector<uint8_t> bytes;
+        std::vector<uint8_t> pixels;  // width * height colour numbers
+    };
+    static constexpr std::size_t kDecodedPictureBytes = 4096;
+    const uint8_t* decoded_pixels(const uint8_t* image, std::size_t bytes, int width, int height);
+
     bool on_screen(int x, int y) const { return x >= 0 && y >= 0 && x < width() && y < height_; }
     void push_open_runs(const uint8_t* line, int y, int left, int right, uint8_t fill, uint8_t border);
     uint8_t* row(int y) { return pixels_.data() + static_cast<std::size_t>(y) * kWidth; }
@@ -68,6 +79,8 @@ private:
     std::array<uint8_t, 16> palette_{};
     uint64_t version_ = 0;
     std::vector<uint32_t> fill_seeds_;  // reused by flood_fill: y << 16 | x
+    std::array<DecodedPicture, 4> decoded_;
+    std::size_t next_decoded_ = 0;
 };
 
 }  // namespace pc

@@ -147,6 +147,27 @@ TEST(Put, TrailingBytesChangeNothingAndAShortBufferIsNeverOverread)
     EXPECT_EQ(count_colour(c, 9), 5 * 16);
 }
 
+TEST(Put, APictureChangedInPlaceIsPutAsItIsNow)
+{
+    auto s = screen_of(pc::Adapter::vga);
+    auto picture = solid_picture(16, 12, 9);
+    put(s, 10, 10, picture, pc::kCopyPut);
+    const auto six = solid_picture(16, 12, 6);
+    std::copy(six.begin(), six.end(), picture.begin());  // same buffer, new pixels
+    put(s, 10, 10, picture, pc::kCopyPut);
+    EXPECT_EQ(count_colour(s, 6), 16 * 12);
+
+    // Many pictures in turn, each put twice by XOR, leave nothing behind.
+    std::vector<std::vector<uint8_t>> sprites;
+    for (int k = 1; k < 16; ++k) sprites.push_back(solid_picture(8 + k, 4 + k, k));
+    for (int round = 0; round < 3; ++round)
+        for (std::size_t k = 0; k < sprites.size(); ++k) put(s, 100 + static_cast<int>(k), 200, sprites[k], pc::kXorPut);
+    for (int round = 0; round < 3; ++round)
+        for (std::size_t k = 0; k < sprites.size(); ++k) put(s, 100 + static_cast<int>(k), 200, sprites[k], pc::kXorPut);
+    EXPECT_EQ(count_colour(s, 6), 16 * 12);
+    EXPECT_EQ(count_colour(s, 0), 640 * 480 - 16 * 12);
+}
+
 TEST(Line, DrawsBothEndsAndIsCutAtTheEdges)
 {
     auto s = screen_of(pc::Adapter::vga);
