@@ -40,7 +40,13 @@ struct WriteState {
     std::vector<uint8_t> pixels;
 };
 
-bool write_png_rows(std::FILE* file, const IndexedImage& image, WriteState& state, PngErrors& errors)
+// The picture's form in the file: 4-bit palette indices (one byte each in the rows) or 8-bit RGB.
+struct Layout {
+    int width, height;
+    bool indexed;
+};
+
+bool write_png_rows(std::FILE* file, const Layout& layout, WriteState& state, PngErrors& errors)
 {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &errors, on_png_error, on_png_warning);
     if (png == nullptr) {
@@ -58,15 +64,35 @@ bool write_png_rows(std::FILE* file, const IndexedImage& image, WriteState& stat
         return false;
     }
     png_init_io(png, file);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 4,
-                 PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_set_PLTE(png, info, state.palette.data(), static_cast<int>(state.palette.size()));
+    png_set_IHDR(png, info, static_cast<png_uint_32>(layout.width), static_cast<png_uint_32>(layout.height),
+                 layout.indexed ? 4 : 8, layout.indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (layout.indexed) png_set_PLTE(png, info, state.palette.data(), static_cast<int>(state.palette.size()));
     png_write_info(png, info);
-    png_set_packing(png);  // one byte per pixel in, four bits per pixel in the file
+    if (layout.indexed) png_set_packing(png);  // one byte per pixel in, four bits per pixel in the file
     png_write_image(png, state.rows.data());
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+// Opens path, writes the rows that state points at, and closes it, saying why on failure.
+bool write_png_file(const std::string& path, const Layout& layout, WriteState& state, std::string& error)
+{
+    File file(std::fopen(path.c_str(), "wb"));
+    if (!file) {
+        error = "cannot write " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    PngErrors errors;
+    if (!write_png_rows(file.get(), layout, state, errors)) {
+        error = "cannot write " + path + ": " + errors.message;
+        return false;
+    }
+    if (std::fclose(file.release()) != 0) {
+        error = "cannot write " + path + ": " + std::strerror(errno);
+        return false;
+    }
     return true;
 }
 
@@ -175,21 +201,20 @@ bool write_indexed_png(const std::string& path, const IndexedImage& image, std::
     for (int y = 0; y < image.height; ++y)
         state.rows.push_back(state.pixels.data() + static_cast<std::size_t>(y) * image.width);
 
-    File file(std::fopen(path.c_str(), "wb"));
-    if (!file) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
+    return write_png_file(path, Layout{image.width, image.height, true}, state, error);
+}
+
+bool write_rgb_png(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb,
+                   std::string& error)
+{
+    if (width <= 0 || height <= 0 || rgb.size() != static_cast<std::size_t>(width) * height * 3) {
+        error = "cannot write " + path + ": the picture's bytes do not match its size";
         return false;
     }
-    PngErrors errors;
-    if (!write_png_rows(file.get(), image, state, errors)) {
-        error = "cannot write " + path + ": " + errors.message;
-        return false;
-    }
-    if (std::fclose(file.release()) != 0) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    return true;
+    WriteState state;
+    state.pixels = rgb;
+    for (int y = 0; y < height; ++y) state.rows.push_back(state.pixels.data() + static_cast<std::size_t>(y) * width * 3);
+    return write_png_file(path, Layout{width, height, false}, state, error);
 }
 
 bool read_png(const std::string& path, PngImage& image, std::string& error)

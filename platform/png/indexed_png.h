@@ -22,6 +22,10 @@ struct IndexedImage {
 // On failure returns false and says why in error.
 bool write_indexed_png(const std::string& path, const IndexedImage& image, std::string& error);
 
+// Writes width x height pixels of 8-bit red, green, blue as an RGB PNG.
+bool write_rgb_png(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb,
+                   std::string& error);
+
 // A PNG file as read. An indexed (palette) file keeps its palette indices as they are
 // stored; any other file is given as one colour and one opacity per pixel.
 struct PngImage {

@@ -14,6 +14,7 @@
 
 #include "platform/colours.h"
 #include "platform/machine.h"
+#include "platform/png/indexed_png.h"
 #include "platform/render/presenter.h"
 #include "platform/render/text_screen.h"
 #include "platform/sdl/audio_device.h"
