@@ -4,7 +4,6 @@
 #include <ctime>
 
 namespace pc {
-namespace {
 
 uint64_t monotonic_ns()
 {
@@ -12,8 +11,6 @@ uint64_t monotonic_ns()
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<uint64_t>(ts.tv_sec) * 1'000'000'000u + static_cast<uint64_t>(ts.tv_nsec);
 }
-
-}  // namespace
 
 Clock::Clock(bool virtual_time) : virtual_(virtual_time), start_ns_(monotonic_ns()) {}
 

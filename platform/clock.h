@@ -5,6 +5,9 @@
 
 namespace pc {
 
+// Nanoseconds of the system's monotonic clock: real time, whatever the machine's clock is.
+uint64_t monotonic_ns();
+
 class Clock {
 public:
     explicit Clock(bool virtual_time = false);

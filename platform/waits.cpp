@@ -1,5 +1,6 @@
 #include "platform/waits.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -16,8 +17,17 @@ constexpr uint64_t kChainSlackNs = 2 * kMs;
 
 void service(Machine& m)
 {
-    m.stdin_keys.pull(m.keys);
+    m.stdin_keys.pull(m.keys, monotonic_ns());
     if (m.display) m.display->pump(m);
+}
+
+// When standard input wants to be looked at again without new bytes, in machine time.
+uint64_t input_wake_ns(Machine& m)
+{
+    const uint64_t wake = m.stdin_keys.wake_ns();
+    if (wake == kForever) return kForever;
+    const uint64_t now = monotonic_ns();
+    return m.clock.now_ns() + (wake > now ? wake - now : 0);
 }
 
 // Sleeps in real time until deadline_ns, servicing input and the display meanwhile.
@@ -27,7 +37,7 @@ void sleep_serviced(Machine& m, uint64_t deadline_ns, bool until_key)
         service(m);
         if (m.quit_requested || (until_key && m.keys.has_code())) return;
         if (deadline_ns != kForever && m.clock.now_ns() >= deadline_ns) return;
-        m.display->idle_until(m, deadline_ns, m.stdin_keys.watch_fd(m.keys));
+        m.display->idle_until(m, std::min(deadline_ns, input_wake_ns(m)), m.stdin_keys.watch_fd(m.keys));
     }
 }
 

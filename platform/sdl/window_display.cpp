@@ -181,7 +181,7 @@ public:
         SDL_SetWindowTitle(window_, "Zapnik - press a key to close");
         m.keys.clear();
         while (!m.quit_requested && !m.keys.has_code()) {
-            m.stdin_keys.pull(m.keys);
+            m.stdin_keys.pull(m.keys, monotonic_ns());
             pump(m);
             if (m.quit_requested || m.keys.has_code()) break;
             idle_until(m, UINT64_MAX, m.stdin_keys.watch_fd(m.keys));
@@ -325,7 +325,7 @@ private:
             if (m.clock.now_ns() < end) m.clock.advance_ns(end - m.clock.now_ns());
         } else {
             while (m.clock.now_ns() < end && !m.quit_requested) {
-                m.stdin_keys.pull(m.keys);
+                m.stdin_keys.pull(m.keys, monotonic_ns());
                 pump(m);
                 idle_until(m, end, m.stdin_keys.watch_fd(m.keys));
             }
