@@ -6,8 +6,8 @@
 #include <random>
 #include <vector>
 
-#include "platform/render/presenter.h"
-#include "platform/render/text_screen.h"
+#include "platform/models/presenter.h"
+#include "platform/models/text_screen.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <clocale>
 #include <cstring>
 
-#include "platform/cp437.h"
+#include "platform/models/cp437.h"
 #include "platform/machine.h"
 
 namespace pc {

@@ -6,7 +6,6 @@
 #include "platform/console_output.h"
 #include "platform/machine.h"
 #include "platform/runtime.h"
-#include "platform/snapshot.h"
 #include "platform/video.h"
 
 namespace bgi {
@@ -65,12 +64,8 @@ void closegraph()
 {
     auto& mach = m();
     mach.trace.line("closegraph");
-    if (mach.screen.active() && !mach.settings.snapshot_path.empty()) {
-        std::string error;
-        if (!pc::write_snapshot(mach.screen, mach.settings.snapshot_path, error))
-            std::fprintf(stderr, "zapnik: cannot write the snapshot '%s': %s\n",
-                         mach.settings.snapshot_path.c_str(), error.c_str());
-    }
+    if (mach.screen.active())
+        for (const auto& sink : mach.graphics_closing) sink(mach.screen);
     mach.screen.stop();
 }
 

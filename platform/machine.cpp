@@ -9,6 +9,7 @@
 
 #include "platform/console_output.h"
 #include "platform/headless/headless_display.h"
+#include "platform/outputs.h"
 
 namespace pc {
 
@@ -74,8 +75,7 @@ void start_machine(WindowFactory open_window)
     if (!script) setting_error("ZAPNIK_KEYS: " + error);
     m.script = std::move(*script);
 
-    if (!m.settings.trace_path.empty() && !m.trace.open(m.settings.trace_path))
-        setting_error("cannot write the trace file '" + m.settings.trace_path + "': " + std::strerror(errno));
+    if (!connect_outputs(m, error)) setting_error(error);
 
     std::signal(SIGPIPE, SIG_IGN);
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) std::signal(sig, on_stop);

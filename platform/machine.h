@@ -11,13 +11,13 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/clock.h"
+#include "platform/models/clock.h"
 #include "platform/display.h"
-#include "platform/key_buffer.h"
+#include "platform/models/key_buffer.h"
 #include "platform/key_script.h"
-#include "platform/screen.h"
+#include "platform/models/screen.h"
 #include "platform/settings.h"
-#include "platform/speaker.h"
+#include "platform/models/speaker.h"
 #include "platform/stdin_keys.h"
 #include "platform/trace.h"
 
@@ -37,6 +37,8 @@ struct Machine {
     bool stdout_utf8 = false;  // standard output is a UTF-8 terminal
     // Everything the program writes to standard output, after line ends became CR LF.
     std::vector<std::function<void(std::string_view)>> text_sinks;
+    // Called while graphics are on, just before closegraph switches them off.
+    std::vector<std::function<void(const Screen&)>> graphics_closing;
     // Run at exit, last registered first: flush files, close devices.
     std::vector<std::function<void()>> shutdown_hooks;
 

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "platform/key_buffer.h"
+#include "platform/models/key_buffer.h"
 #include "platform/key_script.h"
 #include "platform/stdin_keys.h"
 

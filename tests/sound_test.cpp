@@ -5,7 +5,7 @@
 #include "game/game.h"
 #include "platform/headless/headless_display.h"
 #include "platform/machine.h"
-#include "platform/speaker.h"
+#include "platform/models/speaker.h"
 
 namespace {
 

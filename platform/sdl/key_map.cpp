@@ -1,6 +1,6 @@
 #include "platform/sdl/key_map.h"
 
-#include "platform/cp437.h"
+#include "platform/models/cp437.h"
 
 namespace pc {
 namespace {

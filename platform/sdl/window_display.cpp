@@ -12,11 +12,11 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/colours.h"
+#include "platform/models/colours.h"
 #include "platform/machine.h"
 #include "platform/png/indexed_png.h"
-#include "platform/render/presenter.h"
-#include "platform/render/text_screen.h"
+#include "platform/models/presenter.h"
+#include "platform/models/text_screen.h"
 #include "platform/sdl/audio_device.h"
 #include "platform/sdl/key_map.h"
 #include "platform/sdl/quiet_stderr.h"

@@ -1,4 +1,4 @@
-#include "platform/render/speaker_synth.h"
+#include "platform/models/speaker_synth.h"
 
 #include <algorithm>
 #include <array>
@@ -116,9 +116,9 @@ void SpeakerSynth::apply(double at, uint16_t divisor)
 
 void SpeakerSynth::edges_until(double limit)
 {
-    constexpr double never = std::numeric_limits<double>::infinity();
+    constexpr double kNever = std::numeric_limits<double>::infinity();
     for (;;) {
-        double at_transition = never;
+        double at_transition = kNever;
         if (!pending_.empty()) {
             at_transition = time_in_samples(pending_.front().time_ns);
             if (at_transition < horizon_) {
@@ -126,7 +126,7 @@ void SpeakerSynth::edges_until(double limit)
                 at_transition = horizon_;
             }
         }
-        const double at_edge = connected_ ? next_edge_ : never;
+        const double at_edge = connected_ ? next_edge_ : kNever;
         const double at = std::min(at_transition, at_edge);
         if (at >= limit) break;
         horizon_ = at;

@@ -1,9 +1,9 @@
-#include "platform/render/text_screen.h"
+#include "platform/models/text_screen.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "platform/render/font.h"
+#include "platform/models/font.h"
 
 namespace pc {
 

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/render/speaker_synth.h"
+#include "platform/models/speaker_synth.h"
 
 namespace pc {
 

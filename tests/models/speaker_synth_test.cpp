@@ -1,4 +1,4 @@
-#include "platform/render/speaker_synth.h"
+#include "platform/models/speaker_synth.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/render/live_speaker.h"
-#include "platform/render/wav_file.h"
+#include "platform/models/live_speaker.h"
+#include "platform/models/wav_file.h"
 #include "tone_analysis.h"
 
 namespace {

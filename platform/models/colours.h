@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/adapter.h"
+#include "platform/models/adapter.h"
 
 namespace pc {
 

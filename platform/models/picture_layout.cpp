@@ -1,6 +1,6 @@
-#include "assets/image_format.h"
+#include "platform/models/picture_layout.h"
 
-namespace zapnik {
+namespace pc {
 
 std::size_t plane_row_bytes(int width)
 {
@@ -24,9 +24,9 @@ bool encode_picture(const Picture& picture, std::vector<uint8_t>& bytes, std::st
 {
     const int w = picture.width;
     const int h = picture.height;
-    if (w < 1 || w > max_picture_side || h < 1 || h > max_picture_side) {
+    if (w < 1 || w > kMaxPictureSide || h < 1 || h > kMaxPictureSide) {
         error = "a picture of " + std::to_string(w) + " x " + std::to_string(h) +
-                " pixels cannot be stored: each side must be 1 to " + std::to_string(max_picture_side);
+                " pixels cannot be stored: each side must be 1 to " + std::to_string(kMaxPictureSide);
         return false;
     }
     if (picture.pixels.size() != static_cast<std::size_t>(w) * static_cast<std::size_t>(h)) {
@@ -90,4 +90,4 @@ bool decode_picture(std::span<const uint8_t> bytes, Picture& picture, std::strin
     return true;
 }
 
-}  // namespace zapnik
+}  // namespace pc

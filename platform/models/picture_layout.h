@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace zapnik {
+namespace pc {
 
 // A picture as colour numbers 0-15, row-major.
 struct Picture {
@@ -18,7 +18,7 @@ struct Picture {
 };
 
 // The widest and tallest picture the two 16-bit header words can describe.
-inline constexpr int max_picture_side = 65536;
+inline constexpr int kMaxPictureSide = 65536;
 
 // Bytes in one plane row of a picture this wide: (width + 7) / 8.
 std::size_t plane_row_bytes(int width);
@@ -30,7 +30,7 @@ std::size_t picture_bytes(int width, int height);
 bool read_picture_size(std::span<const uint8_t> bytes, int& width, int& height);
 
 // Lays the picture out as header and pixel rows, unused bits 0, nothing after the rows.
-// Fails when a side is outside 1 to max_picture_side, the pixel count does not match, or a
+// Fails when a side is outside 1 to kMaxPictureSide, the pixel count does not match, or a
 // pixel is above 15; error names the first bad pixel.
 bool encode_picture(const Picture& picture, std::vector<uint8_t>& bytes, std::string& error);
 
@@ -38,4 +38,4 @@ bool encode_picture(const Picture& picture, std::vector<uint8_t>& bytes, std::st
 // fewer than the header or than the rows that the header describes.
 bool decode_picture(std::span<const uint8_t> bytes, Picture& picture, std::string& error);
 
-}  // namespace zapnik
+}  // namespace pc

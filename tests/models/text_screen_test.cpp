@@ -1,11 +1,11 @@
-#include "platform/render/text_screen.h"
+#include "platform/models/text_screen.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "platform/cp437.h"
-#include "platform/render/font.h"
+#include "platform/models/cp437.h"
+#include "platform/models/font.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/adapter.h"
+#include "platform/models/adapter.h"
 
 namespace pc {
 

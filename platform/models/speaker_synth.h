@@ -9,7 +9,7 @@
 #include <deque>
 #include <vector>
 
-#include "platform/speaker.h"
+#include "platform/models/speaker.h"
 
 namespace pc {
 

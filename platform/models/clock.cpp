@@ -1,4 +1,4 @@
-#include "platform/clock.h"
+#include "platform/models/clock.h"
 
 #include <cerrno>
 #include <ctime>

@@ -1,4 +1,4 @@
-#include "platform/speaker.h"
+#include "platform/models/speaker.h"
 
 namespace pc {
 

@@ -1,4 +1,4 @@
-#include "platform/render/presenter.h"
+#include "platform/models/presenter.h"
 
 #include <gtest/gtest.h>
 

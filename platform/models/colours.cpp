@@ -1,4 +1,4 @@
-#include "platform/colours.h"
+#include "platform/models/colours.h"
 
 namespace pc {
 

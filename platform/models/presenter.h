@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/colours.h"
+#include "platform/models/colours.h"
 
 namespace pc {
 

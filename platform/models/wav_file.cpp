@@ -1,4 +1,4 @@
-#include "platform/render/wav_file.h"
+#include "platform/models/wav_file.h"
 
 #include <array>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "platform/adapter.h"
+#include "platform/models/adapter.h"
 
 namespace pc {
 namespace {

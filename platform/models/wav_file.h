@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/render/speaker_synth.h"
+#include "platform/models/speaker_synth.h"
 
 namespace pc {
 

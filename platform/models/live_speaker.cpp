@@ -1,4 +1,4 @@
-#include "platform/render/live_speaker.h"
+#include "platform/models/live_speaker.h"
 
 #include <algorithm>
 #include <cstring>
