@@ -1,6 +1,7 @@
 #include "assets/load_asset.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "platform/models/picture_layout.h"
 #include "platform/program_names.h"
@@ -11,17 +12,18 @@ namespace {
 int handle;  // one handle and one size serve all three loads
 long size;
 
-// A buffer holds its picture when it is as long as its header words say.
-bool holds_its_picture(const uint8_t* buffer, long bytes)
-{
-    int width = 0, height = 0;
-    const std::span<const uint8_t> all(buffer, static_cast<std::size_t>(bytes));
-    return pc::read_picture_size(all, width, height) && all.size() >= pc::picture_bytes(width, height);
-}
-
-void fail(const char* message)
+[[noreturn]] void fail(const char* message)
 {
     printf("%s", message);
+    exit(1);
+}
+
+[[noreturn]] void out_of_memory(const char* name)
+{
+    char upper[16] = {};
+    for (std::size_t i = 0; name[i] != '\0' && i + 1 < sizeof upper; ++i)
+        upper[i] = (name[i] >= 'a' && name[i] <= 'z') ? static_cast<char>(name[i] - 32) : name[i];
+    printf("\a\n\n<ZAPNIK \xAF" "Not enough memory for %s\xAE ABORT>\n\n", upper);
     exit(1);
 }
 
@@ -36,17 +38,21 @@ void* load_asset(const char* name, const char* cannot_open, const char* damaged)
     size = filelength(handle);
     if (size <= 0) fail(damaged);
 
-    auto* buffer = static_cast<uint8_t*>(malloc(static_cast<std::size_t>(size)));
-    if (buffer == nullptr) {
-        char upper[16] = {};
-        for (std::size_t i = 0; name[i] != '\0' && i + 1 < sizeof upper; ++i)
-            upper[i] = (name[i] >= 'a' && name[i] <= 'z') ? static_cast<char>(name[i] - 32) : name[i];
-        printf("\a\n\n<ZAPNIK \xAF" "Not enough memory for %s\xAE ABORT>\n\n", upper);
-        exit(1);
-    }
-    const long got = read(handle, buffer, static_cast<std::size_t>(size));
+    // Only the bytes that the header words say the picture needs are read: trailing bytes
+    // are never put, however many there are.
+    uint8_t header[4];
+    if (size < 4 || read(handle, header, sizeof header) != 4) fail(damaged);
+    int width = 0, height = 0;
+    pc::read_picture_size(header, width, height);
+    const std::size_t needed = pc::picture_bytes(width, height);
+
+    auto* buffer = static_cast<uint8_t*>(malloc(needed));
+    if (buffer == nullptr) out_of_memory(name);
+    std::memcpy(buffer, header, sizeof header);
+    const std::size_t rows = needed - sizeof header;
+    if (static_cast<std::size_t>(size) < needed || read(handle, buffer + sizeof header, rows) != static_cast<long>(rows))
+        fail(damaged);
     close(handle);
-    if (got != size || !holds_its_picture(buffer, size)) fail(damaged);
     return buffer;
 }
 

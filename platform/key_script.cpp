@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "platform/models/shown_text.h"
+
 namespace pc {
 namespace {
 
@@ -32,7 +34,7 @@ std::optional<KeyScript> KeyScript::parse(std::string_view text, std::string& er
         const std::size_t colon = item.find(':');
         uint64_t call = 0;
         if (colon == std::string_view::npos || !parse_number(item.substr(0, colon), UINT64_MAX, call)) {
-            error = "'" + std::string(item) + "' is not N:K (N a kbhit call count, K a key code)";
+            error = "'" + shown_text(item) + "' is not N:K (N a kbhit call count, K a key code)";
             return std::nullopt;
         }
         Key key;
@@ -41,7 +43,7 @@ std::optional<KeyScript> KeyScript::parse(std::string_view text, std::string& er
             const std::size_t comma = codes.find(',');
             uint64_t code = 0;
             if (!parse_number(codes.substr(0, comma), 255, code) || key.count == key.codes.size()) {
-                error = "'" + std::string(item) + "' needs 1 to 4 key codes from 0 to 255, joined by commas";
+                error = "'" + shown_text(item) + "' needs 1 to 4 key codes from 0 to 255, joined by commas";
                 return std::nullopt;
             }
             key.codes[key.count++] = static_cast<uint8_t>(code);

@@ -1,7 +1,9 @@
 #include "platform/machine.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -54,6 +56,30 @@ void on_divide_error(int)
     _exit(3);
 }
 
+// Descriptors 0, 1 and 2 that the program was started without are opened on /dev/null, so
+// that no file the machine opens takes their place and receives the program's text.
+void open_standard_descriptors()
+{
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+        const int opened = ::open("/dev/null", O_RDWR);
+        if (opened >= 0 && opened != fd) ::close(opened);  // cannot happen: the lowest is free
+    }
+}
+
+// Every signal whose default action ends the process. The stop signals end play as a key
+// does; the crash signals put the terminal back and die as usual.
+void catch_ending_signals()
+{
+    std::signal(SIGPIPE, SIG_IGN);  // a closed output loses text, it does not end the program
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+                    SIGXFSZ, SIGIO, SIGPWR, SIGSTKFLT})
+        std::signal(sig, on_stop);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) std::signal(sig, on_stop);
+    for (int sig : {SIGSEGV, SIGBUS, SIGABRT, SIGILL, SIGTRAP, SIGSYS}) std::signal(sig, on_crash);
+    std::signal(SIGFPE, on_divide_error);
+}
+
 }  // namespace
 
 Machine& create_machine()
@@ -64,6 +90,7 @@ Machine& create_machine()
 
 void start_machine(WindowFactory open_window)
 {
+    open_standard_descriptors();
     Machine& m = machine();
     std::string error;
     auto settings = read_settings(environment_lookup(), error);
@@ -77,10 +104,7 @@ void start_machine(WindowFactory open_window)
 
     if (!connect_outputs(m, error)) setting_error(error);
 
-    std::signal(SIGPIPE, SIG_IGN);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) std::signal(sig, on_stop);
-    for (int sig : {SIGSEGV, SIGBUS, SIGABRT}) std::signal(sig, on_crash);
-    std::signal(SIGFPE, on_divide_error);
+    catch_ending_signals();
     m.stdout_utf8 = is_utf8_terminal(1);
     m.stdin_keys.open(0, is_utf8_terminal(0));
 

@@ -18,6 +18,7 @@
 #include "platform/models/screen.h"
 #include "platform/settings.h"
 #include "platform/models/speaker.h"
+#include "platform/models/wav_file.h"
 #include "platform/stdin_keys.h"
 #include "platform/trace.h"
 
@@ -41,6 +42,12 @@ struct Machine {
     std::vector<std::function<void(const Screen&)>> graphics_closing;
     // Run at exit, last registered first: flush files, close devices.
     std::vector<std::function<void()>> shutdown_hooks;
+
+    // Most samples a WAV recording holds: the format's limit (smaller in tests).
+    uint64_t wav_max_samples = WavFile::kMaxSamples;
+    // A FIFO named as the snapshot, opened at start so that the program never waits for a
+    // reader; -1 when the snapshot is a plain file, opened when graphics close.
+    int snapshot_fd = -1;
 
     uint64_t kbhit_calls = 0;
     uint64_t next_frame_ns = 0;

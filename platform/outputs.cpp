@@ -1,5 +1,7 @@
 #include "platform/outputs.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -7,6 +9,8 @@
 
 #include "platform/machine.h"
 #include "platform/models/wav_file.h"
+#include "platform/models/output_file.h"
+#include "platform/models/shown_text.h"
 #include "platform/snapshot.h"
 
 namespace pc {
@@ -15,48 +19,73 @@ namespace {
 bool open_trace(Machine& m, std::string& error)
 {
     const std::string& path = m.settings.trace_path;
-    if (path.empty() || m.trace.open(path)) return true;
-    error = "cannot write the trace file '" + path + "': " + std::strerror(errno);
+    if (path.empty() || m.trace.open(path, error)) return true;
+    error = "cannot write the trace file '" + shown_text(path) + "': " + error;
     return false;
 }
 
-// The speaker from machine time 0 into ZAPNIK_WAV.
+// The speaker from machine time 0 into ZAPNIK_WAV. The format cannot hold more than about
+// 12 hours of sound; the recording stops there, and says so once.
 bool record_speaker(Machine& m, std::string& error)
 {
     if (m.settings.wav_path.empty()) return true;
-    auto recording = std::make_shared<SpeakerRecording>();
+    auto recording = std::make_shared<SpeakerRecording>(m.wav_max_samples);
     if (!recording->open(m.settings.wav_path, error)) {
         error = "ZAPNIK_WAV: " + error;
         return false;
     }
-    m.speaker.add_sink([recording](const SpeakerTransition& t) { recording->add(t); });
+    const std::string path = shown_text(m.settings.wav_path);
+    auto said_full = std::make_shared<bool>(false);
+    const auto say_if_full = [recording, said_full, path] {
+        if (*said_full || !recording->full()) return;
+        *said_full = true;
+        std::fprintf(stderr, "zapnik: ZAPNIK_WAV: %s has reached the 4 GiB limit of a WAV file; the sound "
+                             "after this point is not recorded\n", path.c_str());
+    };
+    m.speaker.add_sink([recording, say_if_full](const SpeakerTransition& t) {
+        recording->add(t);
+        say_if_full();
+    });
     Machine* mp = &m;
-    m.shutdown_hooks.push_back([recording, mp] {
+    m.shutdown_hooks.push_back([recording, say_if_full, mp] {
         std::string why;
-        if (!recording->finish(mp->clock.now_ns(), why)) std::fprintf(stderr, "zapnik: ZAPNIK_WAV: %s\n", why.c_str());
+        if (!recording->finish(mp->clock.now_ns(), why))
+            std::fprintf(stderr, "zapnik: ZAPNIK_WAV: %s\n", why.c_str());
+        say_if_full();
     });
     return true;
 }
 
-// The screen as it is just before graphics close, into ZAPNIK_SNAPSHOT.
-void snapshot_at_close(Machine& m)
+// The screen as it is just before graphics close, into ZAPNIK_SNAPSHOT. A FIFO is opened now,
+// so that a missing reader is a bad setting rather than a wait, and held open until then.
+bool snapshot_at_close(Machine& m, std::string& error)
 {
     const std::string path = m.settings.snapshot_path;
-    if (path.empty()) return;
-    m.graphics_closing.push_back([path](const Screen& screen) {
-        std::string error;
-        if (!write_snapshot(screen, path, error))
-            std::fprintf(stderr, "zapnik: cannot write the snapshot '%s': %s\n", path.c_str(), error.c_str());
+    if (path.empty()) return true;
+    if (is_fifo(path)) {
+        m.snapshot_fd = open_output_file(path, error);
+        if (m.snapshot_fd < 0) {
+            error = "cannot write the snapshot '" + shown_text(path) + "': " + error;
+            return false;
+        }
+    }
+    Machine* mp = &m;
+    m.graphics_closing.push_back([path, mp](const Screen& screen) {
+        std::string why;
+        if (!write_snapshot(screen, path, why))
+            std::fprintf(stderr, "zapnik: cannot write the snapshot '%s': %s\n", shown_text(path).c_str(),
+                         why.c_str());
+        if (mp->snapshot_fd >= 0) ::close(mp->snapshot_fd);
+        mp->snapshot_fd = -1;
     });
+    return true;
 }
 
 }  // namespace
 
 bool connect_outputs(Machine& m, std::string& error)
 {
-    if (!open_trace(m, error) || !record_speaker(m, error)) return false;
-    snapshot_at_close(m);
-    return true;
+    return open_trace(m, error) && record_speaker(m, error) && snapshot_at_close(m, error);
 }
 
 }  // namespace pc

@@ -71,6 +71,9 @@ int close(int handle) { return ::close(handle) == 0 ? 0 : -1; }
 
 void* malloc(std::size_t bytes)
 {
+    std::size_t in_use = 0;
+    for (const Block& b : live_blocks) in_use += b.size;
+    if (bytes > kHeapBytes || in_use > kHeapBytes - bytes) return nullptr;
     void* block = std::malloc(bytes == 0 ? 1 : bytes);
     if (block != nullptr) live_blocks.push_back({block, bytes});
     return block;

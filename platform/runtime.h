@@ -12,13 +12,16 @@ inline constexpr int O_RDWR = 0x0004;
 inline constexpr int O_TEXT = 0x4000;
 inline constexpr int O_BINARY = 0x8000;
 
+// The PC's 640 KiB of memory: the heap never gives out more than that in all.
+inline constexpr std::size_t kHeapBytes = 640 * 1024;
+
 extern int _fmode;  // mode for opens that name none; files are always raw here
 
 int open(const char* path, int access);      // existing file only; handle >= 0, or -1
 long filelength(int handle);                 // bytes; -1 on error or when not a regular file
 long read(int handle, void* buffer, std::size_t count);  // bytes read, or -1
 int close(int handle);                       // 0, or -1
-void* malloc(std::size_t bytes);             // null when the heap cannot supply it
+void* malloc(std::size_t bytes);             // null when the heap cannot supply it (640 KiB in all)
 void free(void* block);                      // null does nothing
 int printf(const char* format, ...) __attribute__((format(printf, 1, 2)));  // "\n" goes out as CR LF
 int32_t atol(const char* text);              // decimal, wraps modulo 2^32

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "platform/models/shown_text.h"
+
 namespace pc {
 namespace {
 
@@ -15,7 +17,7 @@ bool parse_unsigned(const std::string& text, uint64_t max, uint64_t& out)
 
 std::string bad(const char* name, const std::string& value, const char* expected)
 {
-    return std::string(name) + " must be " + expected + ", not '" + value + "'";
+    return std::string(name) + " must be " + expected + ", not '" + shown_text(value) + "'";
 }
 
 }  // namespace

@@ -1,18 +1,22 @@
 #include "platform/trace.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
+
+#include "platform/models/output_file.h"
+#include "platform/models/shown_text.h"
 
 namespace pc {
 
-bool Trace::open(const std::string& path)
+bool Trace::open(const std::string& path, std::string& error)
 {
     close();
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    fd_ = open_output_file(path, error);
+    path_ = path;
     return fd_ >= 0;
 }
 
@@ -36,7 +40,13 @@ void Trace::write_line(const char* format, ...)
     while (n > 0) {
         const ssize_t written = ::write(fd_, p, static_cast<size_t>(n));
         if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return;
+        if (written <= 0) {
+            const char* why = written < 0 ? std::strerror(errno) : "nothing was written";
+            std::fprintf(stderr, "zapnik: cannot write the trace file '%s': %s; tracing stops here\n",
+                         shown_text(path_).c_str(), why);
+            close();
+            return;
+        }
         p += written;
         n -= static_cast<int>(written);
     }

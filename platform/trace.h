@@ -8,11 +8,12 @@ namespace pc {
 
 class Trace {
 public:
-    // Opens (truncates) the file; false with errno set when it cannot.
-    bool open(const std::string& path);
+    // Opens (truncates) the file without blocking; false with the reason in error.
+    bool open(const std::string& path, std::string& error);
     void close();
     bool enabled() const { return fd_ >= 0; }
-    // Writes one line (the newline is added); costs one test when tracing is off.
+    // Writes one line (the newline is added); costs one test when tracing is off. When the
+    // file cannot take it, says so once on standard error and traces no further.
     template <typename... Args>
     void line(const char* format, Args... args)
     {
@@ -23,6 +24,7 @@ private:
     void write_line(const char* format, ...);
 
     int fd_ = -1;
+    std::string path_;
 };
 
 }  // namespace pc

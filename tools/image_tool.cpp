@@ -1,5 +1,6 @@
 #include "tools/image_tool.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -8,6 +9,7 @@
 #include <system_error>
 
 #include "platform/models/adapter.h"
+#include "platform/runtime.h"
 
 namespace zapnik {
 
@@ -37,7 +39,10 @@ std::string hex_colour(const pc::Rgb& c)
     return text;
 }
 
-bool read_file(const std::string& path, std::vector<uint8_t>& bytes, std::string& error)
+// The first `wanted` bytes of a data file (fewer when it is shorter) and its length, so that
+// a huge file costs no more than the bytes its picture needs.
+bool read_data_file(const std::string& path, std::size_t wanted, std::vector<uint8_t>& bytes, std::uintmax_t& length,
+                    std::string& error)
 {
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) {
@@ -48,13 +53,15 @@ bool read_file(const std::string& path, std::vector<uint8_t>& bytes, std::string
         error = "cannot read " + path + ": not a regular file";
         return false;
     }
+    length = std::filesystem::file_size(path, ec);
     std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    if (ec || !in) {
         error = "cannot open " + path;
         return false;
     }
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
+    bytes.resize(static_cast<std::size_t>(std::min<std::uintmax_t>(wanted, length)));
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (in.gcount() != static_cast<std::streamsize>(bytes.size())) {
         error = "cannot read " + path;
         return false;
     }
@@ -129,10 +136,24 @@ int decode(const Command& command, std::ostream& err)
     const std::string& in = command.files[0];
     const std::string& out = command.files[1];
     std::vector<uint8_t> bytes;
+    std::uintmax_t length = 0;
     std::string error;
-    if (!read_file(in, bytes, error)) {
+    if (!read_data_file(in, 4, bytes, length, error)) {
         err << "zapnik-image: " << error << '\n';
         return 1;
+    }
+    // The picture's size is checked before anything of that size is taken.
+    int width = 0, height = 0;
+    if (read_picture_size(bytes, width, height)) {
+        if (static_cast<long long>(width) * height > pc::max_png_pixels) {
+            err << "zapnik-image: " << in << ": a " << width << " x " << height << " picture is larger than a PNG file "
+                << "made here may be (" << pc::max_png_pixels << " pixels)\n";
+            return 1;
+        }
+        if (!read_data_file(in, picture_bytes(width, height), bytes, length, error)) {
+            err << "zapnik-image: " << error << '\n';
+            return 1;
+        }
     }
     Picture picture;
     if (!decode_picture(bytes, picture, error)) {
@@ -155,8 +176,9 @@ int info(const Command& command, std::ostream& out, std::ostream& err)
 {
     const std::string& in = command.files[0];
     std::vector<uint8_t> bytes;
+    std::uintmax_t length = 0;
     std::string error;
-    if (!read_file(in, bytes, error)) {
+    if (!read_data_file(in, 4, bytes, length, error)) {
         err << "zapnik-image: " << error << '\n';
         return 1;
     }
@@ -168,13 +190,16 @@ int info(const Command& command, std::ostream& out, std::ostream& err)
     if (has_header) {
         out << "width: " << width << '\n' << "height: " << height << '\n' << "bytes needed: " << needed << '\n';
     }
-    out << "bytes in file: " << bytes.size() << '\n';
+    out << "bytes in file: " << length << '\n';
 
     std::string problem;
-    if (bytes.empty()) problem = "the file is empty";
+    if (length == 0) problem = "the file is empty";
     else if (!has_header) problem = "the file is shorter than the 4-byte picture header";
-    else if (bytes.size() < needed)
+    else if (length < needed)
         problem = "the file is short: its picture needs " + std::to_string(needed) + " bytes";
+    else if (needed > dos::kHeapBytes)
+        problem = "its picture needs " + std::to_string(needed) + " bytes, more than the PC's " +
+                  std::to_string(dos::kHeapBytes / 1024) + " KiB of memory";
     if (problem.empty() && command.backdrop && width > kBackdropMaxWidth) problem = too_wide_for_backdrop(width);
 
     if (problem.empty()) {
@@ -207,6 +232,12 @@ bool picture_from_png(const pc::PngImage& png, Picture& picture, std::string& er
             if (png.indices[i] > 15) {
                 error = pixel_name(i, png.width) + " has colour number " + std::to_string(png.indices[i]) +
                         "; a data file holds colour numbers 0 to 15";
+                return false;
+            }
+            const uint8_t alpha = png.indices[i] < png.palette_alpha.size() ? png.palette_alpha[png.indices[i]] : 255;
+            if (alpha != 255) {
+                error = pixel_name(i, png.width) + " is not opaque (alpha " + std::to_string(alpha) +
+                        "); a data file has no transparency";
                 return false;
             }
             out.pixels[i] = png.indices[i];

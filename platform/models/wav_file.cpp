@@ -5,12 +5,14 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/models/output_file.h"
+#include "platform/models/shown_text.h"
+
 namespace pc {
 namespace {
 
 constexpr uint32_t kHeaderBytes = 44;
 // The RIFF size fields are 32-bit: a file stops growing before they would overflow.
-constexpr uint64_t kMaxSamples = (0xFFFFFFFFull - kHeaderBytes) / 2;
 
 void put16(uint8_t* at, uint16_t v)
 {
@@ -52,15 +54,16 @@ WavFile::~WavFile()
 
 bool WavFile::open(const std::string& path, std::string& error)
 {
-    file_ = std::fopen(path.c_str(), "wb");
+    file_ = open_output_stream(path, error);
     if (file_ == nullptr) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
+        error = "cannot write " + shown_text(path) + ": " + error;
         return false;
     }
     path_ = path;
     samples_ = 0;
     samples_in_header_ = 0;
     failed_ = false;
+    full_ = false;
     const auto h = header(0);
     failed_ = std::fwrite(h.data(), 1, h.size(), file_) != h.size();
     return true;
@@ -69,7 +72,10 @@ bool WavFile::open(const std::string& path, std::string& error)
 void WavFile::append(const int16_t* samples, std::size_t n)
 {
     if (file_ == nullptr || failed_) return;
-    n = static_cast<std::size_t>(std::min<uint64_t>(n, kMaxSamples - samples_));
+    if (n > max_samples_ - samples_) {
+        n = static_cast<std::size_t>(max_samples_ - samples_);
+        full_ = true;
+    }
     std::array<uint8_t, 8192> bytes{};
     for (std::size_t done = 0; done < n;) {
         const std::size_t count = std::min(n - done, bytes.size() / 2);
@@ -98,7 +104,7 @@ bool WavFile::finish(std::string& error)
     bool ok = !failed_ && std::fseek(file_, 0, SEEK_SET) == 0 && std::fwrite(h.data(), 1, h.size(), file_) == h.size();
     ok = std::fclose(file_) == 0 && ok;
     file_ = nullptr;
-    if (!ok) error = "cannot write " + path_ + ": " + std::strerror(errno);
+    if (!ok) error = "cannot write " + shown_text(path_) + ": " + std::strerror(errno);
     return ok;
 }
 

@@ -13,7 +13,10 @@ namespace pc {
 // every quarter of a second of sound, so that a run that is killed leaves a file that plays.
 class WavFile {
 public:
-    WavFile() = default;
+    // The RIFF size fields are 32-bit: a file stops growing before they would overflow.
+    static constexpr uint64_t kMaxSamples = (0xFFFFFFFFull - 44) / 2;
+
+    explicit WavFile(uint64_t max_samples = kMaxSamples) : max_samples_(max_samples) {}
     WavFile(const WavFile&) = delete;
     WavFile& operator=(const WavFile&) = delete;
     ~WavFile();
@@ -24,6 +27,8 @@ public:
     // Fills in the sizes and closes the file.
     bool finish(std::string& error);
     uint64_t samples() const { return samples_; }
+    // The file has reached max_samples: it stays valid, and later samples are left out.
+    bool full() const { return full_; }
 
 private:
     std::FILE* file_ = nullptr;
@@ -32,17 +37,22 @@ private:
 
     uint64_t samples_ = 0;
     uint64_t samples_in_header_ = 0;
+    uint64_t max_samples_;
     bool failed_ = false;
+    bool full_ = false;
 };
 
 // Records the speaker from machine time 0: transitions go in as they happen, and every
 // stretch of sound that no later transition can change is written out at once.
 class SpeakerRecording {
 public:
+    explicit SpeakerRecording(uint64_t max_samples = WavFile::kMaxSamples) : wav_(max_samples) {}
     bool open(const std::string& path, std::string& error) { return wav_.open(path, error); }
     void add(const SpeakerTransition& transition);
     // Writes the sound up to machine time end_ns (and the last edge's tail), then closes.
     bool finish(uint64_t end_ns, std::string& error);
+    // The recording has reached the WAV format's limit; it ends there, valid.
+    bool full() const { return wav_.full(); }
 
 private:
     void render_to(uint64_t sample);

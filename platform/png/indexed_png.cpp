@@ -8,6 +8,9 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/models/output_file.h"
+#include "platform/models/shown_text.h"
+
 namespace pc {
 
 namespace {
@@ -79,18 +82,18 @@ bool write_png_rows(std::FILE* file, const Layout& layout, WriteState& state, Pn
 // Opens path, writes the rows that state points at, and closes it, saying why on failure.
 bool write_png_file(const std::string& path, const Layout& layout, WriteState& state, std::string& error)
 {
-    File file(std::fopen(path.c_str(), "wb"));
+    File file(open_output_stream(path, error));
     if (!file) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
+        error = "cannot write " + shown_text(path) + ": " + error;
         return false;
     }
     PngErrors errors;
     if (!write_png_rows(file.get(), layout, state, errors)) {
-        error = "cannot write " + path + ": " + errors.message;
+        error = "cannot write " + shown_text(path) + ": " + errors.message;
         return false;
     }
     if (std::fclose(file.release()) != 0) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
+        error = "cannot write " + shown_text(path) + ": " + std::strerror(errno);
         return false;
     }
     return true;
@@ -145,6 +148,11 @@ bool read_png_rows(std::FILE* file, PngImage& image, ReadState& state, PngErrors
             image.palette.resize(static_cast<std::size_t>(entries));
             for (int i = 0; i < entries; ++i) image.palette[i] = Rgb{palette[i].red, palette[i].green, palette[i].blue};
         }
+        image.palette_alpha.assign(image.palette.size(), 255);
+        png_bytep trans = nullptr;
+        int trans_count = 0;
+        if (png_get_tRNS(png, info, &trans, &trans_count, nullptr) != 0 && trans != nullptr)
+            for (int i = 0; i < trans_count && i < entries; ++i) image.palette_alpha[i] = trans[i];
     } else {
         if (bit_depth == 16) png_set_strip_16(png);
         if ((colour_type & PNG_COLOR_MASK_COLOR) == 0) {
@@ -179,16 +187,21 @@ bool write_indexed_png(const std::string& path, const IndexedImage& image, std::
 {
     const std::size_t count = static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height);
     if (image.width <= 0 || image.height <= 0) {
-        error = "cannot write " + path + ": the picture has no pixels";
+        error = "cannot write " + shown_text(path) + ": the picture has no pixels";
+        return false;
+    }
+    if (static_cast<long long>(count) > max_png_pixels) {
+        error = "cannot write " + shown_text(path) + ": a picture of " + std::to_string(image.width) + " x " +
+                std::to_string(image.height) + " pixels is larger than " + std::to_string(max_png_pixels) + " pixels";
         return false;
     }
     if (image.pixels.size() != count) {
-        error = "cannot write " + path + ": pixel count does not match the picture's size";
+        error = "cannot write " + shown_text(path) + ": pixel count does not match the picture's size";
         return false;
     }
     for (std::size_t i = 0; i < count; ++i) {
         if (image.pixels[i] > 15) {
-            error = "cannot write " + path + ": pixel (" + std::to_string(i % image.width) + ", " +
+            error = "cannot write " + shown_text(path) + ": pixel (" + std::to_string(i % image.width) + ", " +
                     std::to_string(i / image.width) + ") has colour number " + std::to_string(image.pixels[i]) +
                     ", above 15";
             return false;
@@ -208,7 +221,7 @@ bool write_rgb_png(const std::string& path, int width, int height, const std::ve
                    std::string& error)
 {
     if (width <= 0 || height <= 0 || rgb.size() != static_cast<std::size_t>(width) * height * 3) {
-        error = "cannot write " + path + ": the picture's bytes do not match its size";
+        error = "cannot write " + shown_text(path) + ": the picture's bytes do not match its size";
         return false;
     }
     WriteState state;
@@ -221,13 +234,13 @@ bool read_png(const std::string& path, PngImage& image, std::string& error)
 {
     File file(std::fopen(path.c_str(), "rb"));
     if (!file) {
-        error = "cannot open " + path + ": " + std::strerror(errno);
+        error = "cannot open " + shown_text(path) + ": " + std::strerror(errno);
         return false;
     }
     png_byte signature[8] = {};
     const std::size_t got = std::fread(signature, 1, sizeof signature, file.get());
     if (got != sizeof signature || png_sig_cmp(signature, 0, sizeof signature) != 0) {
-        error = path + " is not a PNG file";
+        error = shown_text(path) + " is not a PNG file";
         return false;
     }
 
@@ -235,7 +248,7 @@ bool read_png(const std::string& path, PngImage& image, std::string& error)
     ReadState state;
     PngErrors errors;
     if (!read_png_rows(file.get(), result, state, errors)) {
-        error = path + " is not a usable PNG file: " + errors.message;
+        error = shown_text(path) + " is not a usable PNG file: " + errors.message;
         return false;
     }
 

@@ -34,11 +34,12 @@ struct PngImage {
     bool indexed = false;
     std::vector<uint8_t> indices;  // indexed: row-major palette indices, width * height
     std::vector<Rgb> palette;      // indexed: the file's palette, as many entries as it has
+    std::vector<uint8_t> palette_alpha;  // indexed: each entry's opacity (tRNS), 255 where none
     std::vector<Rgb> colours;      // otherwise: row-major colours (grey as r = g = b)
     std::vector<uint8_t> alpha;    // otherwise: row-major opacity, 255 where the file has none
 };
 
-// The largest picture read_png accepts, in pixels; larger files are refused.
+// The largest picture read_png and write_indexed_png take, in pixels; larger ones are refused.
 inline constexpr long long max_png_pixels = 1LL << 24;
 
 // Reads a PNG file of any colour type and bit depth. On failure returns false and says

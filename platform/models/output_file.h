@@ -1,0 +1,20 @@
+// Opening a file that the machine writes (trace, recording, snapshot) without ever blocking:
+// a FIFO that nothing reads would otherwise hold the program in open.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace pc {
+
+// Creates or truncates path for writing; -1 with the reason in error when it cannot, also
+// for a FIFO that no program has open for reading. The descriptor blocks as usual afterwards.
+int open_output_file(const std::string& path, std::string& error);
+
+// The same as a stdio stream ("wb"); null with the reason in error.
+std::FILE* open_output_stream(const std::string& path, std::string& error);
+
+// Whether path names an existing FIFO.
+bool is_fifo(const std::string& path);
+
+}  // namespace pc
