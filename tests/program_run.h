@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <pty.h>
 #include <signal.h>
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,13 +33,49 @@ inline std::string slurp(const std::filesystem::path& path)
     return s.str();
 }
 
+// How the program is started besides its arguments and settings.
+struct Launch {
+    Input input = Input::dev_null;
+    std::string input_file;      // for Input::file
+    int signal_after_ms = 0;     // when above 0, signal is sent that long after the start
+    int signal = SIGTERM;
+    bool stdout_closed = false;  // started with descriptor 1 closed
+    uid_t user = 0;              // when not 0, the program runs as this user (and its group)
+    int give_up_after_ms = 60000;  // a program still running then is killed: status 128 + 9
+};
+
+// The environment of a run: PATH, the settings, and the sanitizers' options when they are set.
+inline std::vector<std::string> environment(const std::map<std::string, std::string>& settings)
+{
+    std::vector<std::string> env{"PATH=/usr/bin:/bin"};
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+        if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
+    for (const auto& [k, v] : settings) env.push_back(k + "=" + v);
+    return env;
+}
+
+// Waits for pid to end, killing it when it runs past give_up_after_ms; gives its status.
+inline int wait_for(pid_t pid, int give_up_after_ms)
+{
+    int raw = 0;
+    for (int waited_ms = 0; waitpid(pid, &raw, WNOHANG) == 0; waited_ms += 5) {
+        if (waited_ms >= give_up_after_ms) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &raw, 0);
+            break;
+        }
+        usleep(5000);
+    }
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+}
+
 // Starts the program in dir with only PATH, the given settings and a headless display.
 inline Result run(const std::filesystem::path& dir, const std::vector<std::string>& args,
-                  std::map<std::string, std::string> settings, Input input = Input::dev_null,
-                  const std::string& input_file = "", int signal_after_ms = 0, int signal = SIGTERM)
+                  std::map<std::string, std::string> settings, const Launch& how)
 {
     settings.emplace("ZAPNIK_DISPLAY", "headless");
     const auto out_path = dir / ".stdout", err_path = dir / ".stderr";
+    std::vector<std::string> env_text = environment(settings);
     const pid_t pid = fork();
     if (pid == 0) {
         if (chdir(dir.c_str()) != 0) _exit(120);
@@ -48,15 +85,16 @@ inline Result run(const std::filesystem::path& dir, const std::vector<std::strin
         dup2(err, 2);
         ::close(out);
         ::close(err);
-        if (input == Input::closed) {
+        if (how.stdout_closed) ::close(1);
+        if (how.input == Input::closed) {
             ::close(0);
         } else {
-            const int in = ::open(input == Input::file ? input_file.c_str() : "/dev/null", O_RDONLY);
+            const int in = ::open(how.input == Input::file ? how.input_file.c_str() : "/dev/null", O_RDONLY);
             dup2(in, 0);
             ::close(in);
         }
-        std::vector<std::string> env_text{"PATH=/usr/bin:/bin"};
-        for (const auto& [k, v] : settings) env_text.push_back(k + "=" + v);
+        if (how.user != 0 && (setgroups(0, nullptr) != 0 || setgid(how.user) != 0 || setuid(how.user) != 0))
+            _exit(122);
         std::vector<char*> env, argv{const_cast<char*>(ZAPNIK_BINARY)};
         for (auto& e : env_text) env.push_back(e.data());
         env.push_back(nullptr);
@@ -65,19 +103,29 @@ inline Result run(const std::filesystem::path& dir, const std::vector<std::strin
         execve(ZAPNIK_BINARY, argv.data(), env.data());
         _exit(121);
     }
-    if (signal_after_ms > 0) {
-        usleep(static_cast<useconds_t>(signal_after_ms) * 1000);
-        kill(pid, signal);
+    if (how.signal_after_ms > 0) {
+        usleep(static_cast<useconds_t>(how.signal_after_ms) * 1000);
+        kill(pid, how.signal);
     }
-    int raw = 0;
-    waitpid(pid, &raw, 0);
     Result r;
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    r.status = wait_for(pid, how.give_up_after_ms);
     r.out = slurp(out_path);
     r.err = slurp(err_path);
     std::filesystem::remove(out_path);
     std::filesystem::remove(err_path);
     return r;
+}
+
+inline Result run(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                  std::map<std::string, std::string> settings, Input input = Input::dev_null,
+                  const std::string& input_file = "", int signal_after_ms = 0, int signal = SIGTERM)
+{
+    Launch how;
+    how.input = input;
+    how.input_file = input_file;
+    how.signal_after_ms = signal_after_ms;
+    how.signal = signal;
+    return run(dir, args, std::move(settings), how);
 }
 
 // Bytes typed at the terminal, after a pause in milliseconds.
@@ -97,8 +145,7 @@ inline Result run_in_terminal(const std::filesystem::path& dir, std::map<std::st
     const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
     if (pid == 0) {
         if (chdir(dir.c_str()) != 0) _exit(120);
-        std::vector<std::string> env_text{"PATH=/usr/bin:/bin"};
-        for (const auto& [k, v] : settings) env_text.push_back(k + "=" + v);
+        std::vector<std::string> env_text = environment(settings);
         std::vector<char*> env, argv{const_cast<char*>(ZAPNIK_BINARY), nullptr};
         for (auto& e : env_text) env.push_back(e.data());
         env.push_back(nullptr);

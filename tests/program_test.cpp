@@ -1,14 +1,17 @@
 // The whole program, run from its binary with its settings, checked by what it prints, its
 // exit status and its trace of service calls.
 #include <gtest/gtest.h>
+#include <grp.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
 #include <regex>
+#include <thread>
 
 #include "pictures.h"
 #include "program_run.h"
+#include "unwritable_file.h"
 
 namespace {
 
@@ -57,11 +60,16 @@ protected:
         dir = fs::temp_directory_path() /
               ("zapnik-program-" + std::to_string(getpid()) + "-" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        if (fs::exists(dir)) unwritable_file::clear_all(dir);
         fs::remove_all(dir);
         fs::create_directories(dir);
         write_data(false);
     }
-    void TearDown() override { fs::remove_all(dir); }
+    void TearDown() override
+    {
+        unwritable_file::clear_all(dir);
+        fs::remove_all(dir);
+    }
 
     void write_data(bool zapper)
     {
@@ -72,14 +80,14 @@ protected:
 
     // A virtual-clock run with a trace; returns the result and fills trace.
     program_run::Result play(const std::string& keys, std::vector<std::string> args = {},
-                             std::map<std::string, std::string> extra = {})
+                             std::map<std::string, std::string> extra = {}, const program_run::Launch& how = {})
     {
         extra.emplace("ZAPNIK_CLOCK", "virtual");
         extra.emplace("ZAPNIK_FPS", "0");
         extra.emplace("ZAPNIK_TIME", "1000");
         extra.emplace("ZAPNIK_KEYS", keys);
         extra.emplace("ZAPNIK_TRACE", (dir / "trace.txt").string());
-        auto r = run(dir, args, extra);
+        auto r = run(dir, args, extra, how);
         trace = lines_of(program_run::slurp(dir / "trace.txt"));
         return r;
     }
@@ -297,23 +305,139 @@ TEST_F(Program, AStrayByteTypedAtAUtf8TerminalIsAKeyNotACrash)
     EXPECT_NE(r.out.find("You fried"), std::string::npos) << r.out;
 }
 
+// Whether user (0: this process's) can open path for writing.
+bool writable_by(uid_t user, const fs::path& path)
+{
+    if (user == 0) {
+        const int fd = ::open(path.c_str(), O_WRONLY);
+        if (fd >= 0) ::close(fd);
+        return fd >= 0;
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(user) != 0 || setuid(user) != 0) _exit(2);
+        _exit(::open(path.c_str(), O_WRONLY) >= 0 ? 0 : 1);
+    }
+    int raw = 0;
+    waitpid(pid, &raw, 0);
+    return !WIFEXITED(raw) || WEXITSTATUS(raw) != 1;
+}
+
 TEST_F(Program, ReadOnlyLargeFilesAndHandleZeroLoad)
 {
-    // 65,536 bytes: a full picture and trailing bytes; read-only on disk.
+    // 65,536 bytes: a full picture and trailing bytes; read-only on disk. Root ignores file
+    // modes, so as root the files are made immutable, or the program runs as nobody.
     auto big = backdrop(false);
     big.resize(65536, 0xFF);
     write_file(dir / "znk.001", big);
-    chmod((dir / "znk.001").c_str(), 0444);
-    chmod((dir / "znk.002").c_str(), 0444);
-    auto r = play("0:32 5:13");
-    EXPECT_EQ(r.status, 0);
+    program_run::Launch how;
+    for (const char* name : {"znk.001", "znk.002"}) {
+        chmod((dir / name).c_str(), 0444);
+        if (geteuid() == 0 && how.user == 0 && !unwritable_file::set_immutable(dir / name, true)) {
+            how.user = 65534;
+            chmod(dir.c_str(), 0777);
+        }
+    }
+    for (const char* name : {"znk.001", "znk.002"}) {
+        if (how.user != 0 && writable_by(how.user, dir / name))
+            GTEST_SKIP() << "cannot make " << name << " unwritable: no immutable attribute and no unprivileged user";
+        ASSERT_FALSE(writable_by(how.user, dir / name)) << name << " is still writable";
+    }
+    auto r = play("0:32 5:13", {}, {}, how);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(r.out, kTitle + score_line(0));
     EXPECT_EQ(count("putimage 150 0 0 300x220"), 1);
 
-    // With standard input closed the first data file gets handle 0, which is a good handle.
+    // Started with standard input closed, the program keeps descriptor 0 for it (on /dev/null),
+    // so the data files load on other handles.
     r = run(dir, {}, {{"ZAPNIK_CLOCK", "virtual"}, {"ZAPNIK_KEYS", "0:32 5:13"}}, Input::closed);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(r.out, kTitle + score_line(0));
+}
+
+TEST_F(Program, PicturesAreReadOnlyAsFarAsTheirHeaderSaysAndWithinThePcsMemory)
+{
+    // A 3 GiB file whose header says 1 x 1: eight bytes are read, and play goes on.
+    {
+        std::vector<uint8_t> one_pixel = make_picture(1, 1, [](int, int) { return 7; });
+        write_file(dir / "znk.001", one_pixel);
+        fs::resize_file(dir / "znk.001", 3ull << 30);
+    }
+    auto r = play("0:32 5:13");
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.out, kTitle + score_line(0));
+    EXPECT_EQ(count("putimage 150 0 0 1x1"), 1);
+
+    // Pictures that need more than 640 KiB: the file's whole length, or only a header.
+    const std::string no_memory = "\a\r\n\r\n<ZAPNIK \xAF" "Not enough memory for ZNK.002\xAE ABORT>\r\n\r\n";
+    write_data(false);
+    write_file(dir / "znk.002", make_picture(640, 2100, [](int c, int r) { return (c + r) % 16; }));
+    r = play("0:32 5:13");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, no_memory);
+    write_file(dir / "znk.002", {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0});
+    r = play("0:32 5:13");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, no_memory);
+
+    // Within, with the other two pictures: 640 x 1800 needs 576,004 bytes.
+    write_file(dir / "znk.002", make_picture(640, 1800, [](int c, int r) { return (c + r) % 16; }));
+    r = play("0:32 5:13");
+    EXPECT_EQ(r.status, 0) << r.out;
+}
+
+TEST_F(Program, EveryOutputFailureIsSaidAndPlayGoesOn)
+{
+    // A trace that cannot be written: one line names the file and the error; the score comes.
+    auto r = run(dir, {}, {{"ZAPNIK_CLOCK", "virtual"}, {"ZAPNIK_KEYS", "0:32 50:13"}, {"ZAPNIK_TRACE", "/dev/full"}});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, kTitle + score_line(0));
+    EXPECT_EQ(lines_of(r.err), std::vector<std::string>{"zapnik: cannot write the trace file '/dev/full': No space "
+                                                        "left on device; tracing stops here"});
+}
+
+TEST_F(Program, AFifoThatNothingReadsIsABadSettingSaidAtStart)
+{
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
+    for (const char* setting : {"ZAPNIK_TRACE", "ZAPNIK_WAV", "ZAPNIK_SNAPSHOT"}) {
+        program_run::Launch how;
+        how.give_up_after_ms = 10000;
+        const auto r = run(dir, {}, {{"ZAPNIK_CLOCK", "virtual"}, {"ZAPNIK_KEYS", "0:32 5:13"}, {setting, "fifo"}}, how);
+        EXPECT_EQ(r.status, 2) << setting;
+        EXPECT_EQ(r.out, "") << setting;
+        EXPECT_NE(r.err.find("fifo"), std::string::npos) << setting << ": " << r.err;
+        EXPECT_NE(r.err.find("a FIFO that no program is reading"), std::string::npos) << setting << ": " << r.err;
+    }
+}
+
+TEST_F(Program, AFifoWithAReaderTakesTheSnapshot)
+{
+    const auto fifo = dir / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    std::string got;
+    std::thread reader([&] {
+        std::ifstream in(fifo, std::ios::binary);
+        got.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    });
+    usleep(100 * 1000);  // the reader opens first
+    const auto r = run(dir, {}, {{"ZAPNIK_CLOCK", "virtual"}, {"ZAPNIK_KEYS", "0:32 5:13"}, {"ZAPNIK_SNAPSHOT", "fifo"}});
+    reader.join();
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    ASSERT_GT(got.size(), 8u);
+    EXPECT_EQ(got.substr(1, 3), "PNG");
+}
+
+TEST_F(Program, WithStandardOutputClosedTheTextGoesToNoFileOfOurs)
+{
+    program_run::Launch how;
+    how.stdout_closed = true;
+    const auto r = play("0:32 5:13", {}, {}, how);
+    EXPECT_EQ(r.status, 0);
+    ASSERT_FALSE(trace.empty());
+    EXPECT_EQ(trace.front(), "getch = 32");
+    for (const auto& l : trace) EXPECT_EQ(l.find("You fried"), std::string::npos) << l;
+    EXPECT_EQ(program_run::slurp(dir / "trace.txt").find("Zapnik"), std::string::npos);
 }
 
 TEST_F(Program, SnapshotIsAnIndexedPngOfTheScreen)

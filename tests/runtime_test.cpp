@@ -4,9 +4,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <iterator>
+#include <vector>
 #include <string>
 
+#include "assets/load_asset.h"
 #include "platform/console_output.h"
 #include "platform/machine.h"
 
@@ -94,6 +99,43 @@ TEST(Files, OpenReadsExistingFilesOnlyAndLengthNeedsARegularFile)
     ASSERT_GE(dir, 0);
     EXPECT_EQ(dos::filelength(dir), -1);
     dos::close(dir);
+}
+
+TEST(Heap, GivesOutNoMoreThanThePcsMemory)
+{
+    void* most = dos::malloc(dos::kHeapBytes);
+    ASSERT_NE(most, nullptr);
+    EXPECT_EQ(dos::malloc(1), nullptr);
+    dos::free(most);
+    void* half = dos::malloc(dos::kHeapBytes / 2);
+    EXPECT_EQ(dos::malloc(dos::kHeapBytes / 2 + 1), nullptr);
+    void* other_half = dos::malloc(dos::kHeapBytes / 2);
+    EXPECT_NE(other_half, nullptr);
+    dos::free(half);
+    dos::free(other_half);
+    EXPECT_EQ(dos::malloc(SIZE_MAX), nullptr);
+}
+
+TEST(LoadAsset, ReadsOnlyThePictureThatItsHeaderDescribes)
+{
+    char path[] = "/tmp/zapnik-asset-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    // A 2 x 3 picture (16 bytes) followed by a megabyte of trailing bytes.
+    std::vector<uint8_t> bytes(1 << 20, 0xEE);
+    const uint8_t header[] = {1, 0, 2, 0};
+    std::copy(std::begin(header), std::end(header), bytes.begin());
+    for (std::size_t i = 4; i < 16; ++i) bytes[i] = static_cast<uint8_t>(i);
+    ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ::close(fd);
+
+    void* buffer = zapnik::load_asset(path, "cannot open", "damaged");
+    ::unlink(path);
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(dos::block_size(buffer), 16u);
+    const auto* got = static_cast<const uint8_t*>(buffer);
+    EXPECT_EQ(std::vector<uint8_t>(got, got + 16), std::vector<uint8_t>(bytes.begin(), bytes.begin() + 16));
+    dos::free(buffer);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <map>
 
+#include "platform/key_script.h"
+
 namespace {
 
 std::optional<pc::Settings> read(const std::map<std::string, std::string>& env, std::string& error)
@@ -100,6 +102,32 @@ TEST(DisplaySettings, ValuesAreReadOrRefusedByName)
         EXPECT_NE(error.find(name), std::string::npos) << error;
         EXPECT_NE(error.find(value), std::string::npos) << error;
     }
+}
+
+TEST(Settings, RefusedValuesAreShownEscapedAndCut)
+{
+    struct Case {
+        std::string value;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"\x1b[2J", "\\x1B[2J"},
+        {"on\nZAPNIK_OK", "on\\x0AZAPNIK_OK"},
+        {"caf\xC3\xA9", "caf\xC3\xA9"},           // UTF-8 shows as it is
+        {"\xC2\x9B" "31m", "\\xC2\\x9B31m"},        // a C1 control written in UTF-8
+        {"\xFF\xC3", "\\xFF\\xC3"},               // not UTF-8
+        {std::string(131000, 'x'), std::string(60, 'x') + "\u2026"},
+        {std::string(59, 'y') + "\x07zz", std::string(59, 'y') + "\\x07\u2026"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(read({{"ZAPNIK_SOUND", c.value}}, error));
+        EXPECT_EQ(error, "ZAPNIK_SOUND must be on or off, not '" + c.shown + "'");
+    }
+    std::string error;
+    EXPECT_FALSE(pc::KeyScript::parse("0:32 \x1b]0;x\x07", error));
+    EXPECT_EQ(error.find('\x1b'), std::string::npos) << error;
+    EXPECT_NE(error.find("\\x1B]0;x\\x07"), std::string::npos) << error;
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "scratch_dir.h"
@@ -156,12 +158,32 @@ TEST_F(ImageTool, EncodeRefusesPicturesThatAreNotColourNumbers)
             << image.message;
     }
 
+    // An indexed file whose palette entry 3 is see-through (a tRNS chunk): one rule for all files.
+    {
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        image.width = 3;
+        image.height = 1;
+        image.format = PNG_FORMAT_RGBA_COLORMAP;
+        image.colormap_entries = 16;
+        std::vector<uint8_t> colormap(4 * 16, 255);
+        colormap[4 * 3 + 3] = 0;
+        const std::vector<uint8_t> indices{1, 2, 3};
+        ASSERT_NE(png_image_write_to_file(&image, path("clear-index.png").c_str(), 0, indices.data(), 0, colormap.data()), 0)
+            << image.message;
+        pc::PngImage png;
+        ASSERT_TRUE(pc::read_png(path("clear-index.png"), png, error)) << error;
+        ASSERT_TRUE(png.indexed);
+        ASSERT_EQ(png.indices[2], 3);
+    }
+
     struct Case { const char* name; std::vector<std::string> says; };
     const Case cases[] = {
         {"off.png", {"pixel (2, 1)", "#AA5501", "not one of the 16 default colours"}},
         {"alpha.png", {"pixel (1, 1)", "not opaque"}},
         {"grey.png", {"pixel (1, 0)", "#808080"}},
         {"index.png", {"pixel (1, 1)", "colour number 17"}},
+        {"clear-index.png", {"pixel (2, 0)", "not opaque (alpha 0)"}},
     };
     for (const Case& c : cases) {
         ToolRun r = run({"encode", path(c.name), path("out.znk")});
@@ -293,6 +315,55 @@ TEST(ImageToolCommandLine, MistakesGiveUsageAndStatus2)
     ToolRun help = run({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_TRUE(contains(help.out, "usage: zapnik-image"));
+}
+
+// Peak resident memory of this process since reset_peak, in KiB.
+long peak_kib()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
+}
+
+void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+TEST_F(ImageTool, HugeDataFilesCostOnlyTheBytesTheirPicturesNeed)
+{
+    // Sparse files: a 65536 x 65536 header in 2 GiB, and a 1 x 1 picture in 1 GiB.
+    write_bytes("huge.znk", {0xFF, 0xFF, 0xFF, 0xFF});
+    std::filesystem::resize_file(path("huge.znk"), 2ull << 30);
+    write_bytes("long.znk", {0, 0, 0, 0, 0x80, 0x80, 0x80, 0x80});
+    std::filesystem::resize_file(path("long.znk"), 1ull << 30);
+    constexpr long kMostKib = 64 * 1024;
+
+    reset_peak();
+    ToolRun r = run({"info", path("huge.znk")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(contains(r.out, "width: 65536\nheight: 65536\nbytes needed: 2147483652\nbytes in file: 2147483648\n"))
+        << r.out;
+    EXPECT_TRUE(contains(r.out, "loads: no, the file is short")) << r.out;
+    r = run({"decode", path("huge.znk"), path("huge.png")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(contains(r.err, "a 65536 x 65536 picture is larger than a PNG file made here may be (16777216 pixels)"))
+        << r.err;
+    EXPECT_FALSE(std::filesystem::exists(path("huge.png")));
+    EXPECT_LT(peak_kib(), kMostKib);
+
+    reset_peak();
+    r = run({"info", path("long.znk")});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(contains(r.out, "bytes needed: 8\nbytes in file: 1073741824\nloads: yes\n")) << r.out;
+    r = run({"decode", path("long.znk"), path("long.png")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_LT(peak_kib(), kMostKib);
+
+    // A picture that the game's memory cannot hold does not load.
+    write_bytes("tall.znk", [] { std::vector<uint8_t> b(4 + 320 * 2100, 0); b[0] = 0x7F; b[1] = 2; b[2] = 0x33; b[3] = 8; return b; }());
+    r = run({"info", path("tall.znk")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(contains(r.out, "loads: no, its picture needs 672004 bytes, more than the PC's 640 KiB of memory"))
+        << r.out;
 }
 
 }  // namespace
