@@ -62,6 +62,8 @@ public:
             dup2(err, 2);
             dup2(in, 0);
             std::vector<std::string> env_text{"PATH=/usr/bin:/bin"};
+            for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+                if (const char* value = getenv(name)) env_text.push_back(std::string(name) + "=" + value);
             if (const char* d = getenv("DISPLAY"); d != nullptr && !settings.count("DISPLAY"))
                 env_text.push_back(std::string("DISPLAY=") + d);
             for (const auto& [k, v] : settings)

@@ -1,0 +1,37 @@
+// Fuzz target: a PNG file read and turned into a data file as zapnik-image encode does.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/models/picture_layout.h"
+#include "platform/png/indexed_png.h"
+#include "tools/image_tool.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
+{
+    // The reader takes a file name: the bytes go into a file in memory.
+    static const int fd = memfd_create("png-fuzz", 0);
+    static const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    if (fd < 0 || ftruncate(fd, 0) != 0 || pwrite(fd, data, size, 0) != static_cast<ssize_t>(size)) std::abort();
+
+    pc::PngImage png;
+    std::string error;
+    if (!pc::read_png(path, png, error)) {
+        if (error.empty()) std::abort();
+        return 0;
+    }
+    const std::size_t count = static_cast<std::size_t>(png.width) * static_cast<std::size_t>(png.height);
+    if (png.indexed ? png.indices.size() != count : png.colours.size() != count || png.alpha.size() != count)
+        std::abort();
+    pc::Picture picture;
+    if (!zapnik::picture_from_png(png, picture, error)) return 0;
+    std::vector<uint8_t> bytes;
+    if (pc::encode_picture(picture, bytes, error) && bytes.size() != pc::picture_bytes(picture.width, picture.height))
+        std::abort();
+    return 0;
+}
