@@ -9,14 +9,12 @@
 #include <vector>
 
 #include "platform/models/adapter.h"
+#include "platform/models/picture_layout.h"
 
 namespace pc {
 
 inline constexpr int kCopyPut = 0;
 inline constexpr int kXorPut = 1;
-
-// Bytes that a picture of the given header words needs: 4 + 4 * B * H.
-std::size_t image_bytes_needed(uint16_t right_offset, uint16_t bottom_offset);
 
 class Screen {
 public:
