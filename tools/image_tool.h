@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/models/picture_layout.h"
+#include "platform/models/adapter.h"
 #include "platform/models/colours.h"
 #include "platform/png/indexed_png.h"
 
@@ -15,7 +16,7 @@ namespace zapnik {
 // The backdrop is put at x = 150 on a 640-pixel screen and is left out whole when it
 // reaches past the right edge.
 inline constexpr int kBackdropX = 150;
-inline constexpr int kBackdropMaxWidth = 640 - kBackdropX;
+inline constexpr int kBackdropMaxWidth = pc::kModeWidth - kBackdropX;
 
 // The colours that colour numbers 0-15 show in the 480-line mode before any palette change.
 std::array<pc::Rgb, 16> default_colours();

@@ -55,7 +55,7 @@ void Screen::start(const GraphicsMode& mode)
     mode_ = mode;
     active_ = true;
     height_ = mode.height;
-    pixels_.assign(static_cast<std::size_t>(kWidth) * static_cast<std::size_t>(height_), 0);
+    pixels_.assign(static_cast<std::size_t>(kModeWidth) * static_cast<std::size_t>(height_), 0);
     palette_ = mode.default_palette;
     ++version_;
 }
@@ -166,7 +166,7 @@ void Screen::put_pixel(int x, int y, int colour)
 int Screen::get_pixel(int x, int y) const
 {
     if (!on_screen(x, y)) return 0;
-    return pixels_[static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)];
+    return pixels_[static_cast<std::size_t>(y) * kModeWidth + static_cast<std::size_t>(x)];
 }
 
 void Screen::draw_line(int x1, int y1, int x2, int y2, int colour)
