@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/models/cp437.h"
 #include "platform/machine.h"
+#include "platform/models/cp437.h"
 
 namespace {
 

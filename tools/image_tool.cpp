@@ -11,12 +11,6 @@
 
 namespace zapnik {
 
-using pc::decode_picture;
-using pc::encode_picture;
-using pc::Picture;
-using pc::picture_bytes;
-using pc::read_picture_size;
-
 namespace {
 
 constexpr const char* kUsage =

@@ -7,12 +7,6 @@
 #include "scratch_dir.h"
 
 namespace zapnik {
-
-using pc::decode_picture;
-using pc::encode_picture;
-using pc::Picture;
-using pc::picture_bytes;
-using pc::read_picture_size;
 namespace {
 
 struct ToolRun {
