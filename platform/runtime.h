@@ -12,9 +12,6 @@ inline constexpr int O_RDWR = 0x0004;
 inline constexpr int O_TEXT = 0x4000;
 inline constexpr int O_BINARY = 0x8000;
 
-// The PC's 640 KiB of memory: the heap never gives out more than that in all.
-inline constexpr std::size_t kHeapBytes = 640 * 1024;
-
 extern int _fmode;  // mode for opens that name none; files are always raw here
 
 int open(const char* path, int access);      // existing file only; handle >= 0, or -1
@@ -32,8 +29,5 @@ int32_t time(int32_t* when);                 // seconds since 1970
 
 // The program's entry, which the runtime's start-up code calls.
 int program_main(int argc, char** argv);
-
-// Bytes of a live block from malloc, or 0 when block is not the start of one.
-std::size_t block_size(const void* block);
 
 }  // namespace dos

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/machine.h"
+#include "platform/lifecycle.h"
 #include "platform/runtime.h"
 #include "platform/sdl/window_display.h"
 

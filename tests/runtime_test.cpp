@@ -12,8 +12,8 @@
 #include <string>
 
 #include "assets/load_asset.h"
-#include "platform/console_output.h"
 #include "platform/machine.h"
+#include "platform/models/cp437.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ TEST(Random, FollowsTheRuntimeGenerator)
 TEST(Printf, SendsLineEndsAsCrLfAndCountsTheFormattedCharacters)
 {
     std::string seen;
-    auto& sinks = pc::machine().text_sinks;
+    auto& sinks = pc::machine().console.text_sinks;
     sinks.push_back([&](std::string_view bytes) { seen.append(bytes); });
     EXPECT_EQ(dos::printf("a\nb %d\n\n\a", -12), 10);
     sinks.pop_back();
@@ -68,11 +68,11 @@ TEST(Heap, KnowsTheSizeOfItsLiveBlocks)
     void* a = dos::malloc(100);
     void* b = dos::malloc(7);
     ASSERT_NE(a, nullptr);
-    EXPECT_EQ(dos::block_size(a), 100u);
-    EXPECT_EQ(dos::block_size(b), 7u);
-    EXPECT_EQ(dos::block_size(static_cast<char*>(a) + 1), 0u);
+    EXPECT_EQ(pc::machine().heap.block_size(a), 100u);
+    EXPECT_EQ(pc::machine().heap.block_size(b), 7u);
+    EXPECT_EQ(pc::machine().heap.block_size(static_cast<char*>(a) + 1), 0u);
     dos::free(a);
-    EXPECT_EQ(dos::block_size(a), 0u);
+    EXPECT_EQ(pc::machine().heap.block_size(a), 0u);
     dos::free(b);
     dos::free(nullptr);
 }
@@ -103,13 +103,13 @@ TEST(Files, OpenReadsExistingFilesOnlyAndLengthNeedsARegularFile)
 
 TEST(Heap, GivesOutNoMoreThanThePcsMemory)
 {
-    void* most = dos::malloc(dos::kHeapBytes);
+    void* most = dos::malloc(pc::kHeapBytes);
     ASSERT_NE(most, nullptr);
     EXPECT_EQ(dos::malloc(1), nullptr);
     dos::free(most);
-    void* half = dos::malloc(dos::kHeapBytes / 2);
-    EXPECT_EQ(dos::malloc(dos::kHeapBytes / 2 + 1), nullptr);
-    void* other_half = dos::malloc(dos::kHeapBytes / 2);
+    void* half = dos::malloc(pc::kHeapBytes / 2);
+    EXPECT_EQ(dos::malloc(pc::kHeapBytes / 2 + 1), nullptr);
+    void* other_half = dos::malloc(pc::kHeapBytes / 2);
     EXPECT_NE(other_half, nullptr);
     dos::free(half);
     dos::free(other_half);
@@ -132,7 +132,7 @@ TEST(LoadAsset, ReadsOnlyThePictureThatItsHeaderDescribes)
     void* buffer = zapnik::load_asset(path, "cannot open", "damaged");
     ::unlink(path);
     ASSERT_NE(buffer, nullptr);
-    EXPECT_EQ(dos::block_size(buffer), 16u);
+    EXPECT_EQ(pc::machine().heap.block_size(buffer), 16u);
     const auto* got = static_cast<const uint8_t*>(buffer);
     EXPECT_EQ(std::vector<uint8_t>(got, got + 16), std::vector<uint8_t>(bytes.begin(), bytes.begin() + 16));
     dos::free(buffer);

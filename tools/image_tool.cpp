@@ -9,15 +9,9 @@
 #include <system_error>
 
 #include "platform/models/adapter.h"
-#include "platform/runtime.h"
+#include "platform/heap.h"
 
 namespace zapnik {
-
-using pc::decode_picture;
-using pc::encode_picture;
-using pc::Picture;
-using pc::picture_bytes;
-using pc::read_picture_size;
 
 namespace {
 
@@ -25,7 +19,8 @@ constexpr const char* kUsage =
     "usage: zapnik-image encode [--backdrop] IN.png OUT   make a data file from a picture\n"
     "       zapnik-image decode IN OUT.png                make a picture from a data file\n"
     "       zapnik-image info [--backdrop] IN             describe a data file\n"
-    "--backdrop also checks that the picture fits the backdrop's place (at most 490 wide).\n";
+    "--backdrop also checks that the picture fits the backdrop's place (at most 490 wide),\n"
+    "so that the game draws it.\n";
 
 std::string pixel_name(std::size_t index, int width)
 {
@@ -197,17 +192,23 @@ int info(const Command& command, std::ostream& out, std::ostream& err)
     else if (!has_header) problem = "the file is shorter than the 4-byte picture header";
     else if (length < needed)
         problem = "the file is short: its picture needs " + std::to_string(needed) + " bytes";
-    else if (needed > dos::kHeapBytes)
+    else if (needed > pc::kHeapBytes)
         problem = "its picture needs " + std::to_string(needed) + " bytes, more than the PC's " +
-                  std::to_string(dos::kHeapBytes / 1024) + " KiB of memory";
-    if (problem.empty() && command.backdrop && width > kBackdropMaxWidth) problem = too_wide_for_backdrop(width);
-
-    if (problem.empty()) {
-        out << "loads: yes\n";
-        return 0;
+                  std::to_string(pc::kHeapBytes / 1024) + " KiB of memory";
+    if (!problem.empty()) {
+        out << "loads: no, " << problem << '\n';
+        return 1;
     }
-    out << "loads: no, " << problem << '\n';
-    return 1;
+    out << "loads: yes\n";
+    if (!command.backdrop) return 0;
+    // The game loads a backdrop of any width, but one that reaches past the screen's right
+    // edge is left out whole when it is put.
+    if (width > kBackdropMaxWidth) {
+        out << "drawn as the backdrop: no, " << too_wide_for_backdrop(width) << '\n';
+        return 1;
+    }
+    out << "drawn as the backdrop: yes\n";
+    return 0;
 }
 
 }  // namespace

@@ -16,10 +16,10 @@ constexpr std::array<uint8_t, 16> kMonochromePalette = {0, 8,  8,  8,  8,  8,  8
 std::optional<GraphicsMode> detected_mode(Adapter adapter)
 {
     switch (adapter) {
-    case Adapter::vga: return GraphicsMode{640, 480, 9, 2, false, false, kColourPalette};
-    case Adapter::ega: return GraphicsMode{640, 350, 3, 1, false, false, kColourPalette};
-    case Adapter::ega_200: return GraphicsMode{640, 200, 3, 0, false, true, kTwoHundredLinePalette};
-    case Adapter::ega_mono: return GraphicsMode{640, 350, 5, 3, true, false, kMonochromePalette};
+    case Adapter::vga: return GraphicsMode{480, 9, 2, false, false, kColourPalette};
+    case Adapter::ega: return GraphicsMode{350, 3, 1, false, false, kColourPalette};
+    case Adapter::ega_200: return GraphicsMode{200, 3, 0, false, true, kTwoHundredLinePalette};
+    case Adapter::ega_mono: return GraphicsMode{350, 5, 3, true, false, kMonochromePalette};
     case Adapter::none: return std::nullopt;
     }
     return std::nullopt;

@@ -10,10 +10,12 @@ namespace pc {
 
 enum class Adapter { vga, ega, ega_200, ega_mono, none };
 
-// One 16-colour graphics mode: its size, its driver and mode numbers as the
-// graphics library reports them, and the palette it starts with.
+// Every 16-colour mode here is this wide; they differ in their number of lines.
+inline constexpr int kModeWidth = 640;
+
+// One 16-colour graphics mode: its lines, its driver and mode numbers as the graphics
+// library reports them, and the palette it starts with.
 struct GraphicsMode {
-    int width;
     int height;
     int driver;  // 9 VGA, 3 EGA, 5 EGAMONO
     int mode;    // 2 VGAHI, 1 EGAHI, 0 EGALO, 3 EGAMONOHI

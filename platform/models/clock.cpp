@@ -1,7 +1,6 @@
 #include "platform/models/clock.h"
 
 #include <cerrno>
-#include <ctime>
 
 namespace pc {
 
@@ -25,8 +24,7 @@ void Clock::sleep_until_ns(uint64_t deadline_ns) const
 {
     if (virtual_) return;
     const uint64_t absolute = start_ns_ + deadline_ns;
-    timespec ts{static_cast<time_t>(absolute / 1'000'000'000u),
-                static_cast<long>(absolute % 1'000'000'000u)};
+    const timespec ts = timespec_of_ns(absolute);
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
     }
 }

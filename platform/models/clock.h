@@ -2,11 +2,18 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 
 namespace pc {
 
 // Nanoseconds of the system's monotonic clock: real time, whatever the machine's clock is.
 uint64_t monotonic_ns();
+
+// A span or a moment of ns nanoseconds, as the system's sleeping and polling calls take it.
+inline timespec timespec_of_ns(uint64_t ns)
+{
+    return timespec{static_cast<time_t>(ns / 1'000'000'000u), static_cast<long>(ns % 1'000'000'000u)};
+}
 
 class Clock {
 public:

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/models/cp437.h"
@@ -29,16 +30,6 @@ std::vector<uint8_t> read_gzip(const char* path)
 uint32_t le32(const std::vector<uint8_t>& b, std::size_t at)
 {
     return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
-}
-
-// Reads one UTF-8 character of a PSF 2 Unicode table; 0xFE and 0xFF end it.
-char32_t utf8_at(const std::vector<uint8_t>& b, std::size_t& at)
-{
-    const uint8_t lead = b[at++];
-    int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
-    char32_t c = extra == 3 ? lead & 0x07 : extra == 2 ? lead & 0x0F : extra == 1 ? lead & 0x1F : lead;
-    while (extra-- > 0 && at < b.size()) c = c << 6 | (b[at++] & 0x3F);
-    return c;
 }
 
 int fail(const std::string& why)
@@ -83,7 +74,11 @@ int main(int argc, char** argv)
                 if (psf2) {
                     if (font[at] == 0xFF) { ++at; break; }
                     if (font[at] == 0xFE) { ++at; continue; }  // sequences follow; not needed
-                    glyph_of.emplace(utf8_at(font, at), g);
+                    const auto step = pc::utf8_step(std::string_view(reinterpret_cast<const char*>(font.data()) + at,
+                                                                     font.size() - at));
+                    if (step.length == 0) { at = font.size(); break; }
+                    if (step.valid) glyph_of.emplace(step.code, g);
+                    at += step.length;
                 } else {
                     if (at + 1 >= font.size()) { at = font.size(); break; }
                     const char32_t c = font[at] | font[at + 1] << 8;

@@ -2,24 +2,6 @@
 
 namespace pc {
 
-std::size_t plane_row_bytes(int width)
-{
-    return (static_cast<std::size_t>(width) + 7) / 8;
-}
-
-std::size_t picture_bytes(int width, int height)
-{
-    return 4 + 4 * plane_row_bytes(width) * static_cast<std::size_t>(height);
-}
-
-bool read_picture_size(std::span<const uint8_t> bytes, int& width, int& height)
-{
-    if (bytes.size() < 4) return false;
-    width = (bytes[0] | bytes[1] << 8) + 1;
-    height = (bytes[2] | bytes[3] << 8) + 1;
-    return true;
-}
-
 bool encode_picture(const Picture& picture, std::vector<uint8_t>& bytes, std::string& error)
 {
     const int w = picture.width;
@@ -50,7 +32,7 @@ bool encode_picture(const Picture& picture, std::vector<uint8_t>& bytes, std::st
     for (int r = 0; r < h; ++r) {
         const uint8_t* row = picture.pixels.data() + static_cast<std::size_t>(r) * w;
         for (int p = 0; p < 4; ++p) {
-            uint8_t* plane = bytes.data() + 4 + (4 * static_cast<std::size_t>(r) + 3 - p) * row_bytes;
+            uint8_t* plane = bytes.data() + kPictureHeaderBytes + (4 * static_cast<std::size_t>(r) + 3 - p) * row_bytes;
             for (int c = 0; c < w; ++c)
                 if ((row[c] >> p) & 1) plane[c / 8] |= static_cast<uint8_t>(0x80 >> (c % 8));
         }
@@ -81,7 +63,7 @@ bool decode_picture(std::span<const uint8_t> bytes, Picture& picture, std::strin
     for (int r = 0; r < h; ++r) {
         uint8_t* row = out.pixels.data() + static_cast<std::size_t>(r) * w;
         for (int p = 0; p < 4; ++p) {
-            const uint8_t* plane = bytes.data() + 4 + (4 * static_cast<std::size_t>(r) + 3 - p) * row_bytes;
+            const uint8_t* plane = bytes.data() + kPictureHeaderBytes + (4 * static_cast<std::size_t>(r) + 3 - p) * row_bytes;
             for (int c = 0; c < w; ++c)
                 if (plane[c / 8] & (0x80 >> (c % 8))) row[c] |= static_cast<uint8_t>(1 << p);
         }

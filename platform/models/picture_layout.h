@@ -20,14 +20,26 @@ struct Picture {
 // The widest and tallest picture the two 16-bit header words can describe.
 inline constexpr int kMaxPictureSide = 65536;
 
+// The header: two little-endian words.
+inline constexpr std::size_t kPictureHeaderBytes = 4;
+
 // Bytes in one plane row of a picture this wide: (width + 7) / 8.
-std::size_t plane_row_bytes(int width);
+inline std::size_t plane_row_bytes(int width) { return (static_cast<std::size_t>(width) + 7) / 8; }
 
 // Bytes a put reads for a picture of this size: 4 + 4 * plane_row_bytes(width) * height.
-std::size_t picture_bytes(int width, int height);
+inline std::size_t picture_bytes(int width, int height)
+{
+    return kPictureHeaderBytes + 4 * plane_row_bytes(width) * static_cast<std::size_t>(height);
+}
 
 // Width and height from the header words; false when there are fewer than 4 bytes.
-bool read_picture_size(std::span<const uint8_t> bytes, int& width, int& height);
+inline bool read_picture_size(std::span<const uint8_t> bytes, int& width, int& height)
+{
+    if (bytes.size() < kPictureHeaderBytes) return false;
+    width = (bytes[0] | bytes[1] << 8) + 1;
+    height = (bytes[2] | bytes[3] << 8) + 1;
+    return true;
+}
 
 // Lays the picture out as header and pixel rows, unused bits 0, nothing after the rows.
 // Fails when a side is outside 1 to kMaxPictureSide, the pixel count does not match, or a

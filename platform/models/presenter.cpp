@@ -19,9 +19,9 @@ uint32_t blend(uint32_t p, uint32_t q, uint32_t w)
 
 }  // namespace
 
-PictureLayout fit_picture(int window_w, int window_h, int src_w, int src_h)
+FrameLayout fit_frame(int window_w, int window_h, int src_w, int src_h)
 {
-    PictureLayout layout;
+    FrameLayout layout;
     if (window_w <= 0 || window_h <= 0 || src_w <= 0 || src_h <= 0) return layout;
     const int w = std::max(1, std::min(window_w, window_h * 4 / 3));
     const int h = std::max(1, w * 3 / 4);
@@ -43,16 +43,16 @@ bool Presenter::reach(const std::vector<int>& first, const std::vector<int>& las
     return out1 >= 0;
 }
 
-void Presenter::rebuild(const Picture& picture, const Target& target)
+void Presenter::rebuild(const Frame& frame, const Target& target)
 {
-    src_w_ = picture.width;
-    src_h_ = picture.height;
+    src_w_ = frame.width;
+    src_h_ = frame.height;
     target_w_ = target.width;
     target_h_ = target.height;
-    colours_ = picture.colours;
+    colours_ = frame.colours;
     format_ = target.format;
     for (int i = 0; i < 16; ++i) lut_[i] = format_.pack(colours_[i]);
-    layout_ = fit_picture(target.width, target.height, picture.width, picture.height);
+    layout_ = fit_frame(target.width, target.height, frame.width, frame.height);
 
     // One axis. Target pixel o covers a stretch of the sharp (whole-multiple) picture; it
     // shows the source pixel there, or where the stretch holds an edge between two source
@@ -85,11 +85,11 @@ void Presenter::rebuild(const Picture& picture, const Target& target)
     taps(layout_.area.h, src_h_, layout_.scale_y, rows_, row_first_, row_last_);
     line_a_.resize(layout_.area.w);
     line_b_.resize(layout_.area.w);
-    shown_.assign(picture.pixels, picture.pixels + static_cast<std::size_t>(src_w_) * src_h_);
+    shown_.assign(frame.pixels, frame.pixels + static_cast<std::size_t>(src_w_) * src_h_);
     valid_ = true;
 }
 
-void Presenter::draw(const Picture& picture, const Target& target, int x0, int x1, int y0, int y1)
+void Presenter::draw(const Frame& frame, const Target& target, int x0, int x1, int y0, int y1)
 {
     uint32_t* base = target.pixels + static_cast<std::ptrdiff_t>(layout_.area.y) * target.pitch + layout_.area.x;
     // Source rows scaled across, the last two kept: most target rows show one again.
@@ -106,7 +106,7 @@ void Presenter::draw(const Picture& picture, const Target& target, int x0, int x
         older ^= 1;
         tag[i] = src_row;
         uint32_t* out = lines[i];
-        const uint8_t* row = picture.pixels + static_cast<std::ptrdiff_t>(src_row) * src_w_;
+        const uint8_t* row = frame.pixels + static_cast<std::ptrdiff_t>(src_row) * src_w_;
         for (int x = x0; x < x1; ++x) {
             const Tap c = columns_[x];
             const uint32_t p = lut_[row[c.a] & 15];
@@ -128,17 +128,17 @@ void Presenter::draw(const Picture& picture, const Target& target, int x0, int x
     }
 }
 
-const std::vector<Rect>& Presenter::present(const Picture& picture, const Target& target, bool full)
+const std::vector<Rect>& Presenter::present(const Frame& frame, const Target& target, bool full)
 {
     changed_.clear();
-    if (target.width <= 0 || target.height <= 0 || picture.width <= 0 || picture.height <= 0) return changed_;
+    if (target.width <= 0 || target.height <= 0 || frame.width <= 0 || frame.height <= 0) return changed_;
 
-    const bool same = valid_ && !full && picture.width == src_w_ && picture.height == src_h_ &&
-                      target.width == target_w_ && target.height == target_h_ && picture.colours == colours_ &&
+    const bool same = valid_ && !full && frame.width == src_w_ && frame.height == src_h_ &&
+                      target.width == target_w_ && target.height == target_h_ && frame.colours == colours_ &&
                       target.format.r_shift == format_.r_shift && target.format.g_shift == format_.g_shift &&
                       target.format.b_shift == format_.b_shift && target.format.opaque == format_.opaque;
     if (!same) {
-        rebuild(picture, target);
+        rebuild(frame, target);
         const uint32_t black = format_.pack(Rgb{0, 0, 0});
         const Rect& a = layout_.area;
         for (int y = 0; y < target.height; ++y) {
@@ -150,7 +150,7 @@ const std::vector<Rect>& Presenter::present(const Picture& picture, const Target
                 std::fill(row + a.x + a.w, row + target.width, black);
             }
         }
-        draw(picture, target, 0, a.w, 0, a.h);
+        draw(frame, target, 0, a.w, 0, a.h);
         changed_.push_back(Rect{0, 0, target.width, target.height});
         return changed_;
     }
@@ -165,7 +165,7 @@ const std::vector<Rect>& Presenter::present(const Picture& picture, const Target
                 const int n = std::min(kTileWidth, src_w_ - tx);
                 for (int y = ty; y < ty1 && !dirty; ++y) {
                     const std::size_t at = static_cast<std::size_t>(y) * src_w_ + tx;
-                    dirty = std::memcmp(picture.pixels + at, shown_.data() + at, n) != 0;
+                    dirty = std::memcmp(frame.pixels + at, shown_.data() + at, n) != 0;
                 }
             }
             if (dirty) {
@@ -176,11 +176,11 @@ const std::vector<Rect>& Presenter::present(const Picture& picture, const Target
             const int rx1 = std::min(tx, src_w_);
             for (int y = ty; y < ty1; ++y) {
                 const std::size_t at = static_cast<std::size_t>(y) * src_w_ + run;
-                std::memcpy(shown_.data() + at, picture.pixels + at, rx1 - run);
+                std::memcpy(shown_.data() + at, frame.pixels + at, rx1 - run);
             }
             int ox0, ox1, oy0, oy1;
             if (reach(col_first_, col_last_, run, rx1, ox0, ox1) && reach(row_first_, row_last_, ty, ty1, oy0, oy1)) {
-                draw(picture, target, ox0, ox1 + 1, oy0, oy1 + 1);
+                draw(frame, target, ox0, ox1 + 1, oy0, oy1 + 1);
                 changed_.push_back(Rect{layout_.area.x + ox0, layout_.area.y + oy0, ox1 + 1 - ox0, oy1 + 1 - oy0});
             }
             run = -1;

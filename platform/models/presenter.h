@@ -19,13 +19,13 @@ struct Rect {
 
 // Where a src_w x src_h picture goes in a window_w x window_h window: the largest 4:3 area,
 // centred, and the whole-number scales of the sharp step (at least 1).
-struct PictureLayout {
+struct FrameLayout {
     Rect area;
     int scale_x = 1;
     int scale_y = 1;
-    bool operator==(const PictureLayout&) const = default;
+    bool operator==(const FrameLayout&) const = default;
 };
-PictureLayout fit_picture(int window_w, int window_h, int src_w, int src_h);
+FrameLayout fit_frame(int window_w, int window_h, int src_w, int src_h);
 
 // 32-bit pixels with 8-bit channels at these shifts; other bits are set to `opaque`.
 struct PixelFormat {
@@ -37,8 +37,8 @@ struct PixelFormat {
     }
 };
 
-// A picture of colour numbers 0-15 and the colours they show as.
-struct Picture {
+// A frame to show: colour numbers 0-15 and the colours they show as.
+struct Frame {
     const uint8_t* pixels = nullptr;  // width * height, row-major
     int width = 0;
     int height = 0;
@@ -56,10 +56,10 @@ struct Target {
 
 class Presenter {
 public:
-    // Draws picture into target and answers the rectangles of target that changed (empty
+    // Draws frame into target and answers the rectangles of target that changed (empty
     // when nothing did). Everything is drawn, bars included, when full is set, the target or
-    // the picture's size or colours changed, or nothing was drawn before.
-    const std::vector<Rect>& present(const Picture& picture, const Target& target, bool full);
+    // the frame's size or colours changed, or nothing was drawn before.
+    const std::vector<Rect>& present(const Frame& frame, const Target& target, bool full);
 
 private:
     struct Tap {
@@ -67,14 +67,14 @@ private:
         uint32_t w = 0;     // weight of b, 0-256
     };
 
-    void rebuild(const Picture& picture, const Target& target);
-    void draw(const Picture& picture, const Target& target, int x0, int x1, int y0, int y1);
+    void rebuild(const Frame& frame, const Target& target);
+    void draw(const Frame& frame, const Target& target, int x0, int x1, int y0, int y1);
     // Target columns (or rows) [first, last] whose value reads source columns [s0, s1).
     static bool reach(const std::vector<int>& first, const std::vector<int>& last, int s0, int s1,
                       int& out0, int& out1);
 
     std::vector<Rect> changed_;
-    PictureLayout layout_{};
+    FrameLayout layout_{};
     int src_w_ = 0, src_h_ = 0;
     int target_w_ = 0, target_h_ = 0;
     std::array<uint32_t, 16> lut_{};

@@ -48,22 +48,14 @@ inline uint64_t matching_bytes(uint64_t lane, uint8_t c)
     return ~(((x & 0x7F7F7F7F7F7F7F7Full) + 0x7F7F7F7F7F7F7F7Full) | x) & kHighBits;
 }
 
-inline uint16_t read_word(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-
 }  // namespace
-
-std::size_t image_bytes_needed(uint16_t right_offset, uint16_t bottom_offset)
-{
-    const std::size_t plane_row = right_offset / 8u + 1u;
-    return 4u + 4u * plane_row * (static_cast<std::size_t>(bottom_offset) + 1u);
-}
 
 void Screen::start(const GraphicsMode& mode)
 {
     mode_ = mode;
     active_ = true;
     height_ = mode.height;
-    pixels_.assign(static_cast<std::size_t>(kWidth) * static_cast<std::size_t>(height_), 0);
+    pixels_.assign(static_cast<std::size_t>(kModeWidth) * static_cast<std::size_t>(height_), 0);
     palette_ = mode.default_palette;
     ++version_;
 }
@@ -132,35 +124,34 @@ const uint8_t* Screen::decoded_pixels(const uint8_t* image, std::size_t bytes, i
     d.source = image;
     d.bytes.assign(image, image + bytes);
     d.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    const std::size_t plane_row = static_cast<std::size_t>((width - 1) / 8 + 1);
+    const std::size_t plane_row = plane_row_bytes(width);
     for (int r = 0; r < height; ++r)
-        combine_plane_row(image + 4 + static_cast<std::size_t>(r) * 4 * plane_row, plane_row, width,
+        combine_plane_row(image + kPictureHeaderBytes + static_cast<std::size_t>(r) * 4 * plane_row, plane_row, width,
                           d.pixels.data() + static_cast<std::size_t>(r) * width, kCopyPut);
     return d.pixels.data();
 }
 
 void Screen::put_image(int x, int y, const uint8_t* image, std::size_t image_bytes, int op)
 {
-    if (!active_ || image == nullptr || image_bytes < 4) return;
-    const int right = read_word(image);
-    const int bottom = read_word(image + 2);
-    if (x < 0 || y < 0 || x + right > max_x() || y > max_y()) return;
+    int width = 0, height = 0;
+    if (!active_ || image == nullptr || !read_picture_size({image, image_bytes}, width, height)) return;
+    if (x < 0 || y < 0 || x + width - 1 > max_x() || y > max_y()) return;
 
-    const int width = right + 1;
-    const std::size_t plane_row = static_cast<std::size_t>(right / 8 + 1);
+    const std::size_t plane_row = plane_row_bytes(width);
     const std::size_t row_bytes = 4 * plane_row;
-    const std::size_t whole_bytes = 4 + row_bytes * static_cast<std::size_t>(bottom + 1);
-    int rows = std::min(bottom + 1, max_y() - y + 1);
-    if (image_bytes < 4 + row_bytes * static_cast<std::size_t>(rows))  // a short buffer: what it holds
-        rows = static_cast<int>((image_bytes - 4) / row_bytes);
+    const std::size_t whole_bytes = picture_bytes(width, height);
+    int rows = std::min(height, max_y() - y + 1);
+    if (image_bytes < kPictureHeaderBytes + row_bytes * static_cast<std::size_t>(rows))  // a short buffer: what it holds
+        rows = static_cast<int>((image_bytes - kPictureHeaderBytes) / row_bytes);
 
+    const uint8_t* rows_at = image + kPictureHeaderBytes;
     if (image_bytes >= whole_bytes && whole_bytes <= kDecodedPictureBytes) {
-        const uint8_t* pixels = decoded_pixels(image, whole_bytes, width, bottom + 1);
+        const uint8_t* pixels = decoded_pixels(image, whole_bytes, width, height);
         for (int r = 0; r < rows; ++r)
             combine_pixel_row(pixels + static_cast<std::size_t>(r) * width, width, row(y + r) + x, op);
     } else {
         for (int r = 0; r < rows; ++r)
-            combine_plane_row(image + 4 + static_cast<std::size_t>(r) * row_bytes, plane_row, width, row(y + r) + x, op);
+            combine_plane_row(rows_at + static_cast<std::size_t>(r) * row_bytes, plane_row, width, row(y + r) + x, op);
     }
     ++version_;
 }
@@ -175,7 +166,7 @@ void Screen::put_pixel(int x, int y, int colour)
 int Screen::get_pixel(int x, int y) const
 {
     if (!on_screen(x, y)) return 0;
-    return pixels_[static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)];
+    return pixels_[static_cast<std::size_t>(y) * kModeWidth + static_cast<std::size_t>(x)];
 }
 
 void Screen::draw_line(int x1, int y1, int x2, int y2, int colour)

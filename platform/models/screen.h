@@ -9,27 +9,23 @@
 #include <vector>
 
 #include "platform/models/adapter.h"
+#include "platform/models/picture_layout.h"
 
 namespace pc {
 
 inline constexpr int kCopyPut = 0;
 inline constexpr int kXorPut = 1;
 
-// Bytes that a picture of the given header words needs: 4 + 4 * B * H.
-std::size_t image_bytes_needed(uint16_t right_offset, uint16_t bottom_offset);
-
 class Screen {
 public:
-    static constexpr int kWidth = 640;
-
     // Clears to colour 0 with the mode's default palette.
     void start(const GraphicsMode& mode);
     void stop();
     bool active() const { return active_; }
 
-    int width() const { return active_ ? kWidth : 0; }
+    int width() const { return active_ ? kModeWidth : 0; }
     int height() const { return height_; }
-    int max_x() const { return active_ ? kWidth - 1 : 0; }
+    int max_x() const { return active_ ? kModeWidth - 1 : 0; }
     int max_y() const { return active_ ? height_ - 1 : 0; }
     const GraphicsMode& mode() const { return mode_; }
 
@@ -70,7 +66,7 @@ private:
 
     bool on_screen(int x, int y) const { return x >= 0 && y >= 0 && x < width() && y < height_; }
     void push_open_runs(const uint8_t* line, int y, int left, int right, uint8_t fill, uint8_t border);
-    uint8_t* row(int y) { return pixels_.data() + static_cast<std::size_t>(y) * kWidth; }
+    uint8_t* row(int y) { return pixels_.data() + static_cast<std::size_t>(y) * kModeWidth; }
 
     bool active_ = false;
     int height_ = 0;

@@ -23,10 +23,7 @@ void TextScreen::write(std::string_view bytes)
         case '\r': column_ = 0; break;
         case '\n': line_feed(); break;
         case '\b': if (column_ > 0) --column_; break;
-        case '\a':
-            ++version_;  // what came before shows while it rings
-            if (on_bell) on_bell();
-            break;
+        case '\a': break;
         case '\t':
             do put(' '); while (column_ % 8 != 0);
             break;

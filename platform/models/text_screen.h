@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -22,7 +21,7 @@ public:
     TextScreen() { clear(); }
 
     // Writes bytes as the console does: CR to column 0, LF one row down (scrolling at the
-    // bottom), BS one column back, BEL rings, TAB to the next multiple of 8; every other
+    // bottom), BS one column back, BEL shows nothing (the machine beeps), TAB to the next multiple of 8; every other
     // byte shows as its glyph, wrapping at the end of a row.
     void write(std::string_view bytes);
     // Blank screen, cursor at the top left: what a change of video mode leaves.
@@ -38,9 +37,6 @@ public:
 
     // Colour numbers of the 640x400 picture: kForeground where a glyph is lit, else kBackground.
     void render(uint8_t* pixels) const;
-
-    // Called for each BEL written.
-    std::function<void()> on_bell;
 
 private:
     void put(uint8_t code);

@@ -7,16 +7,16 @@
 
 namespace {
 
-using pc::Picture;
-using pc::PictureLayout;
+using pc::Frame;
+using pc::FrameLayout;
 using pc::Rect;
 using pc::Target;
 
-TEST(FitPicture, LargestFourByThreeAreaAndWholeScales)
+TEST(FitFrame, LargestFourByThreeAreaAndWholeScales)
 {
     struct Case {
         int ww, wh, sw, sh;
-        PictureLayout want;
+        FrameLayout want;
     } cases[] = {
         {640, 480, 640, 480, {{0, 0, 640, 480}, 1, 1}},
         {1280, 960, 640, 480, {{0, 0, 1280, 960}, 2, 2}},
@@ -28,7 +28,7 @@ TEST(FitPicture, LargestFourByThreeAreaAndWholeScales)
         {320, 240, 640, 480, {{0, 0, 320, 240}, 1, 1}},     // smaller than the picture
     };
     for (const auto& c : cases) {
-        const PictureLayout got = pc::fit_picture(c.ww, c.wh, c.sw, c.sh);
+        const FrameLayout got = pc::fit_frame(c.ww, c.wh, c.sw, c.sh);
         EXPECT_EQ(got, c.want) << c.ww << "x" << c.wh << " " << c.sw << "x" << c.sh << ": " << got.area.x << ","
                                << got.area.y << " " << got.area.w << "x" << got.area.h << " scale " << got.scale_x
                                << "," << got.scale_y;
@@ -55,7 +55,7 @@ TEST(Presenter, WholeScaleIsSharpWithColoursInTheTargetsFormat)
     std::mt19937 rng(7);
     std::vector<uint8_t> src(640 * 480);
     for (auto& p : src) p = rng() % 16;
-    const Picture pic{src.data(), 640, 480, some_colours()};
+    const Frame pic{src.data(), 640, 480, some_colours()};
     for (const pc::PixelFormat format : {pc::PixelFormat{16, 8, 0, 0xFF000000u}, pc::PixelFormat{0, 8, 16, 0}}) {
         Window win(1280, 960);
         pc::Presenter p;
@@ -78,7 +78,7 @@ TEST(Presenter, TallPixelsStaySharpButForOneSmoothRowAtEachSeam)
     colours[15] = pc::Rgb{255, 255, 255};
     Window win(640, 480);
     pc::Presenter p;
-    p.present(Picture{src.data(), 640, 200, colours}, win.target(), false);
+    p.present(Frame{src.data(), 640, 200, colours}, win.target(), false);
 
     const pc::PixelFormat f{};
     int pure = 0, blended = 0;
@@ -101,7 +101,7 @@ TEST(Presenter, BarsAroundTheAreaAreBlack)
     colours[3] = pc::Rgb{0, 0xAA, 0xAA};
     Window win(1000, 600);
     pc::Presenter p;
-    p.present(Picture{src.data(), 640, 480, colours}, win.target(), false);
+    p.present(Frame{src.data(), 640, 480, colours}, win.target(), false);
     const pc::PixelFormat f{};
     for (int y = 0; y < 600; y += 7) {
         EXPECT_EQ(win.at(0, y), f.pack({0, 0, 0}));
@@ -121,7 +121,7 @@ TEST(Presenter, RedrawsOnlyWhatChangedAndEndsAsAFullDrawWould)
         std::mt19937 rng(sz.ww);
         std::vector<uint8_t> src(static_cast<std::size_t>(sz.sw) * sz.sh);
         for (auto& p : src) p = rng() % 4;
-        const Picture pic{src.data(), sz.sw, sz.sh, some_colours()};
+        const Frame pic{src.data(), sz.sw, sz.sh, some_colours()};
         Window win(sz.ww, sz.wh);
         pc::Presenter p;
         p.present(pic, win.target(), false);
@@ -157,7 +157,7 @@ TEST(Presenter, RedrawsOnlyWhatChangedAndEndsAsAFullDrawWould)
 TEST(Presenter, NewColoursOrSizeDrawEverything)
 {
     std::vector<uint8_t> src(640 * 480, 1);
-    Picture pic{src.data(), 640, 480, some_colours()};
+    Frame pic{src.data(), 640, 480, some_colours()};
     Window win(640, 480);
     pc::Presenter p;
     p.present(pic, win.target(), false);

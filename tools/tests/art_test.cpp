@@ -9,12 +9,6 @@
 #include "tools/image_tool.h"
 
 namespace zapnik {
-
-using pc::decode_picture;
-using pc::encode_picture;
-using pc::Picture;
-using pc::picture_bytes;
-using pc::read_picture_size;
 namespace {
 
 const std::string data_dir = ZAPNIK_DATA_DIR;
