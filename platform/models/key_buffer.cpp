@@ -27,4 +27,10 @@ void KeyBuffer::clear()
     pending_ = 0;
 }
 
+void KeyBuffer::drop_current()
+{
+    current_ = Key{};
+    pending_ = 0;
+}
+
 }  // namespace pc

@@ -31,6 +31,8 @@ public:
     uint8_t take_code();
     std::size_t room() const { return kCapacity - keys_.size(); }
     void clear();
+    // Forgets what remains of the key begun (the scan code after its 0); stored keys stay.
+    void drop_current();
 
 private:
     std::deque<Key> keys_;

@@ -171,7 +171,11 @@ public:
         // Started without a terminal to show it, the last screen stays up until a key.
         if (m.quit_requested || isatty(STDOUT_FILENO)) return;
         SDL_SetWindowTitle(window_, "Zapnik - press a key to close");
-        m.keys.clear();
+        // A key typed after the one that ended play closes it, even when both came in one
+        // batch of events (the program was busy, say with fullscreen switches); what is left
+        // of the ending key, and a held key's repeats, do not.
+        m.keys.drop_current();
+        last_screen_ = true;
         sleep_serviced(m, kForeverNs, true);
     }
 
@@ -186,6 +190,10 @@ private:
                 redraw_all_ = true;
             break;
         case SDL_KEYDOWN: {
+            // Whether this key's text counts is judged by the modifiers held when it went
+            // down: SDL's state when the text is handled may include keys pressed after it.
+            text_counts_ = text_counts(e.key.keysym.mod) && !(last_screen_ && e.key.repeat);
+            if (last_screen_ && e.key.repeat) break;
             const KeyResult r = map_key_down(e.key.keysym.sym, e.key.keysym.scancode, e.key.keysym.mod);
             if (r.action == KeyAction::key) m.keys.push(r.key);
             if (r.action == KeyAction::toggle_fullscreen && e.key.repeat == 0) toggle_fullscreen();
@@ -193,7 +201,7 @@ private:
             break;
         }
         case SDL_TEXTINPUT:
-            if (text_counts(static_cast<uint16_t>(SDL_GetModState())))
+            if (text_counts_)
                 for (const Key& k : map_text(e.text.text)) m.keys.push(k);
             break;
         default: break;
@@ -293,6 +301,8 @@ private:
     uint64_t shown_version_ = UINT64_MAX;
     bool redraw_all_ = true;
     bool pending_ = false;
+    bool text_counts_ = true;   // the latest key went down without Ctrl or Alt
+    bool last_screen_ = false;  // the program has ended; the last screen waits for a key
     std::chrono::steady_clock::time_point last_present_{};
     std::unique_ptr<AudioDevice> audio_;
 };

@@ -311,6 +311,24 @@ TEST_F(WindowProgram, ClosingTheWindowDuringPlayEndsItWithTheScore)
     EXPECT_NE(p.trace().find("kbhit = 1\ngetch = "), std::string::npos);
 }
 
+TEST_F(WindowProgram, KeysTypedInOneBurstAfterFullscreenSwitchesAreAllTaken)
+{
+    Program p(dir, {{"ZAPNIK_TRACE", "trace.txt"}, {"ZAPNIK_SOUND", "off"}});
+    const Window w = x.find_window("Zapnik", 10);
+    ASSERT_NE(w, 0u) << p.err();
+    ASSERT_TRUE(out_has(p, "exit!"));
+    ASSERT_TRUE(x.key(w, "space"));
+    ASSERT_TRUE(trace_has(p, "kbhit = 0"));
+    // Forty fullscreen switches, a key that ends play and one that closes the last screen,
+    // all at once: the two keys arrive together while the program is busy switching.
+    std::string burst;
+    for (int i = 0; i < 40; ++i) burst += "alt+Return ";
+    ASSERT_TRUE(x.key(w, burst + "q x", 0));
+    EXPECT_EQ(p.wait(10), 0) << "the last screen did not take the key typed after the one that ended play";
+    EXPECT_TRUE(std::regex_search(p.out(), std::regex("exit!You fried [0-9]+ nasty little bugs!\r\n\r\n\a$"))) << p.out();
+    EXPECT_NE(p.trace().find("kbhit = 1\ngetch = 113\n"), std::string::npos);
+}
+
 TEST_F(WindowProgram, WithoutADisplayTheAdapterIsMissing)
 {
     Program p(dir, {{"DISPLAY", ":9999"}, {"ZAPNIK_KEYS", "0:32"}, {"ZAPNIK_SOUND", "off"}});

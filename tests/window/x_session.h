@@ -111,10 +111,11 @@ public:
     }
 
     // Real key events through the XTEST extension, as a keyboard gives them.
-    bool key(Window window, const std::string& keys)
+    // delay_ms apart; 0 sends them in one burst.
+    bool key(Window window, const std::string& keys, int delay_ms = 40)
     {
         run("xdotool windowfocus --sync " + std::to_string(window) + " 2>/dev/null");
-        return run("xdotool key --delay 40 " + keys);
+        return run("xdotool key --delay " + std::to_string(delay_ms) + " " + keys);
     }
 
     // What the window shows now.
