@@ -366,9 +366,13 @@ TEST_F(WindowProgram, TheSoundDevicePlaysEveryToneWhole)
     const auto recorded = tones::find(samples_of(slurp(dir / "run.wav"), 44), 48000, 4096);
     ASSERT_GT(recorded.size(), 1u) << "no bug was fried: choose another ZAPNIK_TIME";
     ASSERT_EQ(heard.size(), recorded.size());
+    // The device plays in real time: under the sanitizers the program wakes from its delays
+    // late, and a 1 ms tone may sound up to 10 ms. Whole, at its pitch, either way.
+    const double length_slack = std::getenv("ZAPNIK_SANITIZED") != nullptr ? 480 : 3;
     for (std::size_t i = 0; i + 1 < heard.size(); ++i) {
         EXPECT_NEAR(heard[i].hz, recorded[i].hz, recorded[i].hz * 0.0015) << "tone " << i;
-        EXPECT_NEAR(heard[i].length(), 48, 3) << "tone " << i;
+        EXPECT_NEAR(heard[i].length(), 48, length_slack) << "tone " << i;
+        EXPECT_GE(heard[i].length(), 45) << "tone " << i << " was cut";
     }
     EXPECT_NEAR(heard.back().hz, 1193181.0 / 1331, 1) << "the BEL";
 }
