@@ -13,7 +13,8 @@ int open_output_file(const std::string& path, std::string& error)
 {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
     if (fd < 0) {
-        error = errno == ENXIO ? "it is a FIFO that no program is reading" : std::strerror(errno);
+        const int why = errno;
+        error = why == ENXIO && is_fifo(path) ? "it is a FIFO that no program is reading" : std::strerror(why);
         return -1;
     }
     const int flags = fcntl(fd, F_GETFL);
