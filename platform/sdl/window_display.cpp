@@ -214,7 +214,7 @@ private:
         console_->follow_mode(m);
         if (m.screen.active())
             return Frame{m.screen.pixels(), m.screen.width(), m.screen.height(),
-                           palette_rgb(m.screen.mode(), m.screen.palette())};
+                         palette_rgb(m.screen.mode(), m.screen.palette())};
         if (text_pixels_.empty() || console_->text.version() != text_rendered_) {
             text_pixels_.resize(TextScreen::kPixelWidth * TextScreen::kPixelHeight);
             console_->text.render(text_pixels_.data());
