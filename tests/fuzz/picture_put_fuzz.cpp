@@ -31,11 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     static std::vector<uint8_t> patterns[4];
     pc::Screen& screen = screens[data[0] % 4];
     std::vector<uint8_t>& before = patterns[data[0] % 4];
-    const std::size_t pixels = static_cast<std::size_t>(pc::Screen::kWidth) * pc::detected_mode(adapter)->height;
     if (!screen.active()) screen.start(*pc::detected_mode(adapter));
+    const std::size_t pixels = static_cast<std::size_t>(screen.width()) * screen.height();
     if (before.size() != pixels) {
         before.resize(pixels);
-        for (std::size_t i = 0; i < pixels; ++i) before[i] = static_cast<uint8_t>((i / 7 + i / 640) & 15);
+        for (std::size_t i = 0; i < pixels; ++i) before[i] = static_cast<uint8_t>((i / 7 + i / static_cast<std::size_t>(screen.width())) & 15);
     }
     std::memcpy(screen.pixels(), before.data(), pixels);
     if (image.size() >= 4) {
@@ -46,8 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         const int rows = std::min<int>({(image[2] | image[3] << 8) + 1, screen.height() - std::max(y, 0),
                                         static_cast<int>((image.size() - 4) / row_bytes)});
         const bool drawn = x >= 0 && y >= 0 && x + width - 1 <= screen.max_x() && y <= screen.max_y();
-        const std::size_t first = drawn ? static_cast<std::size_t>(y) * 640 : pixels;
-        const std::size_t last = drawn ? first + static_cast<std::size_t>(std::max(rows, 0)) * 640 : pixels;
+        const std::size_t first = drawn ? static_cast<std::size_t>(y) * screen.width() : pixels;
+        const std::size_t last = drawn ? first + static_cast<std::size_t>(std::max(rows, 0)) * screen.width() : pixels;
         if (std::memcmp(screen.pixels(), before.data(), first) != 0 ||
             std::memcmp(screen.pixels() + last, before.data() + last, pixels - last) != 0)
             std::abort();
