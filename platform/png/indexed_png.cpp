@@ -123,6 +123,11 @@ bool read_png_rows(std::FILE* file, PngImage& image, ReadState& state, PngErrors
     }
     png_init_io(png, file);
     png_set_sig_bytes(png, 8);
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+    // A fuzzer's changed bytes would almost never pass the checksums: take them as they are.
+    png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+    png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
     png_read_info(png, info);
 
     const png_uint_32 width = png_get_image_width(png, info);

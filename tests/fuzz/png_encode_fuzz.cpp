@@ -14,6 +14,14 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
+    // Pictures of more than a million pixels are left out: each would take hundreds of
+    // megabytes under the sanitizers, and their rows are read as any others are.
+    if (size >= 24) {
+        const auto be32 = [&](std::size_t at) {
+            return static_cast<uint64_t>(data[at]) << 24 | data[at + 1] << 16 | data[at + 2] << 8 | data[at + 3];
+        };
+        if (be32(16) * be32(20) > (1u << 20)) return 0;
+    }
     // The reader takes a file name: the bytes go into a file in memory.
     static const int fd = memfd_create("png-fuzz", 0);
     static const std::string path = "/proc/self/fd/" + std::to_string(fd);
