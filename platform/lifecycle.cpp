@@ -32,16 +32,23 @@ void on_crash(int sig)
     std::raise(sig);
 }
 
+// An end that cannot finish (an output whose reader stopped reading holds a write) is cut
+// short this long after the stop signal, so that one signal always ends the program.
+constexpr unsigned kStopGraceSeconds = 3;
+
 // Ctrl+C, a closed terminal or a kill: the waits see it, play ends as if by a key and the
-// program ends cleanly (files complete, terminal restored). A second one does not wait.
+// program ends cleanly (files complete, terminal restored). A second one does not wait, nor
+// does the grace time's alarm; either ends the program by the first signal.
 void on_stop(int sig)
 {
     if (the_machine == nullptr || the_machine->quit_signal != 0) {
-        on_crash(sig);
+        const int first = the_machine != nullptr ? static_cast<int>(the_machine->quit_signal) : 0;
+        on_crash(first != 0 ? first : sig);
         return;
     }
     the_machine->quit_signal = sig;
     the_machine->quit_requested = true;
+    alarm(kStopGraceSeconds);
 }
 
 // An integer division by zero ends the program as the runtime's handler does.

@@ -428,6 +428,21 @@ TEST_F(Program, AFifoWithAReaderTakesTheSnapshot)
     EXPECT_EQ(got.substr(1, 3), "PNG");
 }
 
+TEST_F(Program, OneStopSignalEndsTheProgramEvenWhenAnOutputNoLongerTakesWrites)
+{
+    // The trace goes to a FIFO whose reader never reads: play soon waits in a write.
+    const auto fifo = dir / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    program_run::Launch how;
+    how.signal_after_ms = 500;
+    how.give_up_after_ms = 10000;
+    const auto r = run(dir, {}, {{"ZAPNIK_KEYS", "0:32"}, {"ZAPNIK_FPS", "0"}, {"ZAPNIK_TRACE", "fifo"}}, how);
+    ::close(reader);
+    EXPECT_EQ(r.status, 128 + SIGTERM) << "a second signal was needed";  // 128 + 9: given up on
+}
+
 TEST_F(Program, WithStandardOutputClosedTheTextGoesToNoFileOfOurs)
 {
     program_run::Launch how;
