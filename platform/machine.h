@@ -60,9 +60,10 @@ inline Machine& machine() { return the_machine != nullptr ? *the_machine : creat
 // Opens a window display, or gives null and says why (no desktop, no SDL...).
 using WindowFactory = std::unique_ptr<Display> (*)(Machine& machine, std::string& why);
 
-// Reads the settings and switches the devices on. On a bad setting, says why and exits 2.
-// Without a window factory, or when it fails, the machine runs headless.
-void start_machine(WindowFactory open_window = nullptr);
+// Switches the devices on with these settings (read_command_line checked them). A trace
+// file that cannot be written says why and exits 2. Without a window factory, or when it
+// fails, the machine runs headless.
+void start_machine(const Settings& settings, WindowFactory open_window = nullptr);
 // Silences the speaker, restores the terminal, runs the shutdown hooks. Safe to call twice.
 void stop_machine();
 

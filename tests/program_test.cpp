@@ -286,7 +286,12 @@ TEST_F(Program, AUtf8TerminalShowsTheMessagesQuotationMarks)
     fs::remove(dir / "znk.001");
     const auto r = program_run::run_in_terminal(dir, {});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "\a\r\n\r\n<ZAPNIK \u00BBCannot open ZNK.001\u00AB ABORT>\r\n\r\n");
+    // The folders tried come first, on standard error: in the raw terminal, it ends in CR LF.
+    const std::size_t line_end = r.out.find('\n');
+    ASSERT_NE(line_end, std::string::npos) << r.out;
+    EXPECT_EQ(r.out.rfind("zapnik: no znk.001 in the current folder", 0), 0u) << r.out;
+    EXPECT_EQ(r.out[line_end - 1], '\r') << r.out;
+    EXPECT_EQ(r.out.substr(line_end + 1), "\a\r\n\r\n<ZAPNIK \u00BBCannot open ZNK.001\u00AB ABORT>\r\n\r\n");
 }
 
 TEST_F(Program, AStrayByteTypedAtAUtf8TerminalIsAKeyNotACrash)
@@ -339,7 +344,7 @@ TEST_F(Program, HelpIsThereForWhoeverAsks)
     for (const char* ask : {"--help", "-h"}) {
         const auto r = run(dir, {ask}, {});
         EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(r.out.rfind("Usage: zapnik [N]\n", 0), 0u) << r.out;
+        EXPECT_EQ(r.out.rfind("Usage: zapnik [OPTION]... [N]\n", 0), 0u) << r.out;
     }
 }
 
