@@ -30,6 +30,8 @@ struct Settings {
     std::string wav_path;                    // ZAPNIK_WAV
     std::string data_dir;                    // ZAPNIK_DATA, empty = not given
     std::string screenshots_dir;             // ZAPNIK_SCREENSHOTS, empty = the pictures folder
+
+    bool operator==(const Settings&) const = default;
 };
 
 // One setting as the user names it.
