@@ -21,6 +21,7 @@
 #include "platform/sdl/key_map.h"
 #include "platform/sdl/quiet_stderr.h"
 #include "platform/sdl/screenshot.h"
+#include "platform/sdl/window_icon.h"
 #include "platform/waits.h"
 
 namespace pc {
@@ -102,6 +103,7 @@ public:
             return false;
         }
         SDL_SetWindowMinimumSize(window_, 320, 240);
+        set_icon();
         SDL_StartTextInput();
 
         SDL_SysWMinfo info;
@@ -177,8 +179,8 @@ public:
     {
         present(m, true);
         // Started without a terminal to show it, the last screen stays up until a key.
-        if (m.quit_requested || isatty(STDOUT_FILENO)) return;
-        SDL_SetWindowTitle(window_, "Zapnik - press a key to close");
+        if (m.quit_requested || isatty(STDIN_FILENO) || isatty(STDOUT_FILENO)) return;
+        SDL_SetWindowTitle(window_, "Zapnik \u2014 press a key to close");
         m.keys.clear();
         while (!m.quit_requested && !m.keys.has_code()) {
             m.stdin_keys.pull(m.keys, monotonic_ns());
@@ -274,6 +276,16 @@ private:
         redraw_all_ = false;
         pending_ = false;
         last_present_ = Clock::now();
+    }
+
+    void set_icon()
+    {
+        auto* pixels = const_cast<uint8_t*>(kWindowIcon.rgba.data());  // SDL only reads them
+        SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels, kWindowIcon.width, kWindowIcon.height, 32,
+                                                               kWindowIcon.width * 4, SDL_PIXELFORMAT_RGBA32);
+        if (icon == nullptr) return;
+        SDL_SetWindowIcon(window_, icon);
+        SDL_FreeSurface(icon);
     }
 
     static Target target_of(SDL_Surface* s)
