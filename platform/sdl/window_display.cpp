@@ -10,11 +10,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "platform/colours.h"
 #include "platform/machine.h"
 #include "platform/png/indexed_png.h"
+#include "platform/render/notice.h"
 #include "platform/render/presenter.h"
 #include "platform/render/text_screen.h"
 #include "platform/sdl/audio_device.h"
@@ -38,6 +40,8 @@ constexpr uint64_t kShortWaitNs = 2 * kMs;
 constexpr uint16_t kBellHz = 896;
 constexpr uint16_t kBellMs = 250;
 constexpr const char* kTitle = "Zapnik";
+// How long the window shows where a screenshot went.
+constexpr auto kNoticeTime = std::chrono::seconds(2);
 
 // The text screen, shared with the machine's text sink, which may outlive the window.
 struct Console {
@@ -146,6 +150,11 @@ public:
             const uint64_t now = m.clock.now_ns();
             left_ns = deadline_ns > now ? static_cast<int64_t>(deadline_ns - now) : 0;
         }
+        if (!notice_.empty()) {  // wake to take the notice down
+            const auto due = std::chrono::duration_cast<std::chrono::nanoseconds>(notice_until_ - Clock::now());
+            const int64_t notice_ns = std::max<int64_t>(0, due.count());
+            if (left_ns < 0 || notice_ns < left_ns) left_ns = notice_ns;
+        }
         if (pending_) {
             const auto due = std::chrono::duration_cast<std::chrono::nanoseconds>(last_present_ + kPresentInterval - Clock::now());
             const int64_t present_ns = std::max<int64_t>(0, due.count());
@@ -236,6 +245,11 @@ private:
     {
         const bool graphics = m.screen.active();
         const uint64_t version = graphics ? m.screen.version() : console_->text.version();
+        const bool notice_over = !notice_.empty() && Clock::now() >= notice_until_;
+        if (notice_over) {
+            notice_.clear();
+            redraw_all_ = true;
+        }
         const bool changed = redraw_all_ || graphics != shown_graphics_ || version != shown_version_;
         if (!changed && !now) return;
         if (!now && !redraw_all_ && Clock::now() - last_present_ < kPresentInterval) {
@@ -266,11 +280,13 @@ private:
                 SDL_BlitSurface(shadow_, &sr, surface, &sr);
             }
         if (lock) SDL_UnlockSurface(surface);
-        if (!rects->empty()) {
-            sdl_rects_.clear();
-            for (const Rect& r : *rects) sdl_rects_.push_back(SDL_Rect{r.x, r.y, r.w, r.h});
+        sdl_rects_.clear();
+        for (const Rect& r : *rects) sdl_rects_.push_back(SDL_Rect{r.x, r.y, r.w, r.h});
+        if (!sdl_rects_.empty() || redraw_all_) overlay_notice(direct ? surface : shadow_, sdl_rects_);
+        if (!direct && !notice_.empty() && !sdl_rects_.empty())
+            SDL_BlitSurface(shadow_, &sdl_rects_.back(), surface, &sdl_rects_.back());
+        if (!sdl_rects_.empty())
             SDL_UpdateWindowSurfaceRects(window_, sdl_rects_.data(), static_cast<int>(sdl_rects_.size()));
-        }
         shown_graphics_ = graphics;
         shown_version_ = version;
         redraw_all_ = false;
@@ -318,10 +334,43 @@ private:
             rgb[3 * i + 1] = static_cast<uint8_t>(pixels[i] >> 8);
             rgb[3 * i + 2] = static_cast<uint8_t>(pixels[i]);
         }
-        const std::string name = next_screenshot_name();
         std::string error;
-        if (write_rgb_png(name, w, h, rgb, error)) std::fprintf(stderr, "zapnik: screenshot %s\n", name.c_str());
-        else std::fprintf(stderr, "zapnik: screenshot failed: %s\n", error.c_str());
+        const std::string folder = screenshot_folder(m.settings, environment_lookup());
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        if (ec) {
+            error = "cannot make the folder " + folder + ": " + ec.message();
+        } else {
+            const std::string name = next_screenshot_name(folder);
+            if (write_rgb_png(name, w, h, rgb, error)) {
+                std::fprintf(stderr, "zapnik: screenshot %s\n", name.c_str());
+                show_notice("Screenshot saved: " + name);
+                return;
+            }
+        }
+        std::fprintf(stderr, "zapnik: screenshot failed: %s\n", error.c_str());
+        show_notice("Screenshot not saved: " + error);
+    }
+
+    // The notice stays up for a while over the picture, then the picture is shown whole.
+    void show_notice(const std::string& text)
+    {
+        notice_.clear();
+        for (const char c : text) notice_ += static_cast<unsigned char>(c) < 0x80 ? c : '?';  // ASCII is CP437 too
+        notice_until_ = Clock::now() + kNoticeTime;
+        redraw_all_ = true;
+    }
+
+    // Puts the notice over what present drew; present takes it down when its time is up.
+    void overlay_notice(SDL_Surface* surface, std::vector<SDL_Rect>& changed)
+    {
+        if (notice_.empty()) return;
+        const bool lock = SDL_MUSTLOCK(surface);
+        if (lock) SDL_LockSurface(surface);
+        draw_notice(target_of(surface), notice_);
+        if (lock) SDL_UnlockSurface(surface);
+        const Rect r = notice_area(surface->w, surface->h, notice_);
+        changed.push_back(SDL_Rect{r.x, r.y, r.w, r.h});
     }
 
     // BEL on the console: the BIOS sounds the speaker and waits until the beep is over. The
@@ -361,6 +410,8 @@ private:
     Clock::time_point last_present_{};
     std::unique_ptr<AudioDevice> audio_;
     bool ringing_ = false;
+    std::string notice_;  // shown over the picture until notice_until_
+    Clock::time_point notice_until_{};
 };
 
 }  // namespace
