@@ -1,17 +1,11 @@
 #include "platform/key_script.h"
 
 #include <algorithm>
-#include <charconv>
+
+#include "platform/whole_number.h"
 
 namespace pc {
 namespace {
-
-bool parse_number(std::string_view text, uint64_t max, uint64_t& out)
-{
-    if (text.empty()) return false;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return ec == std::errc() && end == text.data() + text.size() && out <= max;
-}
 
 // "'item' what", built by appending: GCC 12 at -O3 warns wrongly (-Wrestrict) about the
 // copies of operator+ on a temporary string here.
@@ -44,7 +38,7 @@ std::optional<KeyScript> KeyScript::parse(std::string_view text, std::string& er
 
         const std::size_t colon = item.find(':');
         uint64_t call = 0;
-        if (colon == std::string_view::npos || !parse_number(item.substr(0, colon), UINT64_MAX, call)) {
+        if (colon == std::string_view::npos || !parse_whole_number(item.substr(0, colon), UINT64_MAX, call)) {
             error = quoted_item(item, "is not N:K (N a kbhit call count, K a key code)");
             return std::nullopt;
         }
@@ -53,7 +47,7 @@ std::optional<KeyScript> KeyScript::parse(std::string_view text, std::string& er
         for (;;) {
             const std::size_t comma = codes.find(',');
             uint64_t code = 0;
-            if (!parse_number(codes.substr(0, comma), 255, code) || key.count == key.codes.size()) {
+            if (!parse_whole_number(codes.substr(0, comma), 255, code) || key.count == key.codes.size()) {
                 error = quoted_item(item, "needs 1 to 4 key codes from 0 to 255, joined by commas");
                 return std::nullopt;
             }

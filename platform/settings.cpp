@@ -1,20 +1,13 @@
 #include "platform/settings.h"
 
 #include <array>
-#include <charconv>
 #include <cstdlib>
 
 #include "platform/key_script.h"
+#include "platform/whole_number.h"
 
 namespace pc {
 namespace {
-
-bool parse_unsigned(const std::string& text, uint64_t max, uint64_t& out)
-{
-    if (text.empty()) return false;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return ec == std::errc() && end == text.data() + text.size() && out <= max;
-}
 
 bool parse_switch(const std::string& text, bool& out)
 {
@@ -27,7 +20,7 @@ template <unsigned Max>
 bool apply_unsigned(unsigned& field, const std::string& value)
 {
     uint64_t n = 0;
-    if (!parse_unsigned(value, Max, n)) return false;
+    if (!parse_whole_number(value, Max, n)) return false;
     field = static_cast<unsigned>(n);
     return true;
 }
@@ -78,7 +71,7 @@ const std::array<SettingInfo, 14> kSettings{{
      "a whole number of seconds from 0 to 4294967295", nullptr,
      [](Settings& s, const std::string& v, std::string&) {
          uint64_t n = 0;
-         if (!parse_unsigned(v, UINT32_MAX, n)) return false;
+         if (!parse_whole_number(v, UINT32_MAX, n)) return false;
          s.fixed_time = static_cast<uint32_t>(n);
          return true;
      }},

@@ -9,7 +9,7 @@
 #include <span>
 #include <string>
 
-#include "platform/adapter.h"
+#include "platform/models/adapter.h"
 
 namespace pc {
 

@@ -7,8 +7,7 @@
 
 #include "platform/build_info.h"
 #include "platform/command_line.h"
-#include "platform/machine.h"
-#include "platform/render/speaker_outputs.h"
+#include "platform/lifecycle.h"
 #include "platform/runtime.h"
 #include "platform/sdl/window_display.h"
 
@@ -22,12 +21,6 @@ int main(int argc, char** argv)
     case pc::CommandLine::Action::run: break;
     }
     pc::start_machine(command.settings, pc::open_window_display);
-    std::string error;
-    if (!pc::record_speaker(pc::machine(), error)) {
-        std::fprintf(stderr, "zapnik: %s\n", error.c_str());
-        pc::stop_machine();
-        return 2;
-    }
     std::vector<char*> program_argv;
     for (std::string& arg : command.program_args) program_argv.push_back(arg.data());
     program_argv.push_back(nullptr);

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/cp437.h"
+#include "platform/models/cp437.h"
 
 namespace pc {
 namespace {
@@ -39,32 +39,6 @@ std::size_t sequence_length(std::string_view text)
     for (std::size_t i = 1; i < text.size(); ++i)
         if (text[i] >= 0x40 && text[i] <= 0x7E) return i + 1;
     return 0;
-}
-
-struct Utf8Step {
-    std::size_t length;  // bytes taken; 0 when the character is not complete yet
-    bool valid;          // false: the first byte is not the start of a well-formed character
-    char32_t code;
-};
-
-// Reads one character of UTF-8 that starts with a byte of 0x80 or more. A byte that cannot
-// start a character, or a start whose next bytes do not continue it, is taken alone.
-Utf8Step utf8_step(std::string_view text)
-{
-    const auto lead = static_cast<uint8_t>(text[0]);
-    const std::size_t n = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                                                       : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
-    if (n == 0) return {1, false, 0};
-    char32_t code = lead & (0x7F >> n);
-    for (std::size_t k = 1; k < n; ++k) {
-        if (k >= text.size()) return {0, false, 0};
-        const auto next = static_cast<uint8_t>(text[k]);
-        if ((next & 0xC0) != 0x80) return {1, false, 0};
-        code = code << 6 | (next & 0x3F);
-    }
-    const bool overlong = (n == 3 && code < 0x800) || (n == 4 && code < 0x10000);
-    if (overlong || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return {1, false, 0};
-    return {n, true, code};
 }
 
 }  // namespace

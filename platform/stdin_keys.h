@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/key_buffer.h"
+#include "platform/models/key_buffer.h"
 
 namespace pc {
 

@@ -7,8 +7,8 @@
 
 #include <vector>
 
-#include "platform/key_buffer.h"
 #include "platform/key_script.h"
+#include "platform/models/key_buffer.h"
 #include "platform/stdin_keys.h"
 
 namespace {

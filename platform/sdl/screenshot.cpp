@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <vector>
+
+#include "platform/png/indexed_png.h"
 
 namespace pc {
 namespace {
@@ -59,6 +62,35 @@ std::string pictures_folder(const Lookup& environment)
 std::string screenshot_folder(const Settings& settings, const Lookup& environment)
 {
     return settings.screenshots_dir.empty() ? pictures_folder(environment) : settings.screenshots_dir;
+}
+
+std::string save_screenshot(const Frame& frame, int window_w, int window_h, const std::string& folder)
+{
+    const FrameLayout layout = fit_frame(window_w, window_h, frame.width, frame.height);
+    const int w = layout.area.w, h = layout.area.h;
+    std::vector<uint32_t> pixels(static_cast<std::size_t>(w) * h);
+    Presenter p;
+    p.present(frame, Target{pixels.data(), w, w, h, PixelFormat{16, 8, 0, 0}}, true);
+    std::vector<uint8_t> rgb(pixels.size() * 3);
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        rgb[3 * i] = static_cast<uint8_t>(pixels[i] >> 16);
+        rgb[3 * i + 1] = static_cast<uint8_t>(pixels[i] >> 8);
+        rgb[3 * i + 2] = static_cast<uint8_t>(pixels[i]);
+    }
+    std::string error;
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) {
+        error = "cannot make the folder " + folder + ": " + ec.message();
+    } else {
+        const std::string name = next_screenshot_name(folder);
+        if (write_rgb_png(name, w, h, rgb, error)) {
+            std::fprintf(stderr, "zapnik: screenshot %s\n", name.c_str());
+            return "Screenshot saved: " + name;
+        }
+    }
+    std::fprintf(stderr, "zapnik: screenshot failed: %s\n", error.c_str());
+    return "Screenshot not saved: " + error;
 }
 
 }  // namespace pc

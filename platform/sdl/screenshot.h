@@ -1,8 +1,10 @@
-// Where the window's screenshots go: numbered PNG files in the screenshot folder.
+// The window's screenshots: the picture as the window shows it, as numbered PNG files in
+// the screenshot folder.
 #pragma once
 
 #include <string>
 
+#include "platform/models/presenter.h"
 #include "platform/settings.h"
 
 namespace pc {
@@ -16,5 +18,10 @@ std::string pictures_folder(const Lookup& environment);
 
 // The screenshot folder: the setting's when given, else the pictures folder.
 std::string screenshot_folder(const Settings& settings, const Lookup& environment);
+
+// Writes frame as a window_w x window_h window shows it (its 4:3 area, at that size, without
+// the bars) under the next free name in folder, made when missing. Says on standard error
+// where, or why not, and gives the same as one line for the window.
+std::string save_screenshot(const Frame& frame, int window_w, int window_h, const std::string& folder);
 
 }  // namespace pc

@@ -1,0 +1,90 @@
+// Shows a 16-colour picture in a window: the display's 4:3 shape (so the 350- and 200-line
+// modes get tall pixels, as on a real monitor), sharp pixels by nearest-neighbour scaling
+// to the largest whole multiple that fits, then one smooth step to the window's size.
+// Only what changed since the last picture is drawn again.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "platform/models/colours.h"
+
+namespace pc {
+
+struct Rect {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool operator==(const Rect&) const = default;
+};
+
+// Where a src_w x src_h picture goes in a window_w x window_h window: the largest 4:3 area,
+// centred, and the whole-number scales of the sharp step (at least 1).
+struct FrameLayout {
+    Rect area;
+    int scale_x = 1;
+    int scale_y = 1;
+    bool operator==(const FrameLayout&) const = default;
+};
+FrameLayout fit_frame(int window_w, int window_h, int src_w, int src_h);
+
+// 32-bit pixels with 8-bit channels at these shifts; other bits are set to `opaque`.
+struct PixelFormat {
+    int r_shift = 16, g_shift = 8, b_shift = 0;
+    uint32_t opaque = 0xFF000000u;
+    uint32_t pack(Rgb c) const
+    {
+        return opaque | uint32_t{c.r} << r_shift | uint32_t{c.g} << g_shift | uint32_t{c.b} << b_shift;
+    }
+};
+
+// A frame to show: colour numbers 0-15 and the colours they show as.
+struct Frame {
+    const uint8_t* pixels = nullptr;  // width * height, row-major
+    int width = 0;
+    int height = 0;
+    std::array<Rgb, 16> colours{};
+};
+
+// A window's pixels: width x height, rows pitch pixels apart.
+struct Target {
+    uint32_t* pixels = nullptr;
+    int pitch = 0;
+    int width = 0;
+    int height = 0;
+    PixelFormat format{};
+};
+
+class Presenter {
+public:
+    // Draws frame into target and answers the rectangles of target that changed (empty
+    // when nothing did). Everything is drawn, bars included, when full is set, the target or
+    // the frame's size or colours changed, or nothing was drawn before.
+    const std::vector<Rect>& present(const Frame& frame, const Target& target, bool full);
+
+private:
+    struct Tap {
+        int a = 0, b = 0;   // the two source pixels blended, a on the left (or above)
+        uint32_t w = 0;     // weight of b, 0-256
+    };
+
+    void rebuild(const Frame& frame, const Target& target);
+    void draw(const Frame& frame, const Target& target, int x0, int x1, int y0, int y1);
+    // Target columns (or rows) [first, last] whose value reads source columns [s0, s1).
+    static bool reach(const std::vector<int>& first, const std::vector<int>& last, int s0, int s1,
+                      int& out0, int& out1);
+
+    std::vector<Rect> changed_;
+    FrameLayout layout_{};
+    int src_w_ = 0, src_h_ = 0;
+    int target_w_ = 0, target_h_ = 0;
+    std::array<uint32_t, 16> lut_{};
+    std::array<Rgb, 16> colours_{};
+    PixelFormat format_{};
+    bool valid_ = false;
+    std::vector<uint8_t> shown_;          // the source as last drawn
+    std::vector<Tap> columns_, rows_;     // per target column / row of the area
+    std::vector<int> col_first_, col_last_, row_first_, row_last_;  // per source column / row
+    std::vector<uint32_t> line_a_, line_b_;
+};
+
+}  // namespace pc
