@@ -1,4 +1,4 @@
-#include "platform/render/notice.h"
+#include "platform/models/notice.h"
 
 #include <algorithm>
 

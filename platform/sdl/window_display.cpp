@@ -331,7 +331,6 @@ private:
         const Rect r = notice_area(surface->w, surface->h, notice_);
         changed.push_back(SDL_Rect{r.x, r.y, r.w, r.h});
     }
-    }
 
     SDL_Window* window_ = nullptr;
     SDL_Surface* shadow_ = nullptr;

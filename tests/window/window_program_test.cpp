@@ -187,6 +187,9 @@ TEST_F(WindowProgram, TitlePlayAndScoreShowInTheWindow)
     const Window w = x.find_window("Zapnik", 10);
     ASSERT_NE(w, 0u) << p.err();
     ASSERT_TRUE(out_has(p, "exit!")) << p.out();
+    std::string icon;
+    ASSERT_TRUE(xsession::run("xprop -id " + std::to_string(w) + " _NET_WM_ICON", &icon));
+    EXPECT_NE(icon.find("Icon (64 x 64)"), std::string::npos) << icon.substr(0, 200);
 
     // The title on the text screen, light grey on black, 640 x 480 at ZAPNIK_SCALE=1.
     const Image title = lit_screenshot(w);
@@ -236,9 +239,11 @@ TEST_F(WindowProgram, TitlePlayAndScoreShowInTheWindow)
     for (std::size_t i = 0; i < snap.rgb.size(); ++i) differ += snap.rgb[i] != shown.rgb[i];
     EXPECT_EQ(differ, 0) << "the window's picture differs from the frame buffer";
 
-    // Started without a terminal, the score stays on the text screen until a key.
+    // Started without a terminal, the score stays on the text screen until a key, and the
+    // title says so.
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     EXPECT_TRUE(p.running());
+    EXPECT_EQ(x.find_window("Zapnik .* press a key to close$", 5), w);
     const Image end = lit_screenshot(w);
     expect_text_at(end, 0, "You fried " + std::to_string(fried) + " nasty little bugs!");
     for (int row = 1; row < 25; ++row) EXPECT_EQ(text_row_extent(end, row).first, -1) << "row " << row;
