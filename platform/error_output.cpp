@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <string>
+#include <string_view>
 
 #include "platform/machine.h"
 
@@ -12,6 +14,18 @@ namespace {
 
 Machine* owner = nullptr;
 bool to_terminal = false;
+
+// text with a carriage return before every line feed that has none.
+std::string with_cr_lf(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size() + 4);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
+        out += text[i];
+    }
+    return out;
+}
 
 ssize_t write_error(void*, const char* bytes, size_t size)
 {
@@ -31,17 +45,6 @@ ssize_t write_error(void*, const char* bytes, size_t size)
 }
 
 }  // namespace
-
-std::string with_cr_lf(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size() + 4);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
-        out += text[i];
-    }
-    return out;
-}
 
 void route_error_output(Machine& m)
 {

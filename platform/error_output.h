@@ -2,17 +2,11 @@
 // line feed does not return the cursor, so each line sent to a terminal ends in CR LF.
 #pragma once
 
-#include <string>
-#include <string_view>
-
 namespace pc {
 
 struct Machine;
 
 // Puts stderr (the C stream) through the line-end rule for as long as the process lives.
 void route_error_output(Machine& m);
-
-// text with every line feed that has no carriage return before it given one.
-std::string with_cr_lf(std::string_view text);
 
 }  // namespace pc

@@ -21,7 +21,7 @@ struct DataLookup {
     bool reported = false;
     std::string tried;  // for the report
 };
-DataLookup data;
+DataLookup data_lookup;  // decided once, before the program runs
 
 bool same_ignoring_case(const std::string& a, const std::string& b)
 {
@@ -74,18 +74,18 @@ std::vector<DataFolder> data_folder_candidates(const std::string& setting_dir)
 
 void choose_data_folder(const std::string& first_file, const std::string& setting_dir)
 {
-    data = DataLookup{};
+    data_lookup = DataLookup{};
     for (const DataFolder& folder : data_folder_candidates(setting_dir)) {
         if (!find_ignoring_case(folder.path, first_file).empty()) {
-            data.folder = folder.path;
+            data_lookup.folder = folder.path;
             return;
         }
         std::error_code ec;
         const std::string shown = folder.path == "." ? fs::current_path(ec).string() : folder.path;
-        data.tried += (data.tried.empty() ? "" : ", ") + std::string(folder.what) + " (" + shown + ")";
+        data_lookup.tried += (data_lookup.tried.empty() ? "" : ", ") + std::string(folder.what) + " (" + shown + ")";
     }
-    data.found = false;
-    data.tried = "no " + first_file + " in " + data.tried;
+    data_lookup.found = false;
+    data_lookup.tried = "no " + first_file + " in " + data_lookup.tried;
 }
 
 int open_existing_file(const char* path, FileAccess access)
@@ -93,11 +93,11 @@ int open_existing_file(const char* path, FileAccess access)
     const std::string name = path;
     if (name.empty() || name.find('/') != std::string::npos) return open_host(path, access);
 
-    const std::string entry = find_ignoring_case(data.folder, name);
-    const int fd = entry.empty() ? -1 : open_host((fs::path(data.folder) / entry).c_str(), access);
-    if (fd < 0 && !data.found && !data.reported) {
-        data.reported = true;
-        std::fprintf(stderr, "zapnik: %s\n", data.tried.c_str());
+    const std::string entry = find_ignoring_case(data_lookup.folder, name);
+    const int fd = entry.empty() ? -1 : open_host((fs::path(data_lookup.folder) / entry).c_str(), access);
+    if (fd < 0 && !data_lookup.found && !data_lookup.reported) {
+        data_lookup.reported = true;
+        std::fprintf(stderr, "zapnik: %s\n", data_lookup.tried.c_str());
     }
     return fd;
 }
