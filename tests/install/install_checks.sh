@@ -66,6 +66,10 @@ desktop)
     MANWIDTH=80 man --warnings -l "$page" 2>"$work/man" >/dev/null
     [ ! -s "$work/man" ] || fail "man warns on $page: $(cat "$work/man")"
   done
+  # The manual page has every option the program's help lists.
+  for option in $(run_game "$game" --help | grep -o -- '--[a-z]\+' | sort -u); do
+    zcat "$share/man/man6/zapnik.6.gz" | grep -qF -- "${option//-/\\-}" || fail "zapnik(6) lacks $option"
+  done
   for size in 16 32 48 64 128 256; do
     file "$share/icons/hicolor/${size}x${size}/apps/zapnik.png" | grep -q "PNG image data, $size x $size" ||
       fail "no ${size}x${size} icon"
