@@ -2,11 +2,33 @@
 // define O_RDONLY and friends as macros with other values than DOS's.
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace pc {
 
 enum class FileAccess { read, write, read_write };
 
 // Opens an existing file without blocking on a FIFO or taking a terminal; -1 on failure.
+// A bare file name (no folder) is one of the program's data files: it is looked up in the
+// data folder, with its case ignored as DOS ignores it.
 int open_existing_file(const char* path, FileAccess access);
+
+// Picks the data folder once, before the program runs: the first of the current folder,
+// setting_dir (when given) and the installed data folder beside the program that holds
+// first_file. When none does, the current folder stays, and the first data file that
+// cannot be opened is followed by one line on standard error naming the folders tried.
+void choose_data_folder(const std::string& first_file, const std::string& setting_dir);
+
+// The folders choose_data_folder looks in, in order, and what each is.
+struct DataFolder {
+    std::string path;
+    const char* what;
+};
+std::vector<DataFolder> data_folder_candidates(const std::string& setting_dir);
+
+// The name of the entry of folder that is name but for case (the exact one first), or
+// empty when there is none.
+std::string find_ignoring_case(const std::string& folder, const std::string& name);
 
 }  // namespace pc

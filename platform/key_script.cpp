@@ -6,6 +6,22 @@
 #include "platform/whole_number.h"
 
 namespace pc {
+namespace {
+
+// "'item' what", built by appending: GCC 12 at -O3 warns wrongly (-Wrestrict) about the
+// copies of operator+ on a temporary string here.
+std::string quoted_item(std::string_view item, std::string_view what)
+{
+    std::string text;
+    text.reserve(item.size() + what.size() + 3);
+    text += '\'';
+    text.append(item);
+    text += "' ";
+    text.append(what);
+    return text;
+}
+
+}  // namespace
 
 std::optional<KeyScript> KeyScript::parse(std::string_view text, std::string& error)
 {
@@ -24,7 +40,7 @@ std::optional<KeyScript> KeyScript::parse(std::string_view text, std::string& er
         const std::size_t colon = item.find(':');
         uint64_t call = 0;
         if (colon == std::string_view::npos || !parse_whole_number(item.substr(0, colon), UINT64_MAX, call)) {
-            error = "'" + shown_text(item) + "' is not N:K (N a kbhit call count, K a key code)";
+            error = quoted_item(shown_text(item), "is not N:K (N a kbhit call count, K a key code)");
             return std::nullopt;
         }
         Key key;
@@ -33,7 +49,7 @@ std::optional<KeyScript> KeyScript::parse(std::string_view text, std::string& er
             const std::size_t comma = codes.find(',');
             uint64_t code = 0;
             if (!parse_whole_number(codes.substr(0, comma), 255, code) || key.count == key.codes.size()) {
-                error = "'" + shown_text(item) + "' needs 1 to 4 key codes from 0 to 255, joined by commas";
+                error = quoted_item(shown_text(item), "needs 1 to 4 key codes from 0 to 255, joined by commas");
                 return std::nullopt;
             }
             key.codes[key.count++] = static_cast<uint8_t>(code);

@@ -9,7 +9,9 @@
 #include <cstdlib>
 
 #include "platform/console_output.h"
+#include "platform/error_output.h"
 #include "platform/headless/headless_display.h"
+#include "platform/host_files.h"
 #include "platform/machine.h"
 #include "platform/outputs.h"
 
@@ -17,6 +19,9 @@ namespace pc {
 namespace {
 
 volatile std::sig_atomic_t stopping = 0;
+
+// The folder that holds this file is the one all data files come from.
+constexpr const char* kFirstDataFile = "znk.001";
 
 [[noreturn]] void setting_error(const std::string& why)
 {
@@ -86,25 +91,25 @@ void catch_ending_signals()
 
 }  // namespace
 
-void start_machine(WindowFactory open_window)
+void start_machine(const Settings& settings, WindowFactory open_window)
 {
     open_standard_descriptors();
     Machine& m = machine();
     std::string error;
-    auto settings = read_settings(environment_lookup(), error);
-    if (!settings) setting_error(error);
-    m.settings = *settings;
+    m.settings = settings;
     m.clock = Clock(m.settings.virtual_clock);
 
-    auto script = KeyScript::parse(m.settings.key_script, error);
+    auto script = KeyScript::parse(m.settings.key_script, error);  // checked with the settings
     if (!script) setting_error("ZAPNIK_KEYS: " + error);
     m.script = std::move(*script);
+    choose_data_folder(kFirstDataFile, m.settings.data_dir);
 
     if (!connect_outputs(m, error)) setting_error(error);
 
     catch_ending_signals();
     m.console.utf8 = is_utf8_terminal(1);
     m.stdin_keys.open(0, is_utf8_terminal(0));
+    route_error_output(m);
 
     if (m.settings.display == DisplayKind::window) {
         std::string why = "this build has no window display";

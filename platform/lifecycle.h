@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/display.h"
+#include "platform/settings.h"
 
 namespace pc {
 
@@ -14,10 +15,10 @@ struct Machine;
 // Opens a window display, or gives null and says why (no desktop, no SDL...).
 using WindowFactory = std::unique_ptr<Display> (*)(Machine& machine, std::string& why);
 
-// Reads the settings, wires the recordings they ask for and switches the devices on. On a
-// bad setting, says why and exits 2. Without a window factory, or when it fails, the
-// machine runs headless.
-void start_machine(WindowFactory open_window = nullptr);
+// Wires the recordings the settings ask for (read_command_line checked them) and switches
+// the devices on. A recording that cannot be made says why and exits 2. Without a window
+// factory, or when it fails, the machine runs headless.
+void start_machine(const Settings& settings, WindowFactory open_window = nullptr);
 // Silences the speaker, restores the terminal, runs the shutdown hooks. Safe to call twice.
 void stop_machine();
 

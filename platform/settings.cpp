@@ -1,69 +1,123 @@
 #include "platform/settings.h"
 
+#include <array>
 #include <cstdlib>
 
+#include "platform/key_script.h"
 #include "platform/models/shown_text.h"
 #include "platform/whole_number.h"
 
 namespace pc {
 namespace {
 
-std::string bad(const char* name, const std::string& value, const char* expected)
+bool parse_switch(const std::string& text, bool& out)
 {
-    return std::string(name) + " must be " + expected + ", not '" + shown_text(value) + "'";
+    if (text == "1" || text == "on" || text == "yes") return out = true, true;
+    if (text == "0" || text == "off" || text == "no") return out = false, true;
+    return false;
 }
+
+template <unsigned Max>
+bool apply_unsigned(unsigned& field, const std::string& value)
+{
+    uint64_t n = 0;
+    if (!parse_whole_number(value, Max, n)) return false;
+    field = static_cast<unsigned>(n);
+    return true;
+}
+
+std::string bad(const std::string& name, const std::string& value, const char* expected)
+{
+    return name + " must be " + expected + ", not '" + shown_text(value) + "'";
+}
+
+const std::array<SettingInfo, 14> kSettings{{
+    {"ZAPNIK_DISPLAY", "display", "window|headless", "show the screen in a window, or nowhere",
+     "window or headless", nullptr,
+     [](Settings& s, const std::string& v, std::string&) {
+         if (v == "headless") s.display = DisplayKind::headless;
+         else if (v == "window") s.display = DisplayKind::window;
+         else return false;
+         return true;
+     }},
+    {"ZAPNIK_ADAPTER", "adapter", "vga|ega|ega-200|ega-mono|none",
+     "the display adapter that graphics start detects (default vga)",
+     "vga, ega, ega-200, ega-mono or none", nullptr,
+     [](Settings& s, const std::string& v, std::string&) {
+         const auto adapter = adapter_from_name(v);
+         if (adapter) s.adapter = *adapter;
+         return adapter.has_value();
+     }},
+    {"ZAPNIK_SCALE", "scale", "0-16", "window size in whole multiples of 640x480 (0: fit the desktop)",
+     "a whole number from 0 (fit the desktop) to 16", nullptr,
+     [](Settings& s, const std::string& v, std::string&) { return apply_unsigned<16>(s.scale, v); }},
+    {"ZAPNIK_FULLSCREEN", "fullscreen", "on|off", "start full screen (--window: in a window)", "on or off", "on",
+     [](Settings& s, const std::string& v, std::string&) { return parse_switch(v, s.fullscreen); }},
+    {"ZAPNIK_SOUND", "sound", "on|off", "the speaker on the sound device (--nosound: silent)", "on or off", "on",
+     [](Settings& s, const std::string& v, std::string&) { return parse_switch(v, s.sound); }},
+    {"ZAPNIK_WAV", "wav", "FILE", "record the speaker into a WAV file", "a file name", nullptr,
+     [](Settings& s, const std::string& v, std::string&) { return s.wav_path = v, true; }},
+    {"ZAPNIK_FPS", "fps", "0-1000", "frames per second (default 60; 0: as fast as it goes)",
+     "a whole number of frames per second from 0 to 1000", nullptr,
+     [](Settings& s, const std::string& v, std::string&) { return apply_unsigned<1000>(s.fps, v); }},
+    {"ZAPNIK_CLOCK", "clock", "real|virtual", "virtual: time passes only by the program's delays",
+     "real or virtual", nullptr,
+     [](Settings& s, const std::string& v, std::string&) {
+         if (v == "virtual") s.virtual_clock = true;
+         else if (v == "real") s.virtual_clock = false;
+         else return false;
+         return true;
+     }},
+    {"ZAPNIK_TIME", "time", "SECONDS", "the clock reads this time (seconds since 1970) all along",
+     "a whole number of seconds from 0 to 4294967295", nullptr,
+     [](Settings& s, const std::string& v, std::string&) {
+         uint64_t n = 0;
+         if (!parse_whole_number(v, UINT32_MAX, n)) return false;
+         s.fixed_time = static_cast<uint32_t>(n);
+         return true;
+     }},
+    {"ZAPNIK_KEYS", "keys", "\"N:K ...\"", "type key code K before the N-th key poll", "N:K items", nullptr,
+     [](Settings& s, const std::string& v, std::string& why) {
+         if (!KeyScript::parse(v, why)) return false;
+         s.key_script = v;
+         return true;
+     }},
+    {"ZAPNIK_SNAPSHOT", "snapshot", "FILE.png", "save the graphics screen as it is when graphics end",
+     "a file name", nullptr,
+     [](Settings& s, const std::string& v, std::string&) { return s.snapshot_path = v, true; }},
+    {"ZAPNIK_TRACE", "trace", "FILE", "write every runtime call the program makes to FILE", "a file name", nullptr,
+     [](Settings& s, const std::string& v, std::string&) { return s.trace_path = v, true; }},
+    {"ZAPNIK_DATA", "data", "DIR", "the data files' folder, when the current folder has no znk.001",
+     "a folder", nullptr,
+     [](Settings& s, const std::string& v, std::string&) { return s.data_dir = v, true; }},
+    {"ZAPNIK_SCREENSHOTS", "screenshots", "DIR", "where Ctrl+F5 saves (default: the pictures folder)",
+     "a folder", nullptr,
+     [](Settings& s, const std::string& v, std::string&) { return s.screenshots_dir = v, true; }},
+}};
 
 }  // namespace
 
-std::optional<Settings> read_settings(const Lookup& lookup, std::string& error)
+std::span<const SettingInfo> setting_table() { return kSettings; }
+
+std::optional<Settings> read_settings(const Lookup& lookup, std::string& error, const OptionValues& options)
 {
     Settings s;
-    uint64_t n = 0;
-
-    if (auto v = lookup("ZAPNIK_ADAPTER")) {
-        const auto adapter = adapter_from_name(*v);
-        if (!adapter) return error = bad("ZAPNIK_ADAPTER", *v, "vga, ega, ega-200, ega-mono or none"), std::nullopt;
-        s.adapter = *adapter;
+    for (const SettingInfo& info : kSettings) {
+        std::string name = info.variable;
+        std::optional<std::string> value;
+        if (const auto given = options.find(&info); given != options.end()) {
+            name = std::string("--") + info.option;
+            value = given->second;
+        } else {
+            value = lookup(info.variable);
+        }
+        if (!value) continue;
+        std::string why;
+        if (!info.apply(s, *value, why)) {
+            error = why.empty() ? bad(name, *value, info.expected) : name + ": " + why;
+            return std::nullopt;
+        }
     }
-    if (auto v = lookup("ZAPNIK_DISPLAY")) {
-        if (*v == "headless") s.display = DisplayKind::headless;
-        else if (*v == "window") s.display = DisplayKind::window;
-        else return error = bad("ZAPNIK_DISPLAY", *v, "window or headless"), std::nullopt;
-    }
-    if (auto v = lookup("ZAPNIK_CLOCK")) {
-        if (*v == "virtual") s.virtual_clock = true;
-        else if (*v == "real") s.virtual_clock = false;
-        else return error = bad("ZAPNIK_CLOCK", *v, "real or virtual"), std::nullopt;
-    }
-    if (auto v = lookup("ZAPNIK_TIME")) {
-        if (!parse_whole_number(*v, UINT32_MAX, n))
-            return error = bad("ZAPNIK_TIME", *v, "a whole number of seconds from 0 to 4294967295"), std::nullopt;
-        s.fixed_time = static_cast<uint32_t>(n);
-    }
-    if (auto v = lookup("ZAPNIK_FPS")) {
-        if (!parse_whole_number(*v, 1000, n))
-            return error = bad("ZAPNIK_FPS", *v, "a whole number of frames per second from 0 to 1000"), std::nullopt;
-        s.fps = static_cast<unsigned>(n);
-    }
-    if (auto v = lookup("ZAPNIK_KEYS")) s.key_script = *v;
-    if (auto v = lookup("ZAPNIK_SNAPSHOT")) s.snapshot_path = *v;
-    if (auto v = lookup("ZAPNIK_TRACE")) s.trace_path = *v;
-    if (auto v = lookup("ZAPNIK_SCALE")) {
-        if (!parse_whole_number(*v, 16, n))
-            return error = bad("ZAPNIK_SCALE", *v, "a whole number from 0 (fit the desktop) to 16"), std::nullopt;
-        s.scale = static_cast<unsigned>(n);
-    }
-    if (auto v = lookup("ZAPNIK_FULLSCREEN")) {
-        if (*v == "1" || *v == "on" || *v == "yes") s.fullscreen = true;
-        else if (*v == "0" || *v == "off" || *v == "no") s.fullscreen = false;
-        else return error = bad("ZAPNIK_FULLSCREEN", *v, "on or off"), std::nullopt;
-    }
-    if (auto v = lookup("ZAPNIK_SOUND")) {
-        if (*v == "1" || *v == "on" || *v == "yes") s.sound = true;
-        else if (*v == "0" || *v == "off" || *v == "no") s.sound = false;
-        else return error = bad("ZAPNIK_SOUND", *v, "on or off"), std::nullopt;
-    }
-    if (auto v = lookup("ZAPNIK_WAV")) s.wav_path = *v;
     return s;
 }
 

@@ -1,9 +1,12 @@
-// The machine's settings, read from ZAPNIK_* environment variables.
+// The machine's settings. Each one is an environment variable (ZAPNIK_FPS=30) and an
+// option (--fps=30); one table describes both, so that the two never disagree.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "platform/models/adapter.h"
@@ -25,12 +28,37 @@ struct Settings {
     bool fullscreen = false;                 // ZAPNIK_FULLSCREEN
     bool sound = true;                       // ZAPNIK_SOUND
     std::string wav_path;                    // ZAPNIK_WAV
+    std::string data_dir;                    // ZAPNIK_DATA, empty = not given
+    std::string screenshots_dir;             // ZAPNIK_SCREENSHOTS, empty = the pictures folder
+
+    bool operator==(const Settings&) const = default;
 };
+
+// One setting as the user names it.
+struct SettingInfo {
+    const char* variable;    // environment variable, "ZAPNIK_FPS"
+    const char* option;      // option without its dashes, "fps"
+    const char* value_name;  // what the value is, for the help text: "N", "on|off"
+    const char* help;        // one line for the help text
+    const char* expected;    // what a bad value should have been, for its message
+    // The value of the option given alone ("--fullscreen" is "on"); null: a value is needed.
+    const char* bare_value;
+    // Stores value; false when it is not one of the setting's values. A value that is bad
+    // for a reason of its own says so in why (else the message tells what was expected).
+    bool (*apply)(Settings& settings, const std::string& value, std::string& why);
+};
+
+// Every setting, in the order the help text shows them.
+std::span<const SettingInfo> setting_table();
 
 using Lookup = std::function<std::optional<std::string>(const char* name)>;
 
-// Reads every setting through lookup; on a bad value, returns nothing and says why in error.
-std::optional<Settings> read_settings(const Lookup& lookup, std::string& error);
+// Values given as options, by setting; they beat the environment's.
+using OptionValues = std::map<const SettingInfo*, std::string>;
+
+// Reads every setting: from options where given, else through lookup (the environment).
+// On a bad value, returns nothing and says why in error, naming the option or variable.
+std::optional<Settings> read_settings(const Lookup& lookup, std::string& error, const OptionValues& options = {});
 
 // The process environment as a Lookup.
 Lookup environment_lookup();

@@ -1,35 +1,28 @@
-// The runtime's start-up code: the machine first, then the program's entry, whose return
-// value becomes the exit status.
+// The runtime's start-up code: the machine's options and settings, then the machine, then
+// the program's entry with the rest of the command line; its return value becomes the
+// exit status.
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "platform/build_info.h"
+#include "platform/command_line.h"
 #include "platform/lifecycle.h"
 #include "platform/runtime.h"
 #include "platform/sdl/window_display.h"
 
-namespace {
-
-constexpr const char* kUsage =
-    "Usage: zapnik [N]\n"
-    "Bugs drift to the bug zapper on a 16-colour EGA/VGA screen; press any key to start and\n"
-    "any key to stop. N is how many bugs may fly at once, 1 to 9 (9 when left out).\n"
-    "Run it in the folder that holds its data files znk.001, znk.002 and znk.003.\n"
-    "\n"
-    "Window keys: Alt+Enter fullscreen, Ctrl+F5 screenshot (zapnik-NNN.png).\n"
-    "Settings (environment): ZAPNIK_DISPLAY=window|headless, ZAPNIK_ADAPTER=vga|ega|ega-200|\n"
-    "ega-mono|none, ZAPNIK_SCALE=0-16, ZAPNIK_FULLSCREEN=on|off, ZAPNIK_SOUND=on|off,\n"
-    "ZAPNIK_WAV=FILE, ZAPNIK_FPS=0-1000, ZAPNIK_CLOCK=real|virtual, ZAPNIK_TIME=SECONDS,\n"
-    "ZAPNIK_KEYS=\"N:K ...\", ZAPNIK_SNAPSHOT=FILE.png, ZAPNIK_TRACE=FILE (see the README).\n";
-
-}  // namespace
-
 int main(int argc, char** argv)
 {
-    // Asking for help is not a bug count: answer it before the machine starts.
-    if (argc >= 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
-        std::fputs(kUsage, stdout);
-        return 0;
+    pc::CommandLine command = pc::read_command_line(argc, argv, pc::environment_lookup());
+    switch (command.action) {
+    case pc::CommandLine::Action::help: std::fputs(pc::help_text().c_str(), stdout); return 0;
+    case pc::CommandLine::Action::version: std::printf("zapnik %s\n", pc::kVersion); return 0;
+    case pc::CommandLine::Action::refuse: std::fprintf(stderr, "zapnik: %s\n", command.error.c_str()); return 2;
+    case pc::CommandLine::Action::run: break;
     }
-    pc::start_machine(pc::open_window_display);
-    dos::exit(dos::program_main(argc, argv));
+    pc::start_machine(command.settings, pc::open_window_display);
+    std::vector<char*> program_argv;
+    for (std::string& arg : command.program_args) program_argv.push_back(arg.data());
+    program_argv.push_back(nullptr);
+    dos::exit(dos::program_main(static_cast<int>(command.program_args.size()), program_argv.data()));
 }

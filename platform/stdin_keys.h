@@ -40,6 +40,8 @@ public:
     // More keys may come from here.
     bool live() const { return fd_ >= 0 && !ended_; }
     bool is_terminal() const { return terminal_; }
+    // The terminal is in raw mode now: a line feed does not return the cursor.
+    bool is_raw() const { return raw_; }
 
 private:
     int fd_ = -1;

@@ -87,7 +87,7 @@ protected:
         extra.emplace("ZAPNIK_TIME", "1000");
         extra.emplace("ZAPNIK_KEYS", keys);
         extra.emplace("ZAPNIK_TRACE", (dir / "trace.txt").string());
-        auto r = run(dir, args, extra, how);
+        auto r = run(run_dir.empty() ? dir : run_dir, args, extra, how);
         trace = lines_of(program_run::slurp(dir / "trace.txt"));
         return r;
     }
@@ -116,6 +116,7 @@ protected:
 
     fs::path dir;
     std::vector<std::string> trace;
+    fs::path run_dir;  // where play runs the program, when not in dir
 };
 
 TEST_F(Program, PrintsTheTitleThenTheScoreByteForByte)
@@ -155,6 +156,8 @@ TEST_F(Program, TheBugLimitComesFromTheFirstArgument)
         {{}, 9},       {{"0"}, 5},   {{"-0"}, 5},  {{"-"}, 5},     {{"abc"}, 5},   {{"x5"}, 5},
         {{"12"}, 9},   {{"10"}, 9},  {{"7x"}, 7},  {{"+7"}, 7},    {{"1"}, 1},     {{"9"}, 9},
         {{"65536"}, 5}, {{"-3"}, 1}, {{"32768"}, 1}, {{"3", "8"}, 3},
+        // The machine's options come off first; the game sees the rest as typed.
+        {{"--fullscreen", "7"}, 7}, {{"--scale", "2", "6"}, 6}, {{"--", "-3"}, 1}, {{"--fps=0", "4", "--x"}, 4},
     };
     for (const auto& c : cases) {
         const auto r = play("0:32 4000:13", c.args);
@@ -289,12 +292,51 @@ TEST_F(Program, LoadingFailuresPrintOnlyTheirMessage)
     }
 }
 
+TEST_F(Program, DataFilesComeFromZapnikDataWhateverTheirCase)
+{
+    const fs::path data = dir / "DOS DISK", empty = dir / "empty";
+    fs::create_directories(data);
+    fs::create_directories(empty);
+    for (const char* n : {"1", "2", "3"}) fs::rename(dir / (std::string("znk.00") + n), data / (std::string("ZNK.00") + n));
+    run_dir = empty;
+    const auto r = play("0:32 30:13", {}, {{"ZAPNIK_DATA", data.string()}});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, kTitle + score_line(0));
+    EXPECT_EQ(count("putimage 150 0 0 300x220"), 1) << "the backdrop from ZNK.001";
+
+    // The current folder comes first, and all three files come from the folder with znk.001.
+    write_file(empty / "Znk.001", backdrop(false));
+    const auto only_first = play("0:32 30:13", {}, {{"ZAPNIK_DATA", data.string()}});
+    EXPECT_EQ(only_first.status, 1);
+    EXPECT_EQ(only_first.out, cannot_open("ZNK.002"));
+    EXPECT_EQ(only_first.err, "");
+}
+
+TEST_F(Program, WithNoDataAnywhereTheMessageIsTheSameAndTheFoldersAreNamed)
+{
+    const fs::path empty = dir / "empty";
+    fs::create_directories(empty);
+    run_dir = empty;
+    const auto r = play("0:32 30:13", {"--data=/nonexistent/zapnik"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, cannot_open("ZNK.001"));
+    const auto lines = lines_of(r.err);
+    ASSERT_EQ(lines.size(), 1u) << r.err;
+    for (const std::string& folder : {empty.string(), std::string("/nonexistent/zapnik"), std::string("installed")})
+        EXPECT_NE(lines[0].find(folder), std::string::npos) << lines[0];
+}
+
 TEST_F(Program, AUtf8TerminalShowsTheMessagesQuotationMarks)
 {
     fs::remove(dir / "znk.001");
     const auto r = program_run::run_in_terminal(dir, {});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "\a\r\n\r\n<ZAPNIK \u00BBCannot open ZNK.001\u00AB ABORT>\r\n\r\n");
+    // The folders tried come first, on standard error: in the raw terminal, it ends in CR LF.
+    const std::size_t line_end = r.out.find('\n');
+    ASSERT_NE(line_end, std::string::npos) << r.out;
+    EXPECT_EQ(r.out.rfind("zapnik: no znk.001 in the current folder", 0), 0u) << r.out;
+    EXPECT_EQ(r.out[line_end - 1], '\r') << r.out;
+    EXPECT_EQ(r.out.substr(line_end + 1), "\a\r\n\r\n<ZAPNIK \u00BBCannot open ZNK.001\u00AB ABORT>\r\n\r\n");
 }
 
 TEST_F(Program, AStrayByteTypedAtAUtf8TerminalIsAKeyNotACrash)
@@ -478,16 +520,33 @@ TEST_F(Program, HelpIsThereForWhoeverAsks)
     for (const char* ask : {"--help", "-h"}) {
         const auto r = run(dir, {ask}, {});
         EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(r.out.rfind("Usage: zapnik [N]\n", 0), 0u) << r.out;
+        EXPECT_EQ(r.out.rfind("Usage: zapnik [OPTION]... [N]\n", 0), 0u) << r.out;
     }
 }
 
-TEST_F(Program, BadSettingsAreRefusedClearly)
+TEST_F(Program, BadSettingsAndOptionsAreRefusedClearly)
 {
-    const auto r = run(dir, {}, {{"ZAPNIK_ADAPTER", "cga"}});
-    EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.out, "");
-    EXPECT_NE(r.err.find("ZAPNIK_ADAPTER"), std::string::npos);
+    write_data(false);
+    const std::pair<std::vector<std::string>, std::map<std::string, std::string>> cases[] = {
+        {{}, {{"ZAPNIK_ADAPTER", "cga"}}},
+        {{"--adapter=cga"}, {}},
+        {{"--fulscreen"}, {}},
+        {{"--trace"}, {}},
+    };
+    for (const auto& [args, settings] : cases) {
+        const auto r = run(dir, args, settings);
+        const std::string named = args.empty() ? "ZAPNIK_ADAPTER" : args[0].substr(0, args[0].find('='));
+        EXPECT_EQ(r.status, 2) << named;
+        EXPECT_EQ(r.out, "") << named;
+        EXPECT_NE(r.err.find(named), std::string::npos) << r.err;
+    }
+}
+
+TEST_F(Program, VersionIsTheProjects)
+{
+    const auto r = run(dir, {"--version"}, {});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, std::string("zapnik ") + ZAPNIK_VERSION + "\n");
 }
 
 }  // namespace

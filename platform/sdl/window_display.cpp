@@ -10,16 +10,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "platform/machine.h"
 #include "platform/models/colours.h"
+#include "platform/models/notice.h"
 #include "platform/models/presenter.h"
 #include "platform/models/text_screen.h"
 #include "platform/sdl/audio_device.h"
 #include "platform/sdl/key_map.h"
 #include "platform/sdl/quiet_stderr.h"
 #include "platform/sdl/screenshot.h"
+#include "platform/sdl/window_icon.h"
 #include "platform/waits.h"
 
 namespace pc {
@@ -31,6 +34,8 @@ constexpr auto kPresentInterval = std::chrono::microseconds(8000);
 // Waits shorter than this sleep on the clock alone, to end on time.
 constexpr uint64_t kShortWaitNs = 2 * kMs;
 constexpr const char* kTitle = "Zapnik";
+// How long the window shows where a screenshot went.
+constexpr auto kNoticeTime = std::chrono::seconds(2);
 
 // The text screen, shared with the machine's text sink, which may outlive the window.
 struct Console {
@@ -95,6 +100,7 @@ public:
             return false;
         }
         SDL_SetWindowMinimumSize(window_, 320, 240);
+        set_icon();
         SDL_StartTextInput();
 
         SDL_SysWMinfo info;
@@ -136,6 +142,11 @@ public:
             const uint64_t now = m.clock.now_ns();
             left_ns = deadline_ns > now ? static_cast<int64_t>(deadline_ns - now) : 0;
         }
+        if (!notice_.empty()) {  // wake to take the notice down
+            const auto due = std::chrono::duration_cast<std::chrono::nanoseconds>(notice_until_ - std::chrono::steady_clock::now());
+            const int64_t notice_ns = std::max<int64_t>(0, due.count());
+            if (left_ns < 0 || notice_ns < left_ns) left_ns = notice_ns;
+        }
         if (pending_) {
             const auto due = std::chrono::duration_cast<std::chrono::nanoseconds>(last_present_ + kPresentInterval - std::chrono::steady_clock::now());
             const int64_t present_ns = std::max<int64_t>(0, due.count());
@@ -169,8 +180,8 @@ public:
     {
         present(m, true);
         // Started without a terminal to show it, the last screen stays up until a key.
-        if (m.quit_requested || isatty(STDOUT_FILENO)) return;
-        SDL_SetWindowTitle(window_, "Zapnik - press a key to close");
+        if (m.quit_requested || isatty(STDIN_FILENO) || isatty(STDOUT_FILENO)) return;
+        SDL_SetWindowTitle(window_, "Zapnik \u2014 press a key to close");
         // A key typed after the one that ended play closes it, even when both came in one
         // batch of events (the program was busy, say with fullscreen switches); what is left
         // of the ending key, and a held key's repeats, do not.
@@ -229,6 +240,11 @@ private:
     {
         const bool graphics = m.screen.active();
         const uint64_t version = graphics ? m.screen.version() : console_->text.version();
+        const bool notice_over = !notice_.empty() && std::chrono::steady_clock::now() >= notice_until_;
+        if (notice_over) {
+            notice_.clear();
+            redraw_all_ = true;
+        }
         const bool changed = redraw_all_ || graphics != shown_graphics_ || version != shown_version_;
         if (!changed && !now) return;
         if (!now && !redraw_all_ && std::chrono::steady_clock::now() - last_present_ < kPresentInterval) {
@@ -259,16 +275,28 @@ private:
                 SDL_BlitSurface(shadow_, &sr, surface, &sr);
             }
         if (lock) SDL_UnlockSurface(surface);
-        if (!rects->empty()) {
-            sdl_rects_.clear();
-            for (const Rect& r : *rects) sdl_rects_.push_back(SDL_Rect{r.x, r.y, r.w, r.h});
+        sdl_rects_.clear();
+        for (const Rect& r : *rects) sdl_rects_.push_back(SDL_Rect{r.x, r.y, r.w, r.h});
+        if (!sdl_rects_.empty() || redraw_all_) overlay_notice(direct ? surface : shadow_, sdl_rects_);
+        if (!direct && !notice_.empty() && !sdl_rects_.empty())
+            SDL_BlitSurface(shadow_, &sdl_rects_.back(), surface, &sdl_rects_.back());
+        if (!sdl_rects_.empty())
             SDL_UpdateWindowSurfaceRects(window_, sdl_rects_.data(), static_cast<int>(sdl_rects_.size()));
-        }
         shown_graphics_ = graphics;
         shown_version_ = version;
         redraw_all_ = false;
         pending_ = false;
         last_present_ = std::chrono::steady_clock::now();
+    }
+
+    void set_icon()
+    {
+        auto* pixels = const_cast<uint8_t*>(kWindowIcon.rgba.data());  // SDL only reads them
+        SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels, kWindowIcon.width, kWindowIcon.height, 32,
+                                                               kWindowIcon.width * 4, SDL_PIXELFORMAT_RGBA32);
+        if (icon == nullptr) return;
+        SDL_SetWindowIcon(window_, icon);
+        SDL_FreeSurface(icon);
     }
 
     static Target target_of(SDL_Surface* s)
@@ -286,7 +314,30 @@ private:
 
     void screenshot(Machine& m)
     {
-        if (SDL_Surface* surface = SDL_GetWindowSurface(window_)) save_screenshot(frame(m), surface->w, surface->h);
+        SDL_Surface* surface = SDL_GetWindowSurface(window_);
+        if (surface == nullptr) return;
+        show_notice(save_screenshot(frame(m), surface->w, surface->h, screenshot_folder(m.settings, environment_lookup())));
+    }
+
+    // The notice stays up for a while over the picture, then the picture is shown whole.
+    void show_notice(const std::string& text)
+    {
+        notice_.clear();
+        for (const char c : text) notice_ += static_cast<unsigned char>(c) < 0x80 ? c : '?';  // ASCII is CP437 too
+        notice_until_ = std::chrono::steady_clock::now() + kNoticeTime;
+        redraw_all_ = true;
+    }
+
+    // Puts the notice over what present drew; present takes it down when its time is up.
+    void overlay_notice(SDL_Surface* surface, std::vector<SDL_Rect>& changed)
+    {
+        if (notice_.empty()) return;
+        const bool lock = SDL_MUSTLOCK(surface);
+        if (lock) SDL_LockSurface(surface);
+        draw_notice(target_of(surface), notice_);
+        if (lock) SDL_UnlockSurface(surface);
+        const Rect r = notice_area(surface->w, surface->h, notice_);
+        changed.push_back(SDL_Rect{r.x, r.y, r.w, r.h});
     }
 
     SDL_Window* window_ = nullptr;
@@ -305,6 +356,8 @@ private:
     bool last_screen_ = false;  // the program has ended; the last screen waits for a key
     std::chrono::steady_clock::time_point last_present_{};
     std::unique_ptr<AudioDevice> audio_;
+    std::string notice_;  // shown over the picture until notice_until_
+    std::chrono::steady_clock::time_point notice_until_{};
 };
 
 }  // namespace

@@ -189,6 +189,9 @@ TEST_F(WindowProgram, TitlePlayAndScoreShowInTheWindow)
     const Window w = x.find_window("Zapnik", 10);
     ASSERT_NE(w, 0u) << p.err();
     ASSERT_TRUE(out_has(p, "exit!")) << p.out();
+    std::string icon;
+    ASSERT_TRUE(xsession::run("xprop -id " + std::to_string(w) + " _NET_WM_ICON", &icon));
+    EXPECT_NE(icon.find("Icon (64 x 64)"), std::string::npos) << icon.substr(0, 200);
 
     // The title on the text screen, light grey on black, 640 x 480 at ZAPNIK_SCALE=1.
     const Image title = lit_screenshot(w);
@@ -238,9 +241,11 @@ TEST_F(WindowProgram, TitlePlayAndScoreShowInTheWindow)
     for (std::size_t i = 0; i < snap.rgb.size(); ++i) differ += snap.rgb[i] != shown.rgb[i];
     EXPECT_EQ(differ, 0) << "the window's picture differs from the frame buffer";
 
-    // Started without a terminal, the score stays on the text screen until a key.
+    // Started without a terminal, the score stays on the text screen until a key, and the
+    // title says so.
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     EXPECT_TRUE(p.running());
+    EXPECT_EQ(x.find_window("Zapnik .* press a key to close$", 5), w);
     const Image end = lit_screenshot(w);
     expect_text_at(end, 0, "You fried " + std::to_string(fried) + " nasty little bugs!");
     for (int row = 1; row < 25; ++row) EXPECT_EQ(text_row_extent(end, row).first, -1) << "row " << row;
@@ -263,17 +268,20 @@ TEST_F(WindowProgram, TitlePlayAndScoreShowInTheWindow)
 
 TEST_F(WindowProgram, KeysOfTheWindowAndOfTheMachine)
 {
-    Program p(dir, {{"ZAPNIK_SCALE", "1"}, {"ZAPNIK_TRACE", "trace.txt"}, {"ZAPNIK_SOUND", "off"}});
+    Program p(dir, {{"ZAPNIK_SCALE", "1"}, {"ZAPNIK_TRACE", "trace.txt"}, {"ZAPNIK_SOUND", "off"},
+                    {"ZAPNIK_SCREENSHOTS", "shots"}});
     const Window w = x.find_window("Zapnik", 10);
     ASSERT_NE(w, 0u) << p.err();
     ASSERT_TRUE(out_has(p, "exit!"));
     const Image title = lit_screenshot(w);
 
-    // Ctrl+F5 belongs to the machine: a screenshot as shown, and the title still waits.
+    // Ctrl+F5 belongs to the machine: a screenshot as shown, into the screenshot folder
+    // (made when missing), and the title still waits.
     ASSERT_TRUE(x.key(w, "ctrl+F5"));
-    ASSERT_TRUE(wait_until([&] { return fs::exists(dir / "zapnik-001.png"); }, 10)) << p.err();
+    const fs::path file = dir / "shots" / "zapnik-001.png";
+    ASSERT_TRUE(wait_until([&] { return fs::exists(file); }, 10)) << p.err();
     Image shot;
-    ASSERT_TRUE(wait_until([&] { return read_png_rgb(dir / "zapnik-001.png", shot); }, 5));
+    ASSERT_TRUE(wait_until([&] { return read_png_rgb(file, shot); }, 5));
     EXPECT_EQ(shot.width, 640);
     EXPECT_EQ(shot.height, 480);
     EXPECT_TRUE(shot.rgb == title.rgb) << "the screenshot shows what the window shows";
@@ -295,6 +303,49 @@ TEST_F(WindowProgram, KeysOfTheWindowAndOfTheMachine)
     EXPECT_EQ(t.find("kbhit = 0"), std::string::npos) << "play lasted more than one frame";
     ASSERT_TRUE(x.key(w, "Escape"));
     EXPECT_EQ(p.wait(10), 0);
+}
+
+// The pixels where two pictures of the window differ: none, or a box around them.
+struct Difference {
+    int count = 0, left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+};
+Difference difference(const Image& a, const Image& b)
+{
+    Difference d;
+    if (a.width != b.width || a.height != b.height) return Difference{1, 0, 0, a.width, a.height};
+    for (int y = 0; y < a.height; ++y)
+        for (int px = 0; px < a.width; ++px)
+            if (std::memcmp(a.at(px, y), b.at(px, y), 3) != 0) {
+                ++d.count;
+                d.left = std::min(d.left, px), d.right = std::max(d.right, px);
+                d.top = std::min(d.top, y), d.bottom = std::max(d.bottom, y);
+            }
+    return d;
+}
+
+TEST_F(WindowProgram, AScreenshotThatCannotBeSavedSaysSoInTheWindowForAWhile)
+{
+    std::ofstream(dir / "a-file") << "not a folder";
+    const fs::path folder = dir / "a-file" / "shots";  // cannot be made, whoever runs this
+    Program p(dir, {{"ZAPNIK_SCALE", "1"}, {"ZAPNIK_SOUND", "off"}, {"ZAPNIK_SCREENSHOTS", folder.string()}});
+    const Window w = x.find_window("Zapnik", 10);
+    ASSERT_NE(w, 0u) << p.err();
+    ASSERT_TRUE(out_has(p, "exit!"));
+    const Image title = lit_screenshot(w);
+
+    ASSERT_TRUE(x.key(w, "ctrl+F5"));
+    Difference d;
+    ASSERT_TRUE(wait_until([&] { return (d = difference(x.screenshot(w), title)).count > 0; }, 5)) << p.err();
+    // A line of text at the bottom left, over the picture; the rest as it was.
+    EXPECT_LT(d.left, 40);
+    EXPECT_GT(d.top, 480 - 48);
+    EXPECT_LT(d.bottom, 480);
+    EXPECT_GT(d.right - d.left, 100) << "a line of text";
+    EXPECT_NE(p.err().find("screenshot failed"), std::string::npos) << p.err();
+    EXPECT_NE(p.err().find(folder.string()), std::string::npos) << p.err();
+    // Two seconds later the picture is whole again, with nothing else written.
+    EXPECT_TRUE(wait_until([&] { return difference(x.screenshot(w), title).count == 0; }, 6));
+    EXPECT_FALSE(fs::exists(folder));
 }
 
 TEST_F(WindowProgram, ClosingTheWindowDuringPlayEndsItWithTheScore)

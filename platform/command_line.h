@@ -1,0 +1,28 @@
+// The machine's options, taken off the command line before the program sees it:
+// "zapnik --fullscreen --fps=30 7" gives the program "zapnik 7". Options come first; the
+// first argument that does not start with "--" (or an argument "--") ends them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/settings.h"
+
+namespace pc {
+
+struct CommandLine {
+    enum class Action { run, help, version, refuse };
+    Action action = Action::run;
+    Settings settings;
+    // The program's name and its own arguments, exactly as typed.
+    std::vector<std::string> program_args;
+    std::string error;  // for refuse: which option or setting, and why
+};
+
+// Reads the options and the settings (an option beats its environment variable).
+CommandLine read_command_line(int argc, const char* const* argv, const Lookup& environment);
+
+// The help text: the program's argument, every option and setting, the window's keys.
+std::string help_text();
+
+}  // namespace pc

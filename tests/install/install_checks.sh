@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# Checks of the installed program and its desktop files, as a user and a distribution get
+# them. usage: install_checks.sh CHECK STAGE [BUILD SOURCE]
+#   stage      cmake --install BUILD into STAGE with DESTDIR, under a prefix of its own
+#   plays      the installed game plays from an empty folder and prints the score
+#   data-dir   ZAPNIK_DATA with upper-case copies (ZNK.00n) is where the data comes from
+#   no-data    no data anywhere: the exact cannot-open message, the folders on stderr
+#   desktop    desktop-file-validate, appstreamcli validate, both manual pages lint-free
+#   package    scripts/package: lintian finds no errors; the package's game finds its data
+set -euo pipefail
+check="$1"
+stage="$2"
+prefix=/opt/zapnik-test
+game="$stage$prefix/bin/zapnik"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+# Runs the game with nothing of the caller's environment but what is given.
+run_game() { env -i PATH=/usr/bin:/bin HOME="$work/home" ZAPNIK_DISPLAY=headless ZAPNIK_CLOCK=virtual \
+                 ZAPNIK_TIME=7 ZAPNIK_FPS=0 "$@"; }
+cannot_open() { printf '\a\r\n\r\n<ZAPNIK \xafCannot open %s\xae ABORT>\r\n\r\n' "$1"; }
+
+case "$check" in
+stage)
+  rm -rf "$stage"
+  DESTDIR="$stage" cmake --install "$3" --prefix "$prefix" --strip >/dev/null
+  ;;
+plays)
+  mkdir -p "$work/empty" && cd "$work/empty"
+  out="$(run_game "ZAPNIK_KEYS=0:32 300:32" "$game" 3)"
+  [[ "$out" == *"You fried "*" nasty little bugs!"* ]] || fail "no score line: $out"
+  [ -z "$(ls -A "$work/empty")" ] || fail "the game wrote into the current folder"
+  ;;
+data-dir)
+  # A backdrop of another size than the installed one shows where the data came from.
+  mkdir -p "$work/empty" "$work/DOS" && cd "$work/empty"
+  cp "$stage$prefix/share/zapnik/znk.002" "$work/DOS/ZNK.001"
+  cp "$stage$prefix/share/zapnik/znk.002" "$work/DOS/ZNK.002"
+  cp "$stage$prefix/share/zapnik/znk.003" "$work/DOS/ZNK.003"
+  run_game "ZAPNIK_KEYS=0:32 30:32" ZAPNIK_TRACE="$work/trace" ZAPNIK_DATA="$work/DOS" "$game" >/dev/null
+  grep -qx 'putimage 150 0 0 16x12' "$work/trace" || fail "the backdrop did not come from ZAPNIK_DATA"
+  run_game "ZAPNIK_KEYS=0:32 30:32" ZAPNIK_TRACE="$work/trace" "$game" >/dev/null
+  grep -qx 'putimage 150 0 0 288x340' "$work/trace" || fail "the installed backdrop was not loaded"
+  ;;
+no-data)
+  mv "$stage$prefix/share/zapnik" "$stage$prefix/share/zapnik.away"
+  trap 'mv "$stage$prefix/share/zapnik.away" "$stage$prefix/share/zapnik"; rm -rf "$work"' EXIT
+  mkdir -p "$work/empty" && cd "$work/empty"
+  status=0
+  run_game ZAPNIK_DATA="$work/nowhere" "$game" >"$work/out" 2>"$work/err" || status=$?
+  [ "$status" -eq 1 ] || fail "status $status, not 1"
+  cannot_open ZNK.001 | cmp - "$work/out" || fail "stdout is not the cannot-open message: $(cat -v "$work/out")"
+  [ "$(wc -l <"$work/err")" -eq 1 ] || fail "not one line on stderr: $(cat "$work/err")"
+  for folder in "$work/empty" "$work/nowhere" "$stage$prefix/share/zapnik"; do
+    grep -qF "$folder" "$work/err" || fail "stderr does not name $folder: $(cat "$work/err")"
+  done
+  ;;
+desktop)
+  share="$stage$prefix/share"
+  desktop-file-validate "$share/applications/zapnik.desktop"
+  appstreamcli validate --no-net "$share"/metainfo/*.metainfo.xml >"$work/as" || { cat "$work/as"; fail "appstreamcli"; }
+  for page in "$share/man/man6/zapnik.6.gz" "$share/man/man1/zapnik-image.1.gz"; do
+    zcat "$page" | groff -man -ww -z 2>"$work/groff"
+    [ ! -s "$work/groff" ] || fail "groff warns on $page: $(cat "$work/groff")"
+    MANWIDTH=80 man --warnings -l "$page" 2>"$work/man" >/dev/null
+    [ ! -s "$work/man" ] || fail "man warns on $page: $(cat "$work/man")"
+  done
+  # The manual page has every option the program's help lists.
+  for option in $(run_game "$game" --help | grep -o -- '--[a-z]\+' | sort -u); do
+    zcat "$share/man/man6/zapnik.6.gz" | grep -qF -- "${option//-/\\-}" || fail "zapnik(6) lacks $option"
+  done
+  for size in 16 32 48 64 128 256; do
+    file "$share/icons/hicolor/${size}x${size}/apps/zapnik.png" | grep -q "PNG image data, $size x $size" ||
+      fail "no ${size}x${size} icon"
+  done
+  ;;
+package)
+  build="$3"
+  source="$4"
+  deb="$(ZAPNIK_PACKAGE_BUILD="$build/package-build" "$source/scripts/package" "$work" | tail -1)"
+  lintian --fail-on error "$deb" 2>&1 | grep -v 'running with root privileges' || true
+  lintian --fail-on error "$deb" >/dev/null 2>&1 || fail "lintian finds errors"
+  dpkg-deb -f "$deb" Section | grep -qx games || fail "section is not games"
+  dpkg-deb -f "$deb" Depends | grep -q libsdl2 || fail "no dependencies found: $(dpkg-deb -f "$deb" Depends)"
+  dpkg-deb -x "$deb" "$work/root"
+  [ -x "$work/root/usr/games/zapnik" ] || fail "no /usr/games/zapnik"
+  mkdir -p "$work/empty" && cd "$work/empty"
+  out="$(run_game "ZAPNIK_KEYS=0:32 30:32" "$work/root/usr/games/zapnik")"
+  [[ "$out" == *"nasty little bugs!"* ]] || fail "the packaged game does not find /usr/share/games/zapnik: $out"
+  ;;
+*) fail "unknown check $check" ;;
+esac
