@@ -9,13 +9,10 @@
 #include <vector>
 
 #include "platform/colours.h"
+#include "platform/dirty_rects.h"
+#include "platform/rect.h"
 
 namespace pc {
-
-struct Rect {
-    int x = 0, y = 0, w = 0, h = 0;
-    bool operator==(const Rect&) const = default;
-};
 
 // Where a src_w x src_h picture goes in a window_w x window_h window: the largest 4:3 area,
 // centred, and the whole-number scales of the sharp step (at least 1).
