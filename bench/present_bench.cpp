@@ -46,7 +46,8 @@ void BM_PresentWholeFrame(benchmark::State& state)
     const int height = static_cast<int>(state.range(0));
     auto px = scene(height);
     std::vector<uint32_t> window(kWindowW * kWindowH);
-    pc::Picture pic{px.data(), 640, height, colours()};
+    const pc::DirtyRects none;
+    pc::Picture pic{px.data(), 640, height, colours(), &none};
     const pc::Target target{window.data(), kWindowW, kWindowW, kWindowH, {}};
     pc::Presenter presenter;
     uint8_t flip = 0;
@@ -56,7 +57,7 @@ void BM_PresentWholeFrame(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * window.size() * 4);
 }
-BENCHMARK(BM_PresentWholeFrame)->Arg(480)->Arg(350);
+BENCHMARK(BM_PresentWholeFrame)->Arg(480)->Arg(350)->Arg(200);
 
 // A frame of play: nine 24 x 16 bugs move; only their tiles are drawn again.
 void BM_PresentNineBugFrame(benchmark::State& state)

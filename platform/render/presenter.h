@@ -1,7 +1,9 @@
 // Shows a 16-colour picture in a window: the display's 4:3 shape (so the 350- and 200-line
 // modes get tall pixels, as on a real monitor), sharp pixels by nearest-neighbour scaling
 // to the largest whole multiple that fits, then one smooth step to the window's size.
-// Only what changed since the last picture is drawn again.
+// Only what changed since the last picture is drawn again: the picture says where, or the
+// presenter finds it by comparing with what it drew. Whole-number scales across run through
+// SIMD loops where the CPU has them; everything else through plain per-pixel taps.
 #pragma once
 
 #include <array>
@@ -11,6 +13,7 @@
 #include "platform/colours.h"
 #include "platform/dirty_rects.h"
 #include "platform/rect.h"
+#include "platform/render/present_kernels.h"
 
 namespace pc {
 
@@ -40,6 +43,9 @@ struct Picture {
     int width = 0;
     int height = 0;
     std::array<Rgb, 16> colours{};
+    // Where pixels changed since this picture was last presented; null when unknown, and the
+    // presenter compares with what it drew. Colours are always compared.
+    const DirtyRects* changes = nullptr;
 };
 
 // A window's pixels: width x height, rows pitch pixels apart.
@@ -53,9 +59,15 @@ struct Target {
 
 class Presenter {
 public:
+    // Draws with the fastest loops this CPU runs.
+    Presenter();
+    // Draws with the given loops; null: the plain ones everywhere.
+    explicit Presenter(const PresentKernels* kernels);
+
     // Draws picture into target and answers the rectangles of target that changed (empty
     // when nothing did). Everything is drawn, bars included, when full is set, the target or
-    // the picture's size or colours changed, or nothing was drawn before.
+    // the picture's size changed, or nothing was drawn before; all of the picture when its
+    // colours changed.
     const std::vector<Rect>& present(const Picture& picture, const Target& target, bool full);
 
 private:
@@ -65,7 +77,15 @@ private:
     };
 
     void rebuild(const Picture& picture, const Target& target);
+    void set_colours(const std::array<Rgb, 16>& colours);
+    // The whole picture's area, remembered as drawn.
+    void draw_all(const Picture& picture, const Target& target);
+    // What source rectangle r reaches in the area, drawn and recorded as changed.
+    void draw_source_rect(const Picture& picture, const Target& target, const Rect& r);
+    // Area columns [x0, x1) of rows [y0, y1).
     void draw(const Picture& picture, const Target& target, int x0, int x1, int y0, int y1);
+    void draw_plain(const Picture& picture, const Target& target, int x0, int x1, int y0, int y1);
+    void draw_fast(const Picture& picture, const Target& target, int x0, int x1, int y0, int y1);
     // Target columns (or rows) [first, last] whose value reads source columns [s0, s1).
     static bool reach(const std::vector<int>& first, const std::vector<int>& last, int s0, int s1,
                       int& out0, int& out1);
@@ -74,11 +94,15 @@ private:
     PictureLayout layout_{};
     int src_w_ = 0, src_h_ = 0;
     int target_w_ = 0, target_h_ = 0;
-    std::array<uint32_t, 16> lut_{};
+    const PresentKernels* kernels_;
+    ColourTable table_{};
     std::array<Rgb, 16> colours_{};
     PixelFormat format_{};
     bool valid_ = false;
-    std::vector<uint8_t> shown_;          // the source as last drawn
+    int repeat_x_ = 0;  // each source column shows as this many whole columns; 0: not so
+    const uint8_t* drawn_pixels_ = nullptr;  // the picture last drawn
+    bool shown_valid_ = false;            // shown_ holds it
+    std::vector<uint8_t> shown_;          // the source as last drawn, when it came without changes
     std::vector<Tap> columns_, rows_;     // per target column / row of the area
     std::vector<int> col_first_, col_last_, row_first_, row_last_;  // per source column / row
     std::vector<uint32_t> line_a_, line_b_;
