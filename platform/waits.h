@@ -16,7 +16,7 @@ uint64_t timeline_ns(Machine& m);
 void wait_ms(Machine& m, uint16_t ms);
 // getch: waits until a code can be taken, and takes it.
 uint8_t wait_for_code(Machine& m);
-// kbhit: holds the frame rate, then gathers keys.
+// kbhit: holds the frame rate, then gathers keys; a key that comes ends the wait early.
 void pace_frame(Machine& m);
 
 }  // namespace pc

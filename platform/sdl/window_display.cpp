@@ -219,7 +219,7 @@ private:
         console_->follow_mode(m);
         if (m.screen.active())
             return Picture{m.screen.pixels(), m.screen.width(), m.screen.height(),
-                           palette_rgb(m.screen.mode(), m.screen.palette())};
+                           palette_rgb(m.screen.mode(), m.screen.palette()), &m.screen.changes()};
         if (text_pixels_.empty() || console_->text.version() != text_rendered_) {
             text_pixels_.resize(TextScreen::kPixelWidth * TextScreen::kPixelHeight);
             console_->text.render(text_pixels_.data());
@@ -236,7 +236,9 @@ private:
         const uint64_t version = graphics ? m.screen.version() : console_->text.version();
         const bool changed = redraw_all_ || graphics != shown_graphics_ || version != shown_version_;
         if (!changed && !now) return;
-        if (!now && !redraw_all_ && Clock::now() - last_present_ < kPresentInterval) {
+        // A switch between text and graphics is shown at once: it is what a key leads to.
+        const bool switched = graphics != shown_graphics_;
+        if (!now && !redraw_all_ && !switched && Clock::now() - last_present_ < kPresentInterval) {
             pending_ = true;
             return;
         }
@@ -269,6 +271,7 @@ private:
             for (const Rect& r : *rects) sdl_rects_.push_back(SDL_Rect{r.x, r.y, r.w, r.h});
             SDL_UpdateWindowSurfaceRects(window_, sdl_rects_.data(), static_cast<int>(sdl_rects_.size()));
         }
+        if (graphics) m.screen.clear_changes();
         shown_graphics_ = graphics;
         shown_version_ = version;
         redraw_all_ = false;
