@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "assets/image_format.h"
+#include "platform/models/picture_layout.h"
 #include "platform/program_names.h"
 
 namespace zapnik {
@@ -16,7 +16,7 @@ bool holds_its_picture(const uint8_t* buffer, long bytes)
 {
     int width = 0, height = 0;
     const std::span<const uint8_t> all(buffer, static_cast<std::size_t>(bytes));
-    return read_picture_size(all, width, height) && all.size() >= picture_bytes(width, height);
+    return pc::read_picture_size(all, width, height) && all.size() >= pc::picture_bytes(width, height);
 }
 
 void fail(const char* message)

@@ -6,8 +6,8 @@
 #include <random>
 #include <vector>
 
-#include "platform/render/presenter.h"
-#include "platform/render/text_screen.h"
+#include "platform/models/presenter.h"
+#include "platform/models/text_screen.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ void BM_PresentWholeFrame(benchmark::State& state)
     auto px = scene(height);
     std::vector<uint32_t> window(kWindowW * kWindowH);
     const pc::DirtyRects none;
-    pc::Picture pic{px.data(), 640, height, colours(), &none};
+    pc::Frame pic{px.data(), 640, height, colours(), &none};
     const pc::Target target{window.data(), kWindowW, kWindowW, kWindowH, {}};
     pc::Presenter presenter;
     uint8_t flip = 0;
@@ -64,7 +64,7 @@ void BM_PresentNineBugFrame(benchmark::State& state)
 {
     auto px = scene(480);
     std::vector<uint32_t> window(kWindowW * kWindowH);
-    const pc::Picture pic{px.data(), 640, 480, colours()};
+    const pc::Frame pic{px.data(), 640, 480, colours()};
     const pc::Target target{window.data(), kWindowW, kWindowW, kWindowH, {}};
     pc::Presenter presenter;
     presenter.present(pic, target, false);

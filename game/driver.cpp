@@ -6,9 +6,6 @@
 
 namespace zapnik {
 
-int graph_driver;  // DETECT on the way in; the library writes what it found
-int graph_mode;
-
 int16_t read_bug_limit(int argc, char** argv)
 {
     int16_t limit = 9;

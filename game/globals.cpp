@@ -11,6 +11,10 @@ int16_t max_x;
 int16_t max_y;
 int16_t old_x;
 int16_t old_y;
+int16_t ground_y;
+
+int graph_driver;
+int graph_mode;
 
 void* backdrop_image;
 void* bug_sprite;

@@ -16,6 +16,10 @@ extern int16_t max_x;        // largest x and y on the screen, read once after g
 extern int16_t max_y;
 extern int16_t old_x;        // where the bug being moved was before this frame's move
 extern int16_t old_y;
+extern int16_t ground_y;     // running row of the ground line while the playfield is drawn
+
+extern int graph_driver;  // DETECT on the way in; the graphics library writes what it found
+extern int graph_mode;
 
 extern void* backdrop_image;  // the three pictures as loaded from their files
 extern void* bug_sprite;

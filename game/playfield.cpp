@@ -5,8 +5,6 @@
 
 namespace zapnik {
 
-int16_t ground_y;  // running row of the ground line
-
 void build_playfield()
 {
     putimage(150, 0, backdrop_image, COPY_PUT);

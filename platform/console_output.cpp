@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <clocale>
 #include <cstring>
+#include <string>
 
-#include "platform/cp437.h"
-#include "platform/machine.h"
+#include "platform/models/cp437.h"
 
 namespace pc {
 namespace {
@@ -24,20 +24,6 @@ void write_all(int fd, const char* p, std::size_t n)
     }
 }
 
-void append_utf8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 }  // namespace
 
 bool is_utf8_terminal(int fd)
@@ -47,27 +33,15 @@ bool is_utf8_terminal(int fd)
     return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 }
 
-std::string cp437_bytes_to_utf8(std::string_view bytes)
+void ConsoleOutput::write(std::string_view bytes) const
 {
-    std::string out;
-    out.reserve(bytes.size() + 8);
-    for (const char b : bytes) {
-        const auto byte = static_cast<uint8_t>(b);
-        if (byte < 0x80) out += b;  // control characters keep their meaning on a terminal
-        else append_utf8(out, cp437_to_unicode(byte));
-    }
-    return out;
-}
-
-void write_console(Machine& m, std::string_view bytes)
-{
-    if (m.stdout_utf8) {
+    if (utf8) {
         const std::string text = cp437_bytes_to_utf8(bytes);
         write_all(1, text.data(), text.size());
     } else {
         write_all(1, bytes.data(), bytes.size());
     }
-    for (auto& sink : m.text_sinks) sink(bytes);
+    for (const auto& sink : text_sinks) sink(bytes);
 }
 
 }  // namespace pc

@@ -3,10 +3,9 @@
 #include <cstring>
 #include <string>
 
-#include "platform/console_output.h"
+#include "platform/console.h"
 #include "platform/machine.h"
 #include "platform/runtime.h"
-#include "platform/snapshot.h"
 #include "platform/video.h"
 
 namespace bgi {
@@ -29,12 +28,6 @@ void require_graphics()
     static const char message[] = "\r\nBGI Error: Graphics not initialized (use 'initgraph')\r\n\r\n";
     pc::write_console(m(), std::string_view(message, sizeof message - 1));
     dos::exit(255);
-}
-
-uint16_t header_word(const void* image, int index)
-{
-    const auto* p = static_cast<const uint8_t*>(image) + 2 * index;
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
 }
 
 }  // namespace
@@ -65,12 +58,8 @@ void closegraph()
 {
     auto& mach = m();
     mach.trace.line("closegraph");
-    if (mach.screen.active() && !mach.settings.snapshot_path.empty()) {
-        std::string error;
-        if (!pc::write_snapshot(mach.screen, mach.settings.snapshot_path, error))
-            std::fprintf(stderr, "zapnik: cannot write the snapshot '%s': %s\n",
-                         mach.settings.snapshot_path.c_str(), error.c_str());
-    }
+    if (mach.screen.active())
+        for (const auto& sink : mach.graphics_closing) sink(mach.screen);
     mach.screen.stop();
 }
 
@@ -91,11 +80,14 @@ int getmaxy()
 void putimage(int x, int y, const void* image, int op)
 {
     auto& mach = m();
-    if (mach.trace.enabled())
-        mach.trace.line("putimage %d %d %d %dx%d", x, y, op, header_word(image, 0) + 1, header_word(image, 1) + 1);
-    std::size_t bytes = dos::block_size(image);
-    if (bytes == 0) bytes = pc::image_bytes_needed(header_word(image, 0), header_word(image, 1));
-    mach.screen.put_image(x, y, static_cast<const uint8_t*>(image), bytes, op);
+    // A block of the heap is as long as it is; any other picture, as its header says.
+    const auto* picture = static_cast<const uint8_t*>(image);
+    int width = 0, height = 0;
+    pc::read_picture_size({picture, pc::kPictureHeaderBytes}, width, height);
+    mach.trace.line("putimage %d %d %d %dx%d", x, y, op, width, height);
+    std::size_t bytes = mach.heap.block_size(image);
+    if (bytes == 0) bytes = pc::picture_bytes(width, height);
+    mach.screen.put_image(x, y, picture, bytes, op);
 }
 
 void putpixel(int x, int y, int colour)

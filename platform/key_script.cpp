@@ -1,19 +1,10 @@
 #include "platform/key_script.h"
 
 #include <algorithm>
-#include <charconv>
+
+#include "platform/whole_number.h"
 
 namespace pc {
-namespace {
-
-bool parse_number(std::string_view text, uint64_t max, uint64_t& out)
-{
-    if (text.empty()) return false;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return ec == std::errc() && end == text.data() + text.size() && out <= max;
-}
-
-}  // namespace
 
 std::optional<KeyScript> KeyScript::parse(std::string_view text, std::string& error)
 {
@@ -31,7 +22,7 @@ std::optional<KeyScript> KeyScript::parse(std::string_view text, std::string& er
 
         const std::size_t colon = item.find(':');
         uint64_t call = 0;
-        if (colon == std::string_view::npos || !parse_number(item.substr(0, colon), UINT64_MAX, call)) {
+        if (colon == std::string_view::npos || !parse_whole_number(item.substr(0, colon), UINT64_MAX, call)) {
             error = "'" + std::string(item) + "' is not N:K (N a kbhit call count, K a key code)";
             return std::nullopt;
         }
@@ -40,7 +31,7 @@ std::optional<KeyScript> KeyScript::parse(std::string_view text, std::string& er
         for (;;) {
             const std::size_t comma = codes.find(',');
             uint64_t code = 0;
-            if (!parse_number(codes.substr(0, comma), 255, code) || key.count == key.codes.size()) {
+            if (!parse_whole_number(codes.substr(0, comma), 255, code) || key.count == key.codes.size()) {
                 error = "'" + std::string(item) + "' needs 1 to 4 key codes from 0 to 255, joined by commas";
                 return std::nullopt;
             }

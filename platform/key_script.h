@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/key_buffer.h"
+#include "platform/models/key_buffer.h"
 
 namespace pc {
 

@@ -4,18 +4,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <string>
-#include <vector>
 
-#include "platform/console_output.h"
+#include "platform/console.h"
 #include "platform/host_files.h"
 #include "platform/input.h"
+#include "platform/lifecycle.h"
 #include "platform/machine.h"
 #include "platform/sound.h"
 #include "platform/timer.h"
@@ -25,14 +23,6 @@ namespace dos {
 namespace {
 
 pc::Machine& m() { return pc::machine(); }
-
-uint32_t rand_state = 1;
-
-struct Block {
-    const void* start;
-    std::size_t size;
-};
-std::vector<Block> live_blocks;  // the program holds a handful at most
 
 }  // namespace
 
@@ -69,28 +59,9 @@ long read(int handle, void* buffer, std::size_t count)
 
 int close(int handle) { return ::close(handle) == 0 ? 0 : -1; }
 
-void* malloc(std::size_t bytes)
-{
-    void* block = std::malloc(bytes == 0 ? 1 : bytes);
-    if (block != nullptr) live_blocks.push_back({block, bytes});
-    return block;
-}
+void* malloc(std::size_t bytes) { return m().heap.allocate(bytes); }
 
-void free(void* block)
-{
-    if (block == nullptr) return;
-    const auto it = std::find_if(live_blocks.begin(), live_blocks.end(),
-                                 [block](const Block& b) { return b.start == block; });
-    if (it != live_blocks.end()) live_blocks.erase(it);
-    std::free(block);
-}
-
-std::size_t block_size(const void* block)
-{
-    for (const Block& b : live_blocks)
-        if (b.start == block) return b.size;
-    return 0;
-}
+void free(void* block) { m().heap.release(block); }
 
 int printf(const char* format, ...)
 {
@@ -133,15 +104,16 @@ int32_t atol(const char* text)
 
 int rand()
 {
-    rand_state = rand_state * 22695477u + 1u;
-    const int value = static_cast<int>((rand_state >> 16) & 0x7FFF);
+    uint32_t& state = m().rand_state;
+    state = state * 22695477u + 1u;
+    const int value = static_cast<int>((state >> 16) & 0x7FFF);
     m().trace.line("rand = %d", value);
     return value;
 }
 
 void srand(uint16_t seed)
 {
-    rand_state = seed;
+    m().rand_state = seed;
     m().trace.line("srand %u", static_cast<unsigned>(seed));
 }
 
@@ -156,9 +128,7 @@ int32_t time(int32_t* when)
 
 void exit(int status)
 {
-    pc::Machine& mach = m();
-    if (mach.display) mach.display->program_ending(mach, status & 0xFF);
-    pc::end_process(status);
+    pc::exit_program(m(), status);
 }
 
 int getch()

@@ -30,7 +30,4 @@ int32_t time(int32_t* when);                 // seconds since 1970
 // The program's entry, which the runtime's start-up code calls.
 int program_main(int argc, char** argv);
 
-// Bytes of a live block from malloc, or 0 when block is not the start of one.
-std::size_t block_size(const void* block);
-
 }  // namespace dos

@@ -1,17 +1,11 @@
 #include "platform/settings.h"
 
-#include <charconv>
 #include <cstdlib>
+
+#include "platform/whole_number.h"
 
 namespace pc {
 namespace {
-
-bool parse_unsigned(const std::string& text, uint64_t max, uint64_t& out)
-{
-    if (text.empty()) return false;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return ec == std::errc() && end == text.data() + text.size() && out <= max;
-}
 
 std::string bad(const char* name, const std::string& value, const char* expected)
 {
@@ -41,12 +35,12 @@ std::optional<Settings> read_settings(const Lookup& lookup, std::string& error)
         else return error = bad("ZAPNIK_CLOCK", *v, "real or virtual"), std::nullopt;
     }
     if (auto v = lookup("ZAPNIK_TIME")) {
-        if (!parse_unsigned(*v, UINT32_MAX, n))
+        if (!parse_whole_number(*v, UINT32_MAX, n))
             return error = bad("ZAPNIK_TIME", *v, "a whole number of seconds from 0 to 4294967295"), std::nullopt;
         s.fixed_time = static_cast<uint32_t>(n);
     }
     if (auto v = lookup("ZAPNIK_FPS")) {
-        if (!parse_unsigned(*v, 1000, n))
+        if (!parse_whole_number(*v, 1000, n))
             return error = bad("ZAPNIK_FPS", *v, "a whole number of frames per second from 0 to 1000"), std::nullopt;
         s.fps = static_cast<unsigned>(n);
     }
@@ -54,7 +48,7 @@ std::optional<Settings> read_settings(const Lookup& lookup, std::string& error)
     if (auto v = lookup("ZAPNIK_SNAPSHOT")) s.snapshot_path = *v;
     if (auto v = lookup("ZAPNIK_TRACE")) s.trace_path = *v;
     if (auto v = lookup("ZAPNIK_SCALE")) {
-        if (!parse_unsigned(*v, 16, n))
+        if (!parse_whole_number(*v, 16, n))
             return error = bad("ZAPNIK_SCALE", *v, "a whole number from 0 (fit the desktop) to 16"), std::nullopt;
         s.scale = static_cast<unsigned>(n);
     }

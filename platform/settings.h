@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/adapter.h"
+#include "platform/models/adapter.h"
 
 namespace pc {
 

@@ -1,6 +1,6 @@
 #include "platform/snapshot.h"
 
-#include "platform/colours.h"
+#include "platform/models/colours.h"
 #include "platform/png/indexed_png.h"
 
 namespace pc {

@@ -3,8 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/machine.h"
-#include "platform/render/speaker_outputs.h"
+#include "platform/lifecycle.h"
 #include "platform/runtime.h"
 #include "platform/sdl/window_display.h"
 
@@ -32,11 +31,5 @@ int main(int argc, char** argv)
         return 0;
     }
     pc::start_machine(pc::open_window_display);
-    std::string error;
-    if (!pc::record_speaker(pc::machine(), error)) {
-        std::fprintf(stderr, "zapnik: %s\n", error.c_str());
-        pc::stop_machine();
-        return 2;
-    }
     dos::exit(dos::program_main(argc, argv));
 }

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/cp437.h"
+#include "platform/models/cp437.h"
 
 namespace pc {
 namespace {
@@ -43,7 +43,7 @@ std::size_t sequence_length(std::string_view text)
 
 }  // namespace
 
-void decode_terminal_bytes(const std::string& bytes, std::string& rest, KeyBuffer& keys, bool utf8)
+bool decode_terminal_bytes(const std::string& bytes, std::string& rest, KeyBuffer& keys, bool utf8)
 {
     std::string_view in(bytes);
     std::size_t i = 0;
@@ -66,19 +66,25 @@ void decode_terminal_bytes(const std::string& bytes, std::string& rest, KeyBuffe
             i += 1 + n;  // sequences with no PC key are dropped
             continue;
         }
-        if (utf8 && c >= 0xC0) {
-            const std::size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
-            char32_t code = c & (0x3F >> (n - 1));
-            for (std::size_t k = 1; k < n && i + k < in.size(); ++k)
-                code = code << 6 | (static_cast<uint8_t>(in[i + k]) & 0x3F);
-            if (const auto byte = unicode_to_cp437(code); byte && i + n <= in.size()) keys.push(Key::character(*byte));
-            i += n;
+        if (utf8 && c >= 0x80) {
+            const Utf8Step step = utf8_step(in.substr(i));
+            if (step.length == 0) {  // the start of a character whose rest has not come yet
+                rest.assign(in.substr(i));
+                return true;
+            }
+            if (step.valid) {
+                if (const auto byte = unicode_to_cp437(step.code)) keys.push(Key::character(*byte));
+            } else {
+                keys.push(Key::character(c));  // not UTF-8: the byte as it came
+            }
+            i += step.length;
             continue;
         }
         keys.push(Key::character(c == 0x7F ? uint8_t{8} : c));  // the Backspace key sends DEL
         ++i;
     }
     rest.assign(in.substr(i));
+    return false;
 }
 
 void StdinKeys::open(int fd, bool utf8)
@@ -104,43 +110,63 @@ void StdinKeys::restore()
     raw_ = false;
 }
 
-void StdinKeys::pull(KeyBuffer& keys)
+void StdinKeys::decode(const std::string& bytes, KeyBuffer& keys, uint64_t now_ns)
+{
+    const bool waiting_before = incomplete_;
+    incomplete_ = decode_terminal_bytes(bytes, rest_, keys, utf8_);
+    if (incomplete_ && !waiting_before) incomplete_due_ns_ = now_ns + kIncompleteWaitNs;
+}
+
+void StdinKeys::pull(KeyBuffer& keys, uint64_t now_ns)
 {
     if (fd_ < 0) return;
     std::string pending;
     pending.swap(rest_);
     if (terminal_) {
-        if (!pending.empty()) decode_terminal_bytes(pending, rest_, keys, utf8_);
+        if (!pending.empty()) decode(pending, keys, now_ns);
     } else {
         std::size_t used = 0;
         while (used < pending.size() && keys.push(Key::character(static_cast<uint8_t>(pending[used]))))
             ++used;
         rest_ = pending.substr(used);
     }
-    while (!ended_ && rest_.empty() && keys.room() > 0) {
+    // An incomplete character is the one kind of leftover that more input can complete.
+    while (!ended_ && (rest_.empty() || incomplete_) && keys.room() > 0) {
         pollfd p{fd_, POLLIN, 0};
-        if (poll(&p, 1, 0) <= 0 || !(p.revents & (POLLIN | POLLHUP | POLLERR))) return;
+        if (poll(&p, 1, 0) <= 0 || !(p.revents & (POLLIN | POLLHUP | POLLERR))) break;
         char chunk[256];
         // A redirected file is read no further ahead than the buffer has room for.
         const std::size_t want = terminal_ ? sizeof chunk : std::min(sizeof chunk, keys.room());
         const ssize_t n = ::read(fd_, chunk, want);
-        if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) break;
         if (n <= 0) {
             ended_ = true;
-            return;
+            break;
         }
-        const std::string bytes(chunk, static_cast<std::size_t>(n));
         if (terminal_) {
-            decode_terminal_bytes(bytes, rest_, keys, utf8_);
+            std::string bytes;
+            bytes.swap(rest_);
+            bytes.append(chunk, static_cast<std::size_t>(n));
+            decode(bytes, keys, now_ns);
         } else {
-            for (char b : bytes) keys.push(Key::character(static_cast<uint8_t>(b)));
+            for (ssize_t k = 0; k < n; ++k) keys.push(Key::character(static_cast<uint8_t>(chunk[k])));
         }
+    }
+    // The rest of a character that does not come in time, or cannot come, never will:
+    // what came is given as bytes, as a terminal in another character set would give them.
+    if (incomplete_ && (ended_ || now_ns >= incomplete_due_ns_)) {
+        std::size_t used = 0;
+        while (used < rest_.size() && keys.push(Key::character(static_cast<uint8_t>(rest_[used])))) ++used;
+        rest_.erase(0, used);
+        incomplete_ = false;
     }
 }
 
+uint64_t StdinKeys::wake_ns() const { return incomplete_ ? incomplete_due_ns_ : UINT64_MAX; }
+
 int StdinKeys::watch_fd(const KeyBuffer& keys) const
 {
-    if (!live() || !rest_.empty() || keys.room() == 0) return -1;
+    if (!live() || (!rest_.empty() && !incomplete_) || keys.room() == 0) return -1;
     return fd_;
 }
 

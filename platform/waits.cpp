@@ -1,37 +1,51 @@
 #include "platform/waits.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/lifecycle.h"
 #include "platform/machine.h"
-#include "platform/runtime.h"
 
 namespace pc {
 namespace {
 
 constexpr uint64_t kMs = 1'000'000;
-constexpr uint64_t kForever = UINT64_MAX;
 // A call this soon after a delay's due time still counts as made at that time.
 constexpr uint64_t kChainSlackNs = 2 * kMs;
 
 void service(Machine& m)
 {
-    m.stdin_keys.pull(m.keys);
+    m.stdin_keys.pull(m.keys, monotonic_ns());
     if (m.display) m.display->pump(m);
 }
 
-// Sleeps in real time until deadline_ns, servicing input and the display meanwhile.
+// When standard input wants to be looked at again without new bytes, in machine time.
+uint64_t input_wake_ns(Machine& m)
+{
+    const uint64_t wake = m.stdin_keys.wake_ns();
+    if (wake == kForeverNs) return kForeverNs;
+    const uint64_t now = monotonic_ns();
+    return m.clock.now_ns() + (wake > now ? wake - now : 0);
+}
+
+}  // namespace
+
 void sleep_serviced(Machine& m, uint64_t deadline_ns, bool until_key)
 {
     for (;;) {
         service(m);
         if (m.quit_requested || (until_key && m.keys.has_code())) return;
-        if (deadline_ns != kForever && m.clock.now_ns() >= deadline_ns) return;
-        m.display->idle_until(m, deadline_ns, m.stdin_keys.watch_fd(m.keys));
+        if (deadline_ns != kForeverNs && m.clock.now_ns() >= deadline_ns) return;
+        const uint64_t wake_ns = std::min(deadline_ns, input_wake_ns(m));
+        if (m.display) {
+            m.display->idle_until(m, wake_ns, m.stdin_keys.watch_fd(m.keys));
+        } else {
+            if (wake_ns == kForeverNs) return;  // nothing can wake us: the caller decides
+            m.clock.sleep_until_ns(wake_ns);
+        }
     }
 }
-
-}  // namespace
 
 uint64_t timeline_ns(Machine& m)
 {
@@ -45,12 +59,18 @@ void wait_ms(Machine& m, uint16_t ms)
     if (ms == 0) return;
     const uint64_t due = timeline_ns(m) + ms * kMs;
     m.last_delay_due_ns = due;
+    wait_until_ns(m, due);
+}
+
+void wait_until_ns(Machine& m, uint64_t due_ns)
+{
     if (m.clock.is_virtual()) {
-        m.clock.advance_ns(due - m.clock.now_ns());
+        const uint64_t now = m.clock.now_ns();
+        if (now < due_ns) m.clock.advance_ns(due_ns - now);
         service(m);
         return;
     }
-    sleep_serviced(m, due, false);
+    sleep_serviced(m, due_ns, false);
 }
 
 uint8_t wait_for_code(Machine& m)
@@ -68,9 +88,9 @@ uint8_t wait_for_code(Machine& m)
             std::fputs("zapnik: waiting for a key, but none can come: standard input has ended "
                        "and there is no window\n",
                        stderr);
-            dos::exit(1);
+            exit_program(m, 1);
         }
-        sleep_serviced(m, kForever, true);
+        sleep_serviced(m, kForeverNs, true);
     }
 }
 

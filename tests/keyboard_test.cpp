@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <cstring>
 
 #include <vector>
 
-#include "platform/key_buffer.h"
 #include "platform/key_script.h"
+#include "platform/models/key_buffer.h"
 #include "platform/stdin_keys.h"
 
 namespace {
@@ -94,6 +99,70 @@ TEST(TerminalKeys, AUtf8TerminalsCharactersBecomeTheirPcBytes)
     EXPECT_EQ(drain(keys), (std::vector<int>{0x82, 0xAE, 'a'}));
     pc::decode_terminal_bytes("\xE9", rest, keys, false);  // another character set: bytes as they are
     EXPECT_EQ(drain(keys), (std::vector<int>{0xE9}));
+}
+
+TEST(TerminalKeys, BytesThatAreNotUtf8AreGivenAsThemselves)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<int> codes;
+        std::string rest;  // the start of a character still to come
+    };
+    const Case cases[] = {
+        {"lone lead at the end waits", "a\xC3", {'a'}, "\xC3"},
+        {"three-byte start waits", "\xE2\x82", {}, "\xE2\x82"},
+        {"lead before a non-continuation", "\xC3q", {0xC3, 'q'}, ""},
+        {"lead before Esc", "\xE1\x1b[A", {0xE1, 0, 72}, ""},
+        {"stray continuation", "\xA9z", {0xA9, 'z'}, ""},
+        {"never a lead", "\xC0\x80\xFF", {0xC0, 0x80, 0xFF}, ""},
+        {"overlong three bytes", "\xE0\x80\xA0", {0xE0, 0x80, 0xA0}, ""},
+        {"surrogate", "\xED\xA0\x80", {0xED, 0xA0, 0x80}, ""},
+    };
+    for (const auto& c : cases) {
+        pc::KeyBuffer keys;
+        std::string rest;
+        const bool incomplete = pc::decode_terminal_bytes(c.bytes, rest, keys, true);
+        EXPECT_EQ(drain(keys), c.codes) << c.name;
+        EXPECT_EQ(rest, c.rest) << c.name;
+        EXPECT_EQ(incomplete, !c.rest.empty()) << c.name;
+    }
+}
+
+TEST(TerminalKeys, AnIncompleteCharacterWaitsForItsRestThenIsGivenAsBytes)
+{
+    int master = -1, slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    pc::StdinKeys input;
+    input.open(slave, true);
+    pc::KeyBuffer keys;
+    const auto type = [&](const char* bytes) {
+        ASSERT_EQ(::write(master, bytes, std::strlen(bytes)), static_cast<ssize_t>(std::strlen(bytes)));
+        pollfd p{slave, POLLIN, 0};
+        ASSERT_EQ(poll(&p, 1, 1000), 1);
+    };
+    constexpr uint64_t wait = pc::StdinKeys::kIncompleteWaitNs;
+
+    type("\xC3");
+    input.pull(keys, 1000);
+    EXPECT_FALSE(keys.has_code());
+    EXPECT_EQ(input.watch_fd(keys), slave) << "the rest is waited for on the terminal";
+    EXPECT_EQ(input.wake_ns(), 1000 + wait);
+    type("\xA9");  // the rest: e with acute accent, PC byte 0x82
+    input.pull(keys, 2000);
+    EXPECT_EQ(drain(keys), std::vector<int>{0x82});
+    EXPECT_EQ(input.wake_ns(), UINT64_MAX);
+
+    type("\xE1");  // Alt+a on a terminal that sets the top bit
+    input.pull(keys, 5000);
+    input.pull(keys, 5000 + wait - 1);
+    EXPECT_FALSE(keys.has_code());
+    input.pull(keys, 5000 + wait);
+    EXPECT_EQ(drain(keys), std::vector<int>{0xE1});
+
+    input.restore();
+    ::close(master);
+    ::close(slave);
 }
 
 TEST(TerminalKeys, BytesBeyondTheBufferWaitForRoom)

@@ -80,8 +80,16 @@ inline Result run(const std::filesystem::path& dir, const std::vector<std::strin
     return r;
 }
 
-// Starts the program in dir on a terminal of its own (UTF-8) and gives what the terminal got.
-inline Result run_in_terminal(const std::filesystem::path& dir, std::map<std::string, std::string> settings)
+// Bytes typed at the terminal, after a pause in milliseconds.
+struct Typed {
+    int after_ms;
+    std::string bytes;
+};
+
+// Starts the program in dir on a terminal of its own (UTF-8), types into it, and gives
+// what the terminal got.
+inline Result run_in_terminal(const std::filesystem::path& dir, std::map<std::string, std::string> settings,
+                              const std::vector<Typed>& typing = {})
 {
     settings.emplace("ZAPNIK_DISPLAY", "headless");
     settings.emplace("LANG", "C.UTF-8");
@@ -96,6 +104,10 @@ inline Result run_in_terminal(const std::filesystem::path& dir, std::map<std::st
         env.push_back(nullptr);
         execve(ZAPNIK_BINARY, argv.data(), env.data());
         _exit(121);
+    }
+    for (const auto& t : typing) {
+        usleep(static_cast<useconds_t>(t.after_ms) * 1000);
+        if (::write(master, t.bytes.data(), t.bytes.size()) != static_cast<ssize_t>(t.bytes.size())) break;
     }
     Result r;
     char chunk[512];

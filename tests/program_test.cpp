@@ -298,6 +298,14 @@ TEST_F(Program, AUtf8TerminalShowsTheMessagesQuotationMarks)
     EXPECT_EQ(r.out, "\a\r\n\r\n<ZAPNIK \u00BBCannot open ZNK.001\u00AB ABORT>\r\n\r\n");
 }
 
+TEST_F(Program, AStrayByteTypedAtAUtf8TerminalIsAKeyNotACrash)
+{
+    // 0xC3 starts a two-byte character; alone, it is the key that ends play.
+    const auto r = program_run::run_in_terminal(dir, {}, {{300, " "}, {300, "\xC3"}});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("You fried"), std::string::npos) << r.out;
+}
+
 TEST_F(Program, ReadOnlyLargeFilesAndHandleZeroLoad)
 {
     // 65,536 bytes: a full picture and trailing bytes; read-only on disk.

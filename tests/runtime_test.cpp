@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/console_output.h"
 #include "platform/machine.h"
+#include "platform/models/cp437.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ TEST(Random, FollowsTheRuntimeGenerator)
 TEST(Printf, SendsLineEndsAsCrLfAndCountsTheFormattedCharacters)
 {
     std::string seen;
-    auto& sinks = pc::machine().text_sinks;
+    auto& sinks = pc::machine().console.text_sinks;
     sinks.push_back([&](std::string_view bytes) { seen.append(bytes); });
     EXPECT_EQ(dos::printf("a\nb %d\n\n\a", -12), 10);
     sinks.pop_back();
@@ -63,11 +63,11 @@ TEST(Heap, KnowsTheSizeOfItsLiveBlocks)
     void* a = dos::malloc(100);
     void* b = dos::malloc(7);
     ASSERT_NE(a, nullptr);
-    EXPECT_EQ(dos::block_size(a), 100u);
-    EXPECT_EQ(dos::block_size(b), 7u);
-    EXPECT_EQ(dos::block_size(static_cast<char*>(a) + 1), 0u);
+    EXPECT_EQ(pc::machine().heap.block_size(a), 100u);
+    EXPECT_EQ(pc::machine().heap.block_size(b), 7u);
+    EXPECT_EQ(pc::machine().heap.block_size(static_cast<char*>(a) + 1), 0u);
     dos::free(a);
-    EXPECT_EQ(dos::block_size(a), 0u);
+    EXPECT_EQ(pc::machine().heap.block_size(a), 0u);
     dos::free(b);
     dos::free(nullptr);
 }

@@ -7,17 +7,18 @@
 #include <ostream>
 #include <system_error>
 
-#include "platform/adapter.h"
+#include "platform/models/adapter.h"
 
 namespace zapnik {
 
 namespace {
 
-constexpr const char* usage_text =
+constexpr const char* kUsage =
     "usage: zapnik-image encode [--backdrop] IN.png OUT   make a data file from a picture\n"
     "       zapnik-image decode IN OUT.png                make a picture from a data file\n"
     "       zapnik-image info [--backdrop] IN             describe a data file\n"
-    "--backdrop also checks that the picture fits the backdrop's place (at most 490 wide).\n";
+    "--backdrop also checks that the picture fits the backdrop's place (at most 490 wide),\n"
+    "so that the game draws it.\n";
 
 std::string pixel_name(std::size_t index, int width)
 {
@@ -70,7 +71,7 @@ bool write_file(const std::string& path, const std::vector<uint8_t>& bytes, std:
 std::string too_wide_for_backdrop(int width)
 {
     return "the picture is " + std::to_string(width) + " pixels wide; the backdrop is put at x = " +
-           std::to_string(backdrop_x) + " and may be at most " + std::to_string(backdrop_max_width) + " wide";
+           std::to_string(kBackdropX) + " and may be at most " + std::to_string(kBackdropMaxWidth) + " wide";
 }
 
 // The options and file names of one command.
@@ -106,7 +107,7 @@ int encode(const Command& command, std::ostream& err)
         err << "zapnik-image: " << in << ": " << error << '\n';
         return 1;
     }
-    if (command.backdrop && picture.width > backdrop_max_width) {
+    if (command.backdrop && picture.width > kBackdropMaxWidth) {
         err << "zapnik-image: " << in << ": " << too_wide_for_backdrop(picture.width) << '\n';
         return 1;
     }
@@ -169,14 +170,20 @@ int info(const Command& command, std::ostream& out, std::ostream& err)
     else if (!has_header) problem = "the file is shorter than the 4-byte picture header";
     else if (bytes.size() < needed)
         problem = "the file is short: its picture needs " + std::to_string(needed) + " bytes";
-    if (problem.empty() && command.backdrop && width > backdrop_max_width) problem = too_wide_for_backdrop(width);
-
-    if (problem.empty()) {
-        out << "loads: yes\n";
-        return 0;
+    if (!problem.empty()) {
+        out << "loads: no, " << problem << '\n';
+        return 1;
     }
-    out << "loads: no, " << problem << '\n';
-    return 1;
+    out << "loads: yes\n";
+    if (!command.backdrop) return 0;
+    // The game loads a backdrop of any width, but one that reaches past the screen's right
+    // edge is left out whole when it is put.
+    if (width > kBackdropMaxWidth) {
+        out << "drawn as the backdrop: no, " << too_wide_for_backdrop(width) << '\n';
+        return 1;
+    }
+    out << "drawn as the backdrop: yes\n";
+    return 0;
 }
 
 }  // namespace
@@ -230,24 +237,24 @@ bool picture_from_png(const pc::PngImage& png, Picture& picture, std::string& er
 int run_image_tool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
     if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
-        (args.empty() ? err : out) << usage_text;
+        (args.empty() ? err : out) << kUsage;
         return args.empty() ? 2 : 0;
     }
     const std::string& verb = args[0];
     const bool known = verb == "encode" || verb == "decode" || verb == "info";
     if (!known) {
-        err << "zapnik-image: unknown command \"" << verb << "\"\n" << usage_text;
+        err << "zapnik-image: unknown command \"" << verb << "\"\n" << kUsage;
         return 2;
     }
     const Command command = parse(args, verb != "decode");
     if (!command.bad_option.empty()) {
-        err << "zapnik-image: unknown option " << command.bad_option << " for " << verb << '\n' << usage_text;
+        err << "zapnik-image: unknown option " << command.bad_option << " for " << verb << '\n' << kUsage;
         return 2;
     }
     const std::size_t wanted = verb == "info" ? 1 : 2;
     if (command.files.size() != wanted) {
         err << "zapnik-image: " << verb << " takes " << (wanted == 1 ? "one file" : "two files") << '\n'
-            << usage_text;
+            << kUsage;
         return 2;
     }
     if (verb == "encode") return encode(command, err);

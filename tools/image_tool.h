@@ -6,16 +6,24 @@
 #include <string>
 #include <vector>
 
-#include "assets/image_format.h"
-#include "platform/colours.h"
+#include "platform/models/adapter.h"
+#include "platform/models/colours.h"
+#include "platform/models/picture_layout.h"
 #include "platform/png/indexed_png.h"
 
 namespace zapnik {
 
+// The tool works on the data files' pictures as the machine's models lay them out.
+using pc::decode_picture;
+using pc::encode_picture;
+using pc::Picture;
+using pc::picture_bytes;
+using pc::read_picture_size;
+
 // The backdrop is put at x = 150 on a 640-pixel screen and is left out whole when it
 // reaches past the right edge.
-inline constexpr int backdrop_x = 150;
-inline constexpr int backdrop_max_width = 640 - backdrop_x;
+inline constexpr int kBackdropX = 150;
+inline constexpr int kBackdropMaxWidth = pc::kModeWidth - kBackdropX;
 
 // The colours that colour numbers 0-15 show in the 480-line mode before any palette change.
 std::array<pc::Rgb, 16> default_colours();

@@ -13,6 +13,11 @@ data=$build/data
 frames=${FRAMES:-20000}
 seeds=${SEEDS:-20}
 
+for setting in "FRAMES=$frames" "SEEDS=$seeds"; do
+  case ${setting#*=} in
+    '' | *[!0-9]* | 0) echo "$setting: must be a whole number from 1 up" >&2; exit 2 ;;
+  esac
+done
 if [ ! -x "$game" ]; then echo "no game at $game: build it first" >&2; exit 1; fi
 for f in znk.001 znk.002 znk.003; do
   if [ ! -f "$data/$f" ]; then echo "no $data/$f: build the data files first" >&2; exit 1; fi

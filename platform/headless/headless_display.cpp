@@ -2,9 +2,6 @@
 
 #include <poll.h>
 
-#include <cerrno>
-#include <ctime>
-
 #include "platform/machine.h"
 
 namespace pc {
@@ -28,7 +25,7 @@ public:
         }
         const uint64_t now = m.clock.now_ns();
         const uint64_t left = deadline_ns > now ? deadline_ns - now : 0;
-        const timespec ts{static_cast<time_t>(left / 1'000'000'000u), static_cast<long>(left % 1'000'000'000u)};
+        const timespec ts = timespec_of_ns(left);
         ppoll(&p, 1, &ts, nullptr);
     }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/colours.h"
+#include "platform/models/colours.h"
 
 namespace pc {
 

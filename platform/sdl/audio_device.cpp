@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "platform/machine.h"
-#include "platform/render/live_speaker.h"
+#include "platform/models/live_speaker.h"
 #include "platform/sdl/quiet_stderr.h"
 
 namespace pc {

@@ -1,6 +1,6 @@
 #include "platform/sdl/key_map.h"
 
-#include "platform/cp437.h"
+#include "platform/models/cp437.h"
 
 namespace pc {
 namespace {
@@ -119,14 +119,12 @@ KeyResult map_key_down(SDL_Keycode sym, SDL_Scancode scancode, uint16_t mod)
 std::vector<Key> map_text(std::string_view utf8)
 {
     std::vector<Key> keys;
-    for (std::size_t i = 0; i < utf8.size();) {
-        const auto lead = static_cast<uint8_t>(utf8[i]);
-        int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
-        char32_t c = extra == 3 ? lead & 0x07 : extra == 2 ? lead & 0x0F : extra == 1 ? lead & 0x1F : lead;
-        ++i;
-        for (; extra > 0 && i < utf8.size(); --extra, ++i) c = c << 6 | (static_cast<uint8_t>(utf8[i]) & 0x3F);
-        if (c < 32 || c == 127) continue;
-        if (const auto byte = unicode_to_cp437(c)) keys.push_back(Key::character(*byte));
+    while (!utf8.empty()) {
+        const Utf8Step step = utf8_step(utf8);
+        if (step.length == 0) break;  // a character cut short
+        utf8.remove_prefix(step.length);
+        if (!step.valid || step.code < 32 || step.code == 127) continue;
+        if (const auto byte = unicode_to_cp437(step.code)) keys.push_back(Key::character(*byte));
     }
     return keys;
 }

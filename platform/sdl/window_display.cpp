@@ -12,11 +12,10 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/colours.h"
 #include "platform/machine.h"
-#include "platform/png/indexed_png.h"
-#include "platform/render/presenter.h"
-#include "platform/render/text_screen.h"
+#include "platform/models/colours.h"
+#include "platform/models/presenter.h"
+#include "platform/models/text_screen.h"
 #include "platform/sdl/audio_device.h"
 #include "platform/sdl/key_map.h"
 #include "platform/sdl/quiet_stderr.h"
@@ -26,16 +25,11 @@
 namespace pc {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr uint64_t kMs = 1'000'000;
 // The picture is shown at most this often; changes in between wait for the next turn.
 constexpr auto kPresentInterval = std::chrono::microseconds(8000);
 // Waits shorter than this sleep on the clock alone, to end on time.
 constexpr uint64_t kShortWaitNs = 2 * kMs;
-// The BIOS beep that a BEL on the console makes.
-constexpr uint16_t kBellHz = 896;
-constexpr uint16_t kBellMs = 250;
 constexpr const char* kTitle = "Zapnik";
 
 // The text screen, shared with the machine's text sink, which may outlive the window.
@@ -56,7 +50,6 @@ public:
     ~WindowDisplay() override
     {
         audio_.reset();
-        if (console_) console_->text.on_bell = nullptr;
         SDL_FreeSurface(shadow_);
         if (window_ != nullptr) SDL_DestroyWindow(window_);
         SDL_Quit();
@@ -113,8 +106,7 @@ public:
         console_->follow_mode(m);
         auto console = console_;
         Machine* mp = &m;
-        console_->text.on_bell = [this, mp] { ring(*mp); };
-        m.text_sinks.push_back([console, mp](std::string_view bytes) {
+        m.console.text_sinks.push_back([console, mp](std::string_view bytes) {
             console->follow_mode(*mp);
             console->text.write(bytes);
         });
@@ -145,7 +137,7 @@ public:
             left_ns = deadline_ns > now ? static_cast<int64_t>(deadline_ns - now) : 0;
         }
         if (pending_) {
-            const auto due = std::chrono::duration_cast<std::chrono::nanoseconds>(last_present_ + kPresentInterval - Clock::now());
+            const auto due = std::chrono::duration_cast<std::chrono::nanoseconds>(last_present_ + kPresentInterval - std::chrono::steady_clock::now());
             const int64_t present_ns = std::max<int64_t>(0, due.count());
             if (left_ns < 0 || present_ns < left_ns) left_ns = present_ns;
         } else if (!forever && left_ns < static_cast<int64_t>(kShortWaitNs)) {
@@ -157,7 +149,7 @@ public:
         if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
         if (x11_fd_ >= 0) {
             pollfd fds[2] = {{x11_fd_, POLLIN, 0}, {watch_fd, POLLIN, 0}};
-            timespec ts{static_cast<time_t>(left_ns / 1'000'000'000), static_cast<long>(left_ns % 1'000'000'000)};
+            const timespec ts = timespec_of_ns(static_cast<uint64_t>(std::max<int64_t>(left_ns, 0)));
             ppoll(fds, watch_fd >= 0 ? 2 : 1, left_ns < 0 ? nullptr : &ts, nullptr);
             return;
         }
@@ -180,12 +172,7 @@ public:
         if (m.quit_requested || isatty(STDOUT_FILENO)) return;
         SDL_SetWindowTitle(window_, "Zapnik - press a key to close");
         m.keys.clear();
-        while (!m.quit_requested && !m.keys.has_code()) {
-            m.stdin_keys.pull(m.keys);
-            pump(m);
-            if (m.quit_requested || m.keys.has_code()) break;
-            idle_until(m, UINT64_MAX, m.stdin_keys.watch_fd(m.keys));
-        }
+        sleep_serviced(m, kForeverNs, true);
     }
 
 private:
@@ -214,18 +201,18 @@ private:
     }
 
     // What the machine shows now: the graphics screen while it is on, else the text screen.
-    Picture picture(Machine& m)
+    Frame frame(Machine& m)
     {
         console_->follow_mode(m);
         if (m.screen.active())
-            return Picture{m.screen.pixels(), m.screen.width(), m.screen.height(),
-                           palette_rgb(m.screen.mode(), m.screen.palette()), &m.screen.changes()};
+            return Frame{m.screen.pixels(), m.screen.width(), m.screen.height(),
+                         palette_rgb(m.screen.mode(), m.screen.palette()), &m.screen.changes()};
         if (text_pixels_.empty() || console_->text.version() != text_rendered_) {
             text_pixels_.resize(TextScreen::kPixelWidth * TextScreen::kPixelHeight);
             console_->text.render(text_pixels_.data());
             text_rendered_ = console_->text.version();
         }
-        Picture p{text_pixels_.data(), TextScreen::kPixelWidth, TextScreen::kPixelHeight, {}};
+        Frame p{text_pixels_.data(), TextScreen::kPixelWidth, TextScreen::kPixelHeight, {}};
         p.colours[TextScreen::kForeground] = ega_rgb(7);
         return p;
     }
@@ -238,7 +225,7 @@ private:
         if (!changed && !now) return;
         // A switch between text and graphics is shown at once: it is what a key leads to.
         const bool switched = graphics != shown_graphics_;
-        if (!now && !redraw_all_ && !switched && Clock::now() - last_present_ < kPresentInterval) {
+        if (!now && !redraw_all_ && !switched && std::chrono::steady_clock::now() - last_present_ < kPresentInterval) {
             pending_ = true;
             return;
         }
@@ -248,7 +235,7 @@ private:
             redraw_all_ = true;
             return;
         }
-        const Picture pic = picture(m);
+        const Frame pic = frame(m);
         const bool direct = surface->format->BytesPerPixel == 4;
         if (!direct && (shadow_ == nullptr || shadow_->w != surface->w || shadow_->h != surface->h)) {
             // A desktop that is not 32 bits deep: draw into a 32-bit image and convert.
@@ -276,7 +263,7 @@ private:
         shown_version_ = version;
         redraw_all_ = false;
         pending_ = false;
-        last_present_ = Clock::now();
+        last_present_ = std::chrono::steady_clock::now();
     }
 
     static Target target_of(SDL_Surface* s)
@@ -292,49 +279,9 @@ private:
         redraw_all_ = true;
     }
 
-    // Writes the picture as the window shows it, at 4:3 and the window's size.
     void screenshot(Machine& m)
     {
-        SDL_Surface* surface = SDL_GetWindowSurface(window_);
-        if (surface == nullptr) return;
-        const Picture pic = picture(m);
-        const PictureLayout layout = fit_picture(surface->w, surface->h, pic.width, pic.height);
-        const int w = layout.area.w, h = layout.area.h;
-        std::vector<uint32_t> pixels(static_cast<std::size_t>(w) * h);
-        Presenter p;
-        p.present(pic, Target{pixels.data(), w, w, h, PixelFormat{16, 8, 0, 0}}, true);
-        std::vector<uint8_t> rgb(pixels.size() * 3);
-        for (std::size_t i = 0; i < pixels.size(); ++i) {
-            rgb[3 * i] = static_cast<uint8_t>(pixels[i] >> 16);
-            rgb[3 * i + 1] = static_cast<uint8_t>(pixels[i] >> 8);
-            rgb[3 * i + 2] = static_cast<uint8_t>(pixels[i]);
-        }
-        const std::string name = next_screenshot_name();
-        std::string error;
-        if (write_rgb_png(name, w, h, rgb, error)) std::fprintf(stderr, "zapnik: screenshot %s\n", name.c_str());
-        else std::fprintf(stderr, "zapnik: screenshot failed: %s\n", error.c_str());
-    }
-
-    // BEL on the console: the BIOS sounds the speaker and waits until the beep is over. The
-    // beep's end is counted from its start, whatever the speaker's outputs took meanwhile.
-    void ring(Machine& m)
-    {
-        if (!m.settings.sound || ringing_) return;
-        ringing_ = true;
-        const uint64_t start = timeline_ns(m);
-        const uint64_t end = start + kBellMs * kMs;
-        m.speaker.sound(kBellHz, start);
-        if (m.clock.is_virtual()) {
-            if (m.clock.now_ns() < end) m.clock.advance_ns(end - m.clock.now_ns());
-        } else {
-            while (m.clock.now_ns() < end && !m.quit_requested) {
-                m.stdin_keys.pull(m.keys);
-                pump(m);
-                idle_until(m, end, m.stdin_keys.watch_fd(m.keys));
-            }
-        }
-        m.speaker.nosound(std::min(end, std::max(start, m.clock.now_ns())));
-        ringing_ = false;
+        if (SDL_Surface* surface = SDL_GetWindowSurface(window_)) save_screenshot(frame(m), surface->w, surface->h);
     }
 
     SDL_Window* window_ = nullptr;
@@ -349,9 +296,8 @@ private:
     uint64_t shown_version_ = UINT64_MAX;
     bool redraw_all_ = true;
     bool pending_ = false;
-    Clock::time_point last_present_{};
+    std::chrono::steady_clock::time_point last_present_{};
     std::unique_ptr<AudioDevice> audio_;
-    bool ringing_ = false;
 };
 
 }  // namespace

@@ -353,6 +353,38 @@ TEST_F(WindowProgram, TheSoundDevicePlaysEveryToneWhole)
     EXPECT_NEAR(heard.back().hz, 1193181.0 / 1331, 1) << "the BEL";
 }
 
+// The speaker is the machine's, whatever shows the run: the same seed and keys on the virtual
+// clock record the same samples headless and in the window, the score line's beep included.
+TEST_F(WindowProgram, HeadlessAndWindowRecordTheSameSpeaker)
+{
+    const std::map<std::string, std::string> run{
+        {"ZAPNIK_CLOCK", "virtual"}, {"ZAPNIK_TIME", "1"}, {"ZAPNIK_KEYS", "0:32 600:113"}, {"ZAPNIK_SCALE", "1"}};
+    auto with = [&](std::map<std::string, std::string> more) {
+        more.insert(run.begin(), run.end());
+        return more;
+    };
+    {
+        Program headless(dir, with({{"ZAPNIK_DISPLAY", "headless"}, {"ZAPNIK_WAV", "headless.wav"}}));
+        ASSERT_EQ(headless.wait(60), 0) << headless.err();
+    }
+    {
+        Program window(dir, with({{"ZAPNIK_DISPLAY", "window"}, {"ZAPNIK_WAV", "window.wav"}}));
+        const Window w = x.find_window("Zapnik", 10);
+        ASSERT_NE(w, 0u) << window.err();
+        ASSERT_TRUE(out_has(window, "bugs!\r\n\r\n\a", 60)) << window.out();
+        ASSERT_TRUE(x.key(w, "x"));  // the last screen waits for a key
+        ASSERT_EQ(window.wait(10), 0) << window.err();
+    }
+    const std::string headless_wav = slurp(dir / "headless.wav");
+    const std::string window_wav = slurp(dir / "window.wav");
+    const auto found = tones::find(samples_of(headless_wav, 44), 48000, 4096);
+    ASSERT_GT(found.size(), 1u) << "no bug was fried: choose another ZAPNIK_TIME";
+    EXPECT_NEAR(found.back().hz, 1193181.0 / 1331, 1) << "the BEL";
+    EXPECT_NEAR(found.back().length(), 48000 / 4, 48);
+    ASSERT_EQ(headless_wav.size(), window_wav.size());
+    EXPECT_TRUE(headless_wav == window_wav) << "the recordings differ";
+}
+
 TEST(SpeakerWav, AFileThatCannotBeWrittenIsABadSetting)
 {
     const fs::path dir = fs::temp_directory_path() / ("zapnik-wav-bad-" + std::to_string(getpid()));
@@ -372,7 +404,8 @@ TEST(SpeakerWav, AFileThatCannotBeWrittenIsABadSetting)
 }
 
 // A run with fried bugs on the virtual clock: every tone of every fried effect is in the WAV
-// file at its pitch, 1193181 / (1193181 / hz) Hz, 1 ms long, 10 ms after the one before.
+// file at its pitch, 1193181 / (1193181 / hz) Hz, 1 ms long, 10 ms after the one before; then
+// the score line's beep.
 TEST(SpeakerWav, FriedEffectsHaveTheirTwentyFourTones)
 {
     const fs::path dir = fs::temp_directory_path() / ("zapnik-wav-" + std::to_string(getpid()));
@@ -402,8 +435,12 @@ TEST(SpeakerWav, FriedEffectsHaveTheirTwentyFourTones)
     ASSERT_EQ(wav.compare(0, 4, "RIFF"), 0);
     std::vector<int16_t> samples((wav.size() - 44) / 2);
     std::memcpy(samples.data(), wav.data() + 44, samples.size() * 2);
-    const auto found = tones::find(samples, 48000, 4096);
-    ASSERT_EQ(found.size(), asked.size());
+    auto found = tones::find(samples, 48000, 4096);
+    // Last, the BEL of the score line, which the machine beeps with any display.
+    ASSERT_EQ(found.size(), asked.size() + 1);
+    EXPECT_NEAR(found.back().hz, 1193181.0 / 1331, 1) << "the BEL";
+    EXPECT_NEAR(found.back().length(), 48000 / 4, 48);
+    found.pop_back();
     for (std::size_t i = 0; i < found.size(); ++i) {
         const double want = 1193181.0 / (1193181 / asked[i]);
         EXPECT_NEAR(found[i].hz, want, want * 0.0015) << "tone " << i << " asked " << asked[i];

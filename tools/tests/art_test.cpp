@@ -69,7 +69,7 @@ TEST(Art, SizesFitTheGame)
     const Picture backdrop = data_picture("znk.001");
     const Picture bug = data_picture("znk.002");
     const Picture fried = data_picture("znk.003");
-    EXPECT_LE(backdrop.width, backdrop_max_width);
+    EXPECT_LE(backdrop.width, kBackdropMaxWidth);
     // Drawn for the tallest screen: the rows beyond 480 would never show.
     EXPECT_LE(backdrop.height, 480);
 
@@ -132,7 +132,7 @@ TEST(Art, ZapperGridLiesWhereTheBugsGather)
     struct Screen { int max_y; };
     for (Screen screen : {Screen{479}, Screen{349}, Screen{199}}) {
         auto scene = [&](int x, int y) -> uint8_t {
-            const int bx = x - backdrop_x;
+            const int bx = x - kBackdropX;
             if (y > screen.max_y || y < 0 || bx < 0 || bx >= backdrop.width || y >= backdrop.height) return 0;
             return at(backdrop, bx, y);
         };

@@ -1,10 +1,10 @@
-#include "assets/image_format.h"
+#include "platform/models/picture_layout.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-namespace zapnik {
+namespace pc {
 namespace {
 
 Picture patterned(int width, int height)
@@ -128,7 +128,7 @@ TEST(ImageFormat, EncodeRefusesWhatTheLayoutCannotHold)
     const Case cases[] = {
         {Picture{3, 2, bad}, "pixel (1, 1) has colour number 16"},
         {Picture{0, 1, {}}, "0 x 1"},
-        {Picture{max_picture_side + 1, 1, {}}, "65537 x 1"},
+        {Picture{kMaxPictureSide + 1, 1, {}}, "65537 x 1"},
         {Picture{2, 2, {1, 2, 3}}, "pixel count"},
     };
     for (const Case& c : cases) {
@@ -140,4 +140,4 @@ TEST(ImageFormat, EncodeRefusesWhatTheLayoutCannotHold)
 }
 
 }  // namespace
-}  // namespace zapnik
+}  // namespace pc

@@ -180,10 +180,13 @@ TEST_F(ImageTool, BackdropFlagRefusesPicturesWiderThanTheBackdropsPlace)
     // Without the flag the wide picture is an ordinary data file; info then judges it.
     ASSERT_EQ(run({"encode", path("491.png"), path("491.znk")}).status, 0);
     EXPECT_EQ(run({"info", path("491.znk")}).status, 0);
+    // The game loads a backdrop that is too wide, and does not draw it.
     r = run({"info", "--backdrop", path("491.znk")});
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(contains(r.out, "loads: no")) << r.out;
-    EXPECT_EQ(run({"info", "--backdrop", path("490.znk")}).status, 0);
+    EXPECT_TRUE(contains(r.out, "loads: yes\ndrawn as the backdrop: no, the picture is 491 pixels wide")) << r.out;
+    r = run({"info", "--backdrop", path("490.znk")});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(contains(r.out, "loads: yes\ndrawn as the backdrop: yes\n")) << r.out;
 }
 
 TEST_F(ImageTool, PicturesLargerThan64KiBMakeFilesThatLoad)

@@ -1,0 +1,36 @@
+// What changed in a picture since it was last shown: a few rectangles, merged as they come
+// in, or the whole picture once they would be too many. A display redraws just these.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <span>
+
+#include "platform/models/rect.h"
+
+namespace pc {
+
+class DirtyRects {
+public:
+    static constexpr std::size_t kMaxRects = 16;
+    // Two rectangles become one when their bounding box covers at most this many pixels
+    // more than the two do: drawing a few spare pixels is cheaper than another rectangle.
+    static constexpr long kMergeSlackPixels = 1024;
+
+    // Records r (empty ones are ignored); past kMaxRects, everything.
+    void add(const Rect& r);
+    void add_all();
+    void clear();
+
+    bool all() const { return all_; }
+    bool empty() const { return !all_ && count_ == 0; }
+    // The rectangles, when not all().
+    std::span<const Rect> rects() const { return {rects_.data(), count_}; }
+
+private:
+    bool all_ = false;
+    std::size_t count_ = 0;
+    std::array<Rect, kMaxRects> rects_{};
+};
+
+}  // namespace pc

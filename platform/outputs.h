@@ -1,0 +1,16 @@
+// What the machine records of a run, as the settings ask: the trace of service calls, the
+// speaker's WAV recording and the snapshot of the screen when graphics close. All of it is
+// wired here, once, when the machine starts.
+#pragma once
+
+#include <string>
+
+namespace pc {
+
+struct Machine;
+
+// Opens every recording the settings name. False, with the reason, when a file cannot be
+// made; the WAV file is completed when the machine stops.
+bool connect_outputs(Machine& machine, std::string& error);
+
+}  // namespace pc
