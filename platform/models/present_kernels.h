@@ -31,8 +31,9 @@ struct PresentKernels {
     // set: then finish() before the pixels are handed on.
     void (*expand)(const uint8_t* src, int n, int repeat, const ColourTable& colours, uint32_t* const* out,
                    int rows, bool stream);
-    // out[i] = a[i] and b[i] mixed, weight w of b (1-255 of 256), each 8-bit channel rounded down.
-    void (*blend)(const uint32_t* a, const uint32_t* b, uint32_t w, uint32_t* out, int n, bool stream);
+    // a[i] and b[i] mixed, weight w of b (1-255 of 256), each 8-bit channel rounded down,
+    // for i in [0, n): stored repeat times across into out.
+    void (*blend)(const uint32_t* a, const uint32_t* b, uint32_t w, uint32_t* out, int n, int repeat, bool stream);
     // Makes streamed stores visible to whoever reads the pixels next.
     void (*finish)();
 };

@@ -24,9 +24,9 @@ void expand_tail(const uint8_t* src, int from, int n, int repeat, const ColourTa
     }
 }
 
-void blend_tail(const uint32_t* a, const uint32_t* b, uint32_t w, uint32_t* out, int from, int n)
+void blend_tail(const uint32_t* a, const uint32_t* b, uint32_t w, uint32_t* out, int from, int n, int repeat)
 {
-    for (int i = from; i < n; ++i) out[i] = blend_pixel(a[i], b[i], w);
+    for (int i = from; i < n; ++i) std::fill_n(out + static_cast<std::ptrdiff_t>(i) * repeat, repeat, blend_pixel(a[i], b[i], w));
 }
 
 // Another factor: the colour numbers widened into a small buffer a piece at a time, then
@@ -130,22 +130,41 @@ ZAPNIK_SSSE3 void expand_ssse3(const uint8_t* src, int n, int repeat, const Colo
     expand_tail(src, i, n, repeat, c, out, rows);
 }
 
-ZAPNIK_SSSE3 void blend_ssse3(const uint32_t* a, const uint32_t* b, uint32_t w, uint32_t* out, int n, bool stream)
+ZAPNIK_SSSE3 inline __m128i blend4(__m128i va, __m128i vb, __m128i wa, __m128i wb)
+{
+    const __m128i zero = _mm_setzero_si128();
+    // Channels as 16-bit numbers: a * (256 - w) + b * w stays below 65536.
+    const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(va, zero), wa),
+                                                    _mm_mullo_epi16(_mm_unpacklo_epi8(vb, zero), wb)), 8);
+    const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(va, zero), wa),
+                                                    _mm_mullo_epi16(_mm_unpackhi_epi8(vb, zero), wb)), 8);
+    return _mm_packus_epi16(lo, hi);
+}
+
+// Blended at the source's width, then widened: the mix of a pixel shown twice is made once.
+ZAPNIK_SSSE3 void blend_ssse3(const uint32_t* a, const uint32_t* b, uint32_t w, uint32_t* out, int n, int repeat,
+                              bool stream)
 {
     const __m128i wa = _mm_set1_epi16(static_cast<short>(256 - w)), wb = _mm_set1_epi16(static_cast<short>(w));
-    const __m128i zero = _mm_setzero_si128();
     int i = 0;
-    for (; i + 4 <= n; i += 4) {
-        const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
-        const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
-        // Channels as 16-bit numbers: a * (256 - w) + b * w stays below 65536.
-        const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(va, zero), wa),
-                                                        _mm_mullo_epi16(_mm_unpacklo_epi8(vb, zero), wb)), 8);
-        const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(va, zero), wa),
-                                                        _mm_mullo_epi16(_mm_unpackhi_epi8(vb, zero), wb)), 8);
-        store128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi), stream);
-    }
-    blend_tail(a, b, w, out, i, n);
+    if (repeat == 1 || repeat == 2 || repeat == 4)
+        for (; i + 4 <= n; i += 4) {
+            const __m128i r = blend4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i)),
+                                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i)), wa, wb);
+            __m128i* o = reinterpret_cast<__m128i*>(out + static_cast<std::ptrdiff_t>(i) * repeat);
+            if (repeat == 1) {
+                store128(o, r, stream);
+            } else if (repeat == 2) {
+                store128(o, _mm_unpacklo_epi32(r, r), stream);
+                store128(o + 1, _mm_unpackhi_epi32(r, r), stream);
+            } else {
+                store128(o, _mm_shuffle_epi32(r, 0x00), stream);
+                store128(o + 1, _mm_shuffle_epi32(r, 0x55), stream);
+                store128(o + 2, _mm_shuffle_epi32(r, 0xAA), stream);
+                store128(o + 3, _mm_shuffle_epi32(r, 0xFF), stream);
+            }
+        }
+    blend_tail(a, b, w, out, i, n, repeat);
 }
 
 // ---- AVX2: 32 colour numbers to 32 pixels ----
@@ -230,23 +249,46 @@ ZAPNIK_AVX2 void expand_avx2(const uint8_t* src, int n, int repeat, const Colour
     expand_tail(src, i, n, repeat, c, out, rows);
 }
 
-ZAPNIK_AVX2 void blend_avx2(const uint32_t* a, const uint32_t* b, uint32_t w, uint32_t* out, int n, bool stream)
+ZAPNIK_AVX2 inline __m256i blend8(__m256i va, __m256i vb, __m256i wa, __m256i wb)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(va, zero), wa),
+                                                          _mm256_mullo_epi16(_mm256_unpacklo_epi8(vb, zero), wb)), 8);
+    const __m256i hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(va, zero), wa),
+                                                          _mm256_mullo_epi16(_mm256_unpackhi_epi8(vb, zero), wb)), 8);
+    return _mm256_packus_epi16(lo, hi);
+}
+
+// Eight pixels each twice, in order: unpacking works within 128-bit lanes, so the halves
+// are put back in place.
+ZAPNIK_AVX2 inline void store_twice(__m256i* o, __m256i r, bool stream)
+{
+    const __m256i lo = _mm256_unpacklo_epi32(r, r), hi = _mm256_unpackhi_epi32(r, r);
+    store256(o, _mm256_permute2x128_si256(lo, hi, 0x20), stream);
+    store256(o + 1, _mm256_permute2x128_si256(lo, hi, 0x31), stream);
+}
+
+ZAPNIK_AVX2 void blend_avx2(const uint32_t* a, const uint32_t* b, uint32_t w, uint32_t* out, int n, int repeat,
+                            bool stream)
 {
     const __m256i wa = _mm256_set1_epi16(static_cast<short>(256 - w)), wb = _mm256_set1_epi16(static_cast<short>(w));
-    const __m256i zero = _mm256_setzero_si256();
     int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
-        const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
-        const __m256i lo = _mm256_srli_epi16(
-            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(va, zero), wa),
-                             _mm256_mullo_epi16(_mm256_unpacklo_epi8(vb, zero), wb)), 8);
-        const __m256i hi = _mm256_srli_epi16(
-            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(va, zero), wa),
-                             _mm256_mullo_epi16(_mm256_unpackhi_epi8(vb, zero), wb)), 8);
-        store256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(lo, hi), stream);
-    }
-    blend_tail(a, b, w, out, i, n);
+    if (repeat == 1 || repeat == 2 || repeat == 4)
+        for (; i + 8 <= n; i += 8) {
+            const __m256i r = blend8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i)),
+                                     _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i)), wa, wb);
+            __m256i* o = reinterpret_cast<__m256i*>(out + static_cast<std::ptrdiff_t>(i) * repeat);
+            if (repeat == 1) {
+                store256(o, r, stream);
+            } else if (repeat == 2) {
+                store_twice(o, r, stream);
+            } else {
+                const __m256i lo = _mm256_unpacklo_epi32(r, r), hi = _mm256_unpackhi_epi32(r, r);
+                store_twice(o, _mm256_permute2x128_si256(lo, hi, 0x20), stream);
+                store_twice(o + 2, _mm256_permute2x128_si256(lo, hi, 0x31), stream);
+            }
+        }
+    blend_tail(a, b, w, out, i, n, repeat);
 }
 
 void fence()

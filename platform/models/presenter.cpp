@@ -128,8 +128,8 @@ void Presenter::draw(const Frame& frame, const Target& target, int x0, int x1, i
     else draw_plain(frame, target, x0, x1, y0, y1);
 }
 
-// Each source row expanded once into the rows that show it alone, and into a spare line for
-// the rows that mix it with its neighbour.
+// Each source row expanded into the rows that show it alone, and at the source's width into
+// a spare line for the rows that mix it with its neighbour.
 void Presenter::draw_fast(const Frame& frame, const Target& target, int x0, int x1, int y0, int y1)
 {
     const int k = repeat_x_;
@@ -145,13 +145,13 @@ void Presenter::draw_fast(const Frame& frame, const Target& target, int x0, int 
         for (int i = 0; i < 2; ++i)
             if (tag[i] == src_row) {
                 older = i ^ 1;
-                return lines[i] + x0;
+                return lines[i];
             }
         const int i = older;
         older ^= 1;
         tag[i] = src_row;
-        uint32_t* out = lines[i] + x0;
-        kernels_->expand(source_row(src_row), n, k, table_, &out, 1, false);
+        uint32_t* out = lines[i];
+        kernels_->expand(source_row(src_row), n, 1, table_, &out, 1, false);
         return out;
     };
     // Streamed when far more than the cache holds is written.
@@ -168,7 +168,7 @@ void Presenter::draw_fast(const Frame& frame, const Target& target, int x0, int 
         }
         const uint32_t* a = line(r.a);
         const uint32_t* b = line(r.b);
-        kernels_->blend(a, b, r.w, base + static_cast<std::ptrdiff_t>(y) * target.pitch + x0, n * k, stream);
+        kernels_->blend(a, b, r.w, base + static_cast<std::ptrdiff_t>(y) * target.pitch + x0, n, k, stream);
         ++y;
     }
     if (stream) kernels_->finish();

@@ -48,14 +48,16 @@ TEST(PresentKernels, ExpandAndBlendMatchTheirPlainMeaning)
                             for (int i = 0; i < n * repeat; ++i) want[r * width + 1 + i] = table.pixel[src[i / repeat] & 15];
                         ASSERT_EQ(got, want) << k->name << " repeat " << repeat << " n " << n << " rows " << rows;
                     }
-        for (const int n : {1, 4, 7, 8, 9, 31, 1280})
-            for (const uint32_t w : {1u, 77u, 128u, 255u}) {
-                std::vector<uint32_t> a(n + 1), b(n + 1), got(n + 1, 0), want(n + 1, 0);
-                for (int i = 0; i <= n; ++i) a[i] = rng(), b[i] = rng();
-                k->blend(a.data() + 1, b.data() + 1, w, got.data() + 1, n, false);
-                for (int i = 1; i <= n; ++i) want[i] = pc::blend_pixel(a[i], b[i], w);
-                ASSERT_EQ(got, want) << k->name << " n " << n << " w " << w;
-            }
+        for (int repeat = 1; repeat <= 5; ++repeat)
+            for (const int n : {1, 4, 7, 8, 9, 31, 640})
+                for (const uint32_t w : {1u, 77u, 128u, 255u}) {
+                    std::vector<uint32_t> a(n + 1), b(n + 1), got(n * repeat + 2, 0), want = got;
+                    for (int i = 0; i <= n; ++i) a[i] = rng(), b[i] = rng();
+                    k->blend(a.data() + 1, b.data() + 1, w, got.data() + 1, n, repeat, repeat == 2);
+                    k->finish();
+                    for (int i = 0; i < n * repeat; ++i) want[1 + i] = pc::blend_pixel(a[1 + i / repeat], b[1 + i / repeat], w);
+                    ASSERT_EQ(got, want) << k->name << " n " << n << " w " << w << " repeat " << repeat;
+                }
     }
 }
 
