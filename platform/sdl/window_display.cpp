@@ -99,8 +99,10 @@ public:
 
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
-        if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11)
-            x11_fd_ = ConnectionNumber(info.info.x11.display);
+        if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
+            x11_display_ = info.info.x11.display;
+            x11_fd_ = ConnectionNumber(x11_display_);
+        }
 
         console_ = std::make_shared<Console>();
         console_->follow_mode(m);
@@ -122,9 +124,20 @@ public:
 
     void pump(Machine& m) override
     {
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) handle(m, e);
+        if (events_may_wait()) {
+            SDL_Event e;
+            while (SDL_PollEvent(&e)) handle(m, e);
+        }
         present(m, false);
+    }
+
+    // On X11, every event of SDL's comes from the X connection: with none queued there or in
+    // SDL, a pump of SDL's events (several calls to the system) would find nothing. Looking
+    // sends what waits to be sent and reads once.
+    bool events_may_wait()
+    {
+        return x11_display_ == nullptr || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) ||
+               XEventsQueued(x11_display_, QueuedAfterFlush) > 0;
     }
 
     void idle_until(Machine& m, uint64_t deadline_ns, int watch_fd) override
@@ -145,15 +158,18 @@ public:
             return;
         }
 
-        SDL_PumpEvents();
-        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
         if (x11_fd_ >= 0) {
+            // Events that X already read (while the picture was sent, say) wait in its queue,
+            // where polling the connection cannot see them.
+            if (events_may_wait()) return;
             pollfd fds[2] = {{x11_fd_, POLLIN, 0}, {watch_fd, POLLIN, 0}};
             const timespec ts = timespec_of_ns(static_cast<uint64_t>(std::max<int64_t>(left_ns, 0)));
             ppoll(fds, watch_fd >= 0 ? 2 : 1, left_ns < 0 ? nullptr : &ts, nullptr);
             return;
         }
         // Other video drivers: wait for their events in slices, looking at watch_fd between.
+        SDL_PumpEvents();
+        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
         const int slice_ms = left_ns < 0 ? 10 : static_cast<int>(std::min<int64_t>(10, left_ns / static_cast<int64_t>(kMs)));
         if (watch_fd >= 0) {
             pollfd p{watch_fd, POLLIN, 0};
@@ -286,6 +302,7 @@ private:
 
     SDL_Window* window_ = nullptr;
     SDL_Surface* shadow_ = nullptr;
+    ::Display* x11_display_ = nullptr;
     int x11_fd_ = -1;
     std::shared_ptr<Console> console_;
     std::vector<uint8_t> text_pixels_;
