@@ -2,7 +2,7 @@
 
 namespace pc {
 
-void DirtyRects::add(const Rect& r)
+void DirtyRects::add_new(const Rect& r)
 {
     if (all_ || r.empty()) return;
     Rect merged = r;

@@ -18,7 +18,13 @@ public:
     static constexpr long kMergeSlackPixels = 1024;
 
     // Records r (empty ones are ignored); past kMaxRects, everything.
-    void add(const Rect& r);
+    void add(const Rect& r)
+    {
+        // Most often r lies in a rectangle already there: a sprite put again where it was.
+        for (std::size_t i = 0; i < count_; ++i)
+            if (contains(rects_[i], r)) return;
+        add_new(r);
+    }
     void add_all();
     void clear();
 
@@ -28,6 +34,12 @@ public:
     std::span<const Rect> rects() const { return {rects_.data(), count_}; }
 
 private:
+    static bool contains(const Rect& a, const Rect& b)
+    {
+        return b.x >= a.x && b.y >= a.y && b.x + b.w <= a.x + a.w && b.y + b.h <= a.y + a.h;
+    }
+    void add_new(const Rect& r);
+
     bool all_ = false;
     std::size_t count_ = 0;
     std::array<Rect, kMaxRects> rects_{};

@@ -214,7 +214,7 @@ void Screen::flood_fill(int x, int y, int fill_colour, int border_colour)
 
     const int w = width();
     fill_seeds_.clear();
-    fill_seeds_.push_back(FillSeed{static_cast<int16_t>(x), static_cast<int16_t>(y), -1, 0, -1});
+    fill_seeds_.push_back(FillSeed{static_cast<int16_t>(x), static_cast<int16_t>(y), -1, 0, -1, -1});
     bool first = true;
     Rect touched{};
     while (!fill_seeds_.empty()) {
@@ -228,14 +228,19 @@ void Screen::flood_fill(int x, int y, int fill_colour, int border_colour)
         first = false;
 
         // The span runs sideways to the nearest border pixels or the edges.
+        // The border pixels stay as they are while the fill colour differs from theirs, so a
+        // right end found when the seed was pushed still holds.
         const void* before = memrchr(line, border, static_cast<std::size_t>(sx));
-        const void* after = std::memchr(line + sx, border, static_cast<std::size_t>(w - sx));
         const int left = before ? static_cast<int>(static_cast<const uint8_t*>(before) - line) + 1 : 0;
-        const int right = after ? static_cast<int>(static_cast<const uint8_t*>(after) - line) - 1 : w - 1;
+        int right = seed.right;
+        if (right < 0 || fill == border) {
+            const void* after = std::memchr(line + sx, border, static_cast<std::size_t>(w - sx));
+            right = after ? static_cast<int>(static_cast<const uint8_t*>(after) - line) - 1 : w - 1;
+        }
         std::memset(line + left, fill, static_cast<std::size_t>(right - left + 1));
         touched = bounding(touched, Rect{left, sy, right - left + 1, 1});
 
-        const FillSeed parent{0, 0, static_cast<int16_t>(sy), static_cast<int16_t>(left), static_cast<int16_t>(right)};
+        const FillSeed parent{0, 0, static_cast<int16_t>(sy), static_cast<int16_t>(left), static_cast<int16_t>(right), -1};
         for (const int ny : {sy - 1, sy + 1}) {
             if (ny < 0 || ny >= height_) continue;
             if (ny != seed.parent_y) {
@@ -293,11 +298,11 @@ void Screen::push_open_runs(const uint8_t* line, int y, int left, int right, uin
     while (x <= right) {
         x = first_other(line, x, right + 1, border, fill);
         if (x > right) return;
-        fill_seeds_.push_back(FillSeed{static_cast<int16_t>(x), static_cast<int16_t>(y), parent.parent_y,
-                                       parent.parent_left, parent.parent_right});
         const void* after = std::memchr(line + x, border, static_cast<std::size_t>(w - x));
-        if (after == nullptr) return;
-        x = static_cast<int>(static_cast<const uint8_t*>(after) - line) + 1;
+        const int end = after ? static_cast<int>(static_cast<const uint8_t*>(after) - line) : w;
+        fill_seeds_.push_back(FillSeed{static_cast<int16_t>(x), static_cast<int16_t>(y), parent.parent_y,
+                                       parent.parent_left, parent.parent_right, static_cast<int16_t>(end - 1)});
+        x = end + 1;
     }
 }
 

@@ -71,9 +71,11 @@ private:
     const uint8_t* decoded_pixels(const uint8_t* image, std::size_t bytes, int width, int height);
 
     // A place to fill from, and the span of the row it was reached from (parent_y -1: none).
+    // right: the last pixel before the border on the seed's right, when known (else -1).
     struct FillSeed {
         int16_t x, y;
         int16_t parent_y, parent_left, parent_right;
+        int16_t right;
     };
 
     bool on_screen(int x, int y) const { return x >= 0 && y >= 0 && x < width() && y < height_; }
@@ -87,10 +89,10 @@ private:
     std::vector<uint8_t> pixels_;
     std::array<uint8_t, 16> palette_{};
     uint64_t version_ = 0;
-    DirtyRects changes_;
     std::vector<FillSeed> fill_seeds_;  // reused by flood_fill
     std::array<DecodedPicture, 4> decoded_;
     std::size_t next_decoded_ = 0;
+    DirtyRects changes_;
 };
 
 }  // namespace pc
