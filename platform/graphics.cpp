@@ -82,11 +82,13 @@ void putimage(int x, int y, const void* image, int op)
     auto& mach = m();
     // A block of the heap is as long as it is; any other picture, as its header says.
     const auto* picture = static_cast<const uint8_t*>(image);
-    int width = 0, height = 0;
-    pc::read_picture_size({picture, pc::kPictureHeaderBytes}, width, height);
-    mach.trace.line("putimage %d %d %d %dx%d", x, y, op, width, height);
     std::size_t bytes = mach.heap.block_size(image);
-    if (bytes == 0) bytes = pc::picture_bytes(width, height);
+    if (bytes == 0 || mach.trace.enabled()) {
+        int width = 0, height = 0;
+        pc::read_picture_size({picture, pc::kPictureHeaderBytes}, width, height);
+        mach.trace.line("putimage %d %d %d %dx%d", x, y, op, width, height);
+        if (bytes == 0) bytes = pc::picture_bytes(width, height);
+    }
     mach.screen.put_image(x, y, picture, bytes, op);
 }
 

@@ -104,10 +104,10 @@ int32_t atol(const char* text)
 
 int rand()
 {
-    uint32_t& state = m().rand_state;
-    state = state * 22695477u + 1u;
-    const int value = static_cast<int>((state >> 16) & 0x7FFF);
-    m().trace.line("rand = %d", value);
+    pc::Machine& mach = m();
+    mach.rand_state = mach.rand_state * 22695477u + 1u;
+    const int value = static_cast<int>((mach.rand_state >> 16) & 0x7FFF);
+    mach.trace.line("rand = %d", value);
     return value;
 }
 
