@@ -43,6 +43,7 @@ inline uint64_t eight_pixels(uint8_t plane3, uint8_t plane2, uint8_t plane1, uin
            kSpread.plane[3][plane3];
 }
 
+#if !defined(__SSE2__)
 constexpr uint64_t kHighBits = 0x8080808080808080ull;
 
 // The high bit of each byte of lane that equals c.
@@ -51,6 +52,7 @@ inline uint64_t matching_bytes(uint64_t lane, uint8_t c)
     const uint64_t x = lane ^ (0x0101010101010101ull * c);
     return ~(((x & 0x7F7F7F7F7F7F7F7Full) + 0x7F7F7F7F7F7F7F7Full) | x) & kHighBits;
 }
+#endif
 
 }  // namespace
 
