@@ -62,16 +62,7 @@ ZAPNIK_SSSE3 inline Planes128 planes128(const ColourTable& c)
     return t;
 }
 
-// Streamed stores pass the cache by: for a whole frame, which is far bigger than the cache
-// and is read next by the display, not by us. Only where the address allows.
-ZAPNIK_SSSE3 inline void store128(__m128i* o, __m128i v, bool stream)
-{
-    if (stream && (reinterpret_cast<uintptr_t>(o) & 15) == 0) _mm_stream_si128(o, v);
-    else _mm_storeu_si128(o, v);
-}
-
-ZAPNIK_SSSE3 inline void lookup_store16(__m128i idx, const Planes128& t, uint32_t* const* out, int rows, int at,
-                                        bool stream)
+ZAPNIK_SSSE3 inline void lookup_store16(__m128i idx, const Planes128& t, uint32_t* const* out, int rows, int at)
 {
     idx = _mm_and_si128(idx, _mm_set1_epi8(15));
     const __m128i b0 = _mm_shuffle_epi8(t.p[0], idx), b1 = _mm_shuffle_epi8(t.p[1], idx);
@@ -82,49 +73,49 @@ ZAPNIK_SSSE3 inline void lookup_store16(__m128i idx, const Planes128& t, uint32_
     const __m128i px2 = _mm_unpacklo_epi16(hi01, hi23), px3 = _mm_unpackhi_epi16(hi01, hi23);
     for (int r = 0; r < rows; ++r) {
         __m128i* o = reinterpret_cast<__m128i*>(out[r] + at);
-        store128(o, px0, stream);
-        store128(o + 1, px1, stream);
-        store128(o + 2, px2, stream);
-        store128(o + 3, px3, stream);
+        _mm_storeu_si128(o, px0);
+        _mm_storeu_si128(o + 1, px1);
+        _mm_storeu_si128(o + 2, px2);
+        _mm_storeu_si128(o + 3, px3);
     }
 }
 
-ZAPNIK_SSSE3 void expand1_ssse3(const uint8_t* src, int n, const ColourTable& c, uint32_t* const* out, int rows, bool stream)
+ZAPNIK_SSSE3 void expand1_ssse3(const uint8_t* src, int n, const ColourTable& c, uint32_t* const* out, int rows)
 {
     const Planes128 t = planes128(c);
     int i = 0;
     for (; i + 16 <= n; i += 16)
-        lookup_store16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)), t, out, rows, i, stream);
+        lookup_store16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)), t, out, rows, i);
     expand_tail(src, i, n, 1, c, out, rows);
 }
 
 ZAPNIK_SSSE3 void expand_ssse3(const uint8_t* src, int n, int repeat, const ColourTable& c, uint32_t* const* out,
-                               int rows, bool stream)
+                               int rows)
 {
     const Planes128 t = planes128(c);
     int i = 0;
     switch (repeat) {
-    case 1: expand1_ssse3(src, n, c, out, rows, stream); return;
+    case 1: expand1_ssse3(src, n, c, out, rows); return;
     case 2:
         for (; i + 16 <= n; i += 16) {
             const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-            lookup_store16(_mm_unpacklo_epi8(s, s), t, out, rows, 2 * i, stream);
-            lookup_store16(_mm_unpackhi_epi8(s, s), t, out, rows, 2 * i + 16, stream);
+            lookup_store16(_mm_unpacklo_epi8(s, s), t, out, rows, 2 * i);
+            lookup_store16(_mm_unpackhi_epi8(s, s), t, out, rows, 2 * i + 16);
         }
         break;
     case 4:
         for (; i + 16 <= n; i += 16) {
             const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
             const __m128i d0 = _mm_unpacklo_epi8(s, s), d1 = _mm_unpackhi_epi8(s, s);
-            lookup_store16(_mm_unpacklo_epi8(d0, d0), t, out, rows, 4 * i, stream);
-            lookup_store16(_mm_unpackhi_epi8(d0, d0), t, out, rows, 4 * i + 16, stream);
-            lookup_store16(_mm_unpacklo_epi8(d1, d1), t, out, rows, 4 * i + 32, stream);
-            lookup_store16(_mm_unpackhi_epi8(d1, d1), t, out, rows, 4 * i + 48, stream);
+            lookup_store16(_mm_unpacklo_epi8(d0, d0), t, out, rows, 4 * i);
+            lookup_store16(_mm_unpackhi_epi8(d0, d0), t, out, rows, 4 * i + 16);
+            lookup_store16(_mm_unpacklo_epi8(d1, d1), t, out, rows, 4 * i + 32);
+            lookup_store16(_mm_unpackhi_epi8(d1, d1), t, out, rows, 4 * i + 48);
         }
         break;
     default:
         expand_any(src, n, repeat, c, out, rows,
-                   [&](const uint8_t* w, int m, uint32_t* const* o, int r) { expand1_ssse3(w, m, c, o, r, stream); });
+                   [&](const uint8_t* w, int m, uint32_t* const* o, int r) { expand1_ssse3(w, m, c, o, r); });
         return;
     }
     expand_tail(src, i, n, repeat, c, out, rows);
@@ -142,8 +133,7 @@ ZAPNIK_SSSE3 inline __m128i blend4(__m128i va, __m128i vb, __m128i wa, __m128i w
 }
 
 // Blended at the source's width, then widened: the mix of a pixel shown twice is made once.
-ZAPNIK_SSSE3 void blend_ssse3(const uint32_t* a, const uint32_t* b, uint32_t w, uint32_t* out, int n, int repeat,
-                              bool stream)
+ZAPNIK_SSSE3 void blend_ssse3(const uint32_t* a, const uint32_t* b, uint32_t w, uint32_t* out, int n, int repeat)
 {
     const __m128i wa = _mm_set1_epi16(static_cast<short>(256 - w)), wb = _mm_set1_epi16(static_cast<short>(w));
     int i = 0;
@@ -153,15 +143,15 @@ ZAPNIK_SSSE3 void blend_ssse3(const uint32_t* a, const uint32_t* b, uint32_t w, 
                                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i)), wa, wb);
             __m128i* o = reinterpret_cast<__m128i*>(out + static_cast<std::ptrdiff_t>(i) * repeat);
             if (repeat == 1) {
-                store128(o, r, stream);
+                _mm_storeu_si128(o, r);
             } else if (repeat == 2) {
-                store128(o, _mm_unpacklo_epi32(r, r), stream);
-                store128(o + 1, _mm_unpackhi_epi32(r, r), stream);
+                _mm_storeu_si128(o, _mm_unpacklo_epi32(r, r));
+                _mm_storeu_si128(o + 1, _mm_unpackhi_epi32(r, r));
             } else {
-                store128(o, _mm_shuffle_epi32(r, 0x00), stream);
-                store128(o + 1, _mm_shuffle_epi32(r, 0x55), stream);
-                store128(o + 2, _mm_shuffle_epi32(r, 0xAA), stream);
-                store128(o + 3, _mm_shuffle_epi32(r, 0xFF), stream);
+                _mm_storeu_si128(o, _mm_shuffle_epi32(r, 0x00));
+                _mm_storeu_si128(o + 1, _mm_shuffle_epi32(r, 0x55));
+                _mm_storeu_si128(o + 2, _mm_shuffle_epi32(r, 0xAA));
+                _mm_storeu_si128(o + 3, _mm_shuffle_epi32(r, 0xFF));
             }
         }
     blend_tail(a, b, w, out, i, n, repeat);
@@ -181,14 +171,7 @@ ZAPNIK_AVX2 inline Planes256 planes256(const ColourTable& c)
     return t;
 }
 
-ZAPNIK_AVX2 inline void store256(__m256i* o, __m256i v, bool stream)
-{
-    if (stream && (reinterpret_cast<uintptr_t>(o) & 31) == 0) _mm256_stream_si256(o, v);
-    else _mm256_storeu_si256(o, v);
-}
-
-ZAPNIK_AVX2 inline void lookup_store32(__m256i idx, const Planes256& t, uint32_t* const* out, int rows, int at,
-                                       bool stream)
+ZAPNIK_AVX2 inline void lookup_store32(__m256i idx, const Planes256& t, uint32_t* const* out, int rows, int at)
 {
     idx = _mm256_and_si256(idx, _mm256_set1_epi8(15));
     const __m256i b0 = _mm256_shuffle_epi8(t.p[0], idx), b1 = _mm256_shuffle_epi8(t.p[1], idx);
@@ -202,33 +185,33 @@ ZAPNIK_AVX2 inline void lookup_store32(__m256i idx, const Planes256& t, uint32_t
     const __m256i px2 = _mm256_permute2x128_si256(a, b, 0x31), px3 = _mm256_permute2x128_si256(c, d, 0x31);
     for (int r = 0; r < rows; ++r) {
         __m256i* o = reinterpret_cast<__m256i*>(out[r] + at);
-        store256(o, px0, stream);
-        store256(o + 1, px1, stream);
-        store256(o + 2, px2, stream);
-        store256(o + 3, px3, stream);
+        _mm256_storeu_si256(o, px0);
+        _mm256_storeu_si256(o + 1, px1);
+        _mm256_storeu_si256(o + 2, px2);
+        _mm256_storeu_si256(o + 3, px3);
     }
 }
 
-ZAPNIK_AVX2 void expand1_avx2(const uint8_t* src, int n, const ColourTable& c, uint32_t* const* out, int rows, bool stream)
+ZAPNIK_AVX2 void expand1_avx2(const uint8_t* src, int n, const ColourTable& c, uint32_t* const* out, int rows)
 {
     const Planes256 t = planes256(c);
     int i = 0;
     for (; i + 32 <= n; i += 32)
-        lookup_store32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i)), t, out, rows, i, stream);
+        lookup_store32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i)), t, out, rows, i);
     expand_tail(src, i, n, 1, c, out, rows);
 }
 
 ZAPNIK_AVX2 void expand_avx2(const uint8_t* src, int n, int repeat, const ColourTable& c, uint32_t* const* out,
-                             int rows, bool stream)
+                             int rows)
 {
     const Planes256 t = planes256(c);
     int i = 0;
     switch (repeat) {
-    case 1: expand1_avx2(src, n, c, out, rows, stream); return;
+    case 1: expand1_avx2(src, n, c, out, rows); return;
     case 2:
         for (; i + 16 <= n; i += 16) {
             const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-            lookup_store32(_mm256_set_m128i(_mm_unpackhi_epi8(s, s), _mm_unpacklo_epi8(s, s)), t, out, rows, 2 * i, stream);
+            lookup_store32(_mm256_set_m128i(_mm_unpackhi_epi8(s, s), _mm_unpacklo_epi8(s, s)), t, out, rows, 2 * i);
         }
         break;
     case 4:
@@ -236,14 +219,14 @@ ZAPNIK_AVX2 void expand_avx2(const uint8_t* src, int n, int repeat, const Colour
             const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
             const __m128i d0 = _mm_unpacklo_epi8(s, s), d1 = _mm_unpackhi_epi8(s, s);
             lookup_store32(_mm256_set_m128i(_mm_unpackhi_epi8(d0, d0), _mm_unpacklo_epi8(d0, d0)), t, out, rows,
-                           4 * i, stream);
+                           4 * i);
             lookup_store32(_mm256_set_m128i(_mm_unpackhi_epi8(d1, d1), _mm_unpacklo_epi8(d1, d1)), t, out, rows,
-                           4 * i + 32, stream);
+                           4 * i + 32);
         }
         break;
     default:
         expand_any(src, n, repeat, c, out, rows,
-                   [&](const uint8_t* w, int m, uint32_t* const* o, int r) { expand1_avx2(w, m, c, o, r, stream); });
+                   [&](const uint8_t* w, int m, uint32_t* const* o, int r) { expand1_avx2(w, m, c, o, r); });
         return;
     }
     expand_tail(src, i, n, repeat, c, out, rows);
@@ -261,15 +244,14 @@ ZAPNIK_AVX2 inline __m256i blend8(__m256i va, __m256i vb, __m256i wa, __m256i wb
 
 // Eight pixels each twice, in order: unpacking works within 128-bit lanes, so the halves
 // are put back in place.
-ZAPNIK_AVX2 inline void store_twice(__m256i* o, __m256i r, bool stream)
+ZAPNIK_AVX2 inline void store_twice(__m256i* o, __m256i r)
 {
     const __m256i lo = _mm256_unpacklo_epi32(r, r), hi = _mm256_unpackhi_epi32(r, r);
-    store256(o, _mm256_permute2x128_si256(lo, hi, 0x20), stream);
-    store256(o + 1, _mm256_permute2x128_si256(lo, hi, 0x31), stream);
+    _mm256_storeu_si256(o, _mm256_permute2x128_si256(lo, hi, 0x20));
+    _mm256_storeu_si256(o + 1, _mm256_permute2x128_si256(lo, hi, 0x31));
 }
 
-ZAPNIK_AVX2 void blend_avx2(const uint32_t* a, const uint32_t* b, uint32_t w, uint32_t* out, int n, int repeat,
-                            bool stream)
+ZAPNIK_AVX2 void blend_avx2(const uint32_t* a, const uint32_t* b, uint32_t w, uint32_t* out, int n, int repeat)
 {
     const __m256i wa = _mm256_set1_epi16(static_cast<short>(256 - w)), wb = _mm256_set1_epi16(static_cast<short>(w));
     int i = 0;
@@ -279,25 +261,20 @@ ZAPNIK_AVX2 void blend_avx2(const uint32_t* a, const uint32_t* b, uint32_t w, ui
                                      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i)), wa, wb);
             __m256i* o = reinterpret_cast<__m256i*>(out + static_cast<std::ptrdiff_t>(i) * repeat);
             if (repeat == 1) {
-                store256(o, r, stream);
+                _mm256_storeu_si256(o, r);
             } else if (repeat == 2) {
-                store_twice(o, r, stream);
+                store_twice(o, r);
             } else {
                 const __m256i lo = _mm256_unpacklo_epi32(r, r), hi = _mm256_unpackhi_epi32(r, r);
-                store_twice(o, _mm256_permute2x128_si256(lo, hi, 0x20), stream);
-                store_twice(o + 2, _mm256_permute2x128_si256(lo, hi, 0x31), stream);
+                store_twice(o, _mm256_permute2x128_si256(lo, hi, 0x20));
+                store_twice(o + 2, _mm256_permute2x128_si256(lo, hi, 0x31));
             }
         }
     blend_tail(a, b, w, out, i, n, repeat);
 }
 
-void fence()
-{
-    _mm_sfence();
-}
-
-const PresentKernels kSsse3{"ssse3", expand_ssse3, blend_ssse3, fence};
-const PresentKernels kAvx2{"avx2", expand_avx2, blend_avx2, fence};
+const PresentKernels kSsse3{"ssse3", expand_ssse3, blend_ssse3};
+const PresentKernels kAvx2{"avx2", expand_avx2, blend_avx2};
 
 }  // namespace
 

@@ -11,8 +11,6 @@ constexpr int kTileWidth = 32;
 constexpr int kTileHeight = 16;
 // Target rows written from one expanded source row in one pass.
 constexpr int kMaxRowsAtOnce = 16;
-// Drawings at least this big bypass the cache.
-constexpr long kStreamBytes = 1 << 20;
 
 bool same_format(const PixelFormat& a, const PixelFormat& b)
 {
@@ -151,11 +149,9 @@ void Presenter::draw_fast(const Frame& frame, const Target& target, int x0, int 
         older ^= 1;
         tag[i] = src_row;
         uint32_t* out = lines[i];
-        kernels_->expand(source_row(src_row), n, 1, table_, &out, 1, false);
+        kernels_->expand(source_row(src_row), n, 1, table_, &out, 1);
         return out;
     };
-    // Streamed when far more than the cache holds is written.
-    const bool stream = static_cast<long>(n) * k * (y1 - y0) * 4 >= kStreamBytes;
     uint32_t* outs[kMaxRowsAtOnce];
     for (int y = y0; y < y1;) {
         const Tap r = rows_[y];
@@ -163,15 +159,14 @@ void Presenter::draw_fast(const Frame& frame, const Target& target, int x0, int 
             int rows = 0;
             for (; y < y1 && rows < kMaxRowsAtOnce && rows_[y].w == 0 && rows_[y].a == r.a; ++y, ++rows)
                 outs[rows] = base + static_cast<std::ptrdiff_t>(y) * target.pitch + x0;
-            kernels_->expand(source_row(r.a), n, k, table_, outs, rows, stream);
+            kernels_->expand(source_row(r.a), n, k, table_, outs, rows);
             continue;
         }
         const uint32_t* a = line(r.a);
         const uint32_t* b = line(r.b);
-        kernels_->blend(a, b, r.w, base + static_cast<std::ptrdiff_t>(y) * target.pitch + x0, n, k, stream);
+        kernels_->blend(a, b, r.w, base + static_cast<std::ptrdiff_t>(y) * target.pitch + x0, n, k);
         ++y;
     }
-    if (stream) kernels_->finish();
 }
 
 void Presenter::draw_plain(const Frame& frame, const Target& target, int x0, int x1, int y0, int y1)

@@ -35,15 +35,14 @@ TEST(PresentKernels, ExpandAndBlendMatchTheirPlainMeaning)
         for (int repeat = 1; repeat <= 6; ++repeat)
             for (const int n : {1, 15, 16, 17, 33, 100, 640})
                 for (const int rows : {1, 3})
-                    for (const bool stream : {false, true}) {
+                    {
                         std::vector<uint8_t> src(n);
                         for (auto& s : src) s = static_cast<uint8_t>(rng());  // high bits must not count
                         const int width = n * repeat + 3;
                         std::vector<uint32_t> got(static_cast<std::size_t>(width) * rows, 7), want = got;
                         std::vector<uint32_t*> out;
                         for (int r = 0; r < rows; ++r) out.push_back(got.data() + r * width + 1);  // not aligned
-                        k->expand(src.data(), n, repeat, table, out.data(), rows, stream);
-                        k->finish();
+                        k->expand(src.data(), n, repeat, table, out.data(), rows);
                         for (int r = 0; r < rows; ++r)
                             for (int i = 0; i < n * repeat; ++i) want[r * width + 1 + i] = table.pixel[src[i / repeat] & 15];
                         ASSERT_EQ(got, want) << k->name << " repeat " << repeat << " n " << n << " rows " << rows;
@@ -53,8 +52,7 @@ TEST(PresentKernels, ExpandAndBlendMatchTheirPlainMeaning)
                 for (const uint32_t w : {1u, 77u, 128u, 255u}) {
                     std::vector<uint32_t> a(n + 1), b(n + 1), got(n * repeat + 2, 0), want = got;
                     for (int i = 0; i <= n; ++i) a[i] = rng(), b[i] = rng();
-                    k->blend(a.data() + 1, b.data() + 1, w, got.data() + 1, n, repeat, repeat == 2);
-                    k->finish();
+                    k->blend(a.data() + 1, b.data() + 1, w, got.data() + 1, n, repeat);
                     for (int i = 0; i < n * repeat; ++i) want[1 + i] = pc::blend_pixel(a[1 + i / repeat], b[1 + i / repeat], w);
                     ASSERT_EQ(got, want) << k->name << " n " << n << " w " << w << " repeat " << repeat;
                 }
