@@ -122,12 +122,15 @@ public:
         return true;
     }
 
+    // Shows what changed, then takes the events, the ones that came while it was shown too;
+    // what they change is shown at once.
     void pump(Machine& m) override
     {
-        if (events_may_wait()) {
-            SDL_Event e;
-            while (SDL_PollEvent(&e)) handle(m, e);
-        }
+        present(m, false);
+        quiet_ = !events_may_wait();
+        if (quiet_) return;
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) handle(m, e);
         present(m, false);
     }
 
@@ -161,7 +164,9 @@ public:
         if (x11_fd_ >= 0) {
             // Events that X already read (while the picture was sent, say) wait in its queue,
             // where polling the connection cannot see them.
-            if (events_may_wait()) return;
+            // Just looked at by pump(), when nothing has been sent since.
+            if (!quiet_ && events_may_wait()) return;
+            quiet_ = false;
             pollfd fds[2] = {{x11_fd_, POLLIN, 0}, {watch_fd, POLLIN, 0}};
             const timespec ts = timespec_of_ns(static_cast<uint64_t>(std::max<int64_t>(left_ns, 0)));
             ppoll(fds, watch_fd >= 0 ? 2 : 1, left_ns < 0 ? nullptr : &ts, nullptr);
@@ -303,6 +308,7 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Surface* shadow_ = nullptr;
     ::Display* x11_display_ = nullptr;
+    bool quiet_ = false;  // pump() found no events and nothing was drawn after it looked
     int x11_fd_ = -1;
     std::shared_ptr<Console> console_;
     std::vector<uint8_t> text_pixels_;
