@@ -20,6 +20,7 @@ public:
     // Records r (empty ones are ignored); past kMaxRects, everything.
     void add(const Rect& r)
     {
+        if (all_) return;
         // Most often r lies in a rectangle already there: a sprite put again where it was.
         for (std::size_t i = 0; i < count_; ++i)
             if (contains(rects_[i], r)) return;
