@@ -163,8 +163,8 @@ public:
 
         if (x11_fd_ >= 0) {
             // Events that X already read (while the picture was sent, say) wait in its queue,
-            // where polling the connection cannot see them.
-            // Just looked at by pump(), when nothing has been sent since.
+            // where polling the connection cannot see them; pump() has just looked there
+            // unless something was drawn since.
             if (!quiet_ && events_may_wait()) return;
             quiet_ = false;
             pollfd fds[2] = {{x11_fd_, POLLIN, 0}, {watch_fd, POLLIN, 0}};
