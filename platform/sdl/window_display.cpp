@@ -127,7 +127,7 @@ public:
     void pump(Machine& m) override
     {
         present(m, false);
-        quiet_ = !events_may_wait();
+        if (!quiet_) quiet_ = !events_may_wait();
         if (quiet_) return;
         SDL_Event e;
         while (SDL_PollEvent(&e)) handle(m, e);
@@ -166,10 +166,10 @@ public:
             // where polling the connection cannot see them; pump() has just looked there
             // unless something was drawn since.
             if (!quiet_ && events_may_wait()) return;
-            quiet_ = false;
             pollfd fds[2] = {{x11_fd_, POLLIN, 0}, {watch_fd, POLLIN, 0}};
             const timespec ts = timespec_of_ns(static_cast<uint64_t>(std::max<int64_t>(left_ns, 0)));
-            ppoll(fds, watch_fd >= 0 ? 2 : 1, left_ns < 0 ? nullptr : &ts, nullptr);
+            // Nothing came while asleep: X's queue is as empty as it was when last looked at.
+            quiet_ = ppoll(fds, watch_fd >= 0 ? 2 : 1, left_ns < 0 ? nullptr : &ts, nullptr) == 0;
             return;
         }
         // Other video drivers: wait for their events in slices, looking at watch_fd between.
@@ -192,6 +192,7 @@ public:
         // Started without a terminal to show it, the last screen stays up until a key.
         if (m.quit_requested || isatty(STDOUT_FILENO)) return;
         SDL_SetWindowTitle(window_, "Zapnik - press a key to close");
+        quiet_ = false;
         m.keys.clear();
         sleep_serviced(m, kForeverNs, true);
     }
@@ -250,6 +251,7 @@ private:
             pending_ = true;
             return;
         }
+        quiet_ = false;  // what follows talks to X, and may read events
         SDL_Surface* surface = SDL_GetWindowSurface(window_);
         if (surface == nullptr) {  // nothing to draw on now; all of it when there is
             pending_ = false;
@@ -297,6 +299,7 @@ private:
     {
         const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN;
         SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        quiet_ = false;
         redraw_all_ = true;
     }
 
@@ -308,7 +311,8 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Surface* shadow_ = nullptr;
     ::Display* x11_display_ = nullptr;
-    bool quiet_ = false;  // pump() found no events and nothing was drawn after it looked
+    // X's queue was found empty, and since then nothing was sent to X nor came from it.
+    bool quiet_ = false;
     int x11_fd_ = -1;
     std::shared_ptr<Console> console_;
     std::vector<uint8_t> text_pixels_;
