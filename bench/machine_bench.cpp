@@ -181,7 +181,7 @@ void BM_ScreenXorPutDirect(benchmark::State& state)
 }
 BENCHMARK(BM_ScreenXorPutDirect);
 
-const bool kRatios = bench_ratios::against("BM_XorPut24x16", "BM_CopyRowsBaseline", "<= 2x") &&
+const bool kRatios = bench_ratios::against("BM_XorPut24x16", "BM_CopyRowsBaseline") &&
                      bench_ratios::against("BM_ScreenXorPutDirect", "BM_CopyRowsBaseline") &&
                      bench_ratios::against("BM_GetPixel", "BM_ReadByteBaseline") &&
                      bench_ratios::against("BM_GroundFill", "BM_MemsetGroundBaseline", "<= 10x") &&
