@@ -6,6 +6,7 @@
 #include "game/game.h"
 #include "game/globals.h"
 #include "pictures.h"
+#include "ratios.h"
 #include "platform/headless/headless_display.h"
 #include "platform/machine.h"
 #include "platform/runtime.h"
@@ -179,4 +180,10 @@ void BM_ScreenXorPutDirect(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ScreenXorPutDirect);
+
+const bool kRatios = bench_ratios::against("BM_XorPut24x16", "BM_CopyRowsBaseline") &&
+                     bench_ratios::against("BM_ScreenXorPutDirect", "BM_CopyRowsBaseline") &&
+                     bench_ratios::against("BM_GetPixel", "BM_ReadByteBaseline") &&
+                     bench_ratios::against("BM_GroundFill", "BM_MemsetGroundBaseline", "<= 10x") &&
+                     bench_ratios::against("BM_NineBugFrame", "BM_NineBugBytesBaseline");
 }

@@ -8,6 +8,7 @@
 
 #include "platform/models/presenter.h"
 #include "platform/models/text_screen.h"
+#include "ratios.h"
 
 namespace {
 
@@ -46,7 +47,8 @@ void BM_PresentWholeFrame(benchmark::State& state)
     const int height = static_cast<int>(state.range(0));
     auto px = scene(height);
     std::vector<uint32_t> window(kWindowW * kWindowH);
-    pc::Frame pic{px.data(), 640, height, colours()};
+    const pc::DirtyRects none;
+    pc::Frame pic{px.data(), 640, height, colours(), &none};
     const pc::Target target{window.data(), kWindowW, kWindowW, kWindowH, {}};
     pc::Presenter presenter;
     uint8_t flip = 0;
@@ -56,30 +58,74 @@ void BM_PresentWholeFrame(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * window.size() * 4);
 }
-BENCHMARK(BM_PresentWholeFrame)->Arg(480)->Arg(350);
+BENCHMARK(BM_PresentWholeFrame)->Arg(480)->Arg(350)->Arg(200);
 
-// A frame of play: nine 24 x 16 bugs move; only their tiles are drawn again.
-void BM_PresentNineBugFrame(benchmark::State& state)
+// A frame of play: nine 24 x 16 bugs move. told: the frame says which rectangles changed,
+// as the screen records them for the window; otherwise the presenter compares tiles, as it
+// does for the text screen.
+void present_nine_bugs(benchmark::State& state, bool told)
 {
     auto px = scene(480);
     std::vector<uint32_t> window(kWindowW * kWindowH);
-    const pc::Frame pic{px.data(), 640, 480, colours()};
+    pc::DirtyRects changes;
+    const pc::Frame pic{px.data(), 640, 480, colours(), told ? &changes : nullptr};
     const pc::Target target{window.data(), kWindowW, kWindowW, kWindowH, {}};
     pc::Presenter presenter;
     presenter.present(pic, target, false);
     int frame = 0;
     for (auto _ : state) {
         ++frame;
+        changes.clear();
         for (int b = 0; b < 9; ++b) {
             const int x0 = (b * 67 + frame) % 600, y0 = (b * 47 + frame) % 460;
             for (int y = y0; y < y0 + 16; ++y)
                 for (int x = x0; x < x0 + 24; ++x) px[y * 640 + x] ^= 9;
+            changes.add(pc::Rect{x0, y0, 24, 16});
         }
         benchmark::DoNotOptimize(presenter.present(pic, target, false).data());
     }
-    state.SetBytesProcessed(state.iterations() * window.size() * 4);
 }
+
+void BM_PresentNineBugFrame(benchmark::State& state) { present_nine_bugs(state, true); }
 BENCHMARK(BM_PresentNineBugFrame);
+
+void BM_PresentNineBugFrameCompared(benchmark::State& state) { present_nine_bugs(state, false); }
+BENCHMARK(BM_PresentNineBugFrameCompared);
+
+// The nine bugs' pixel work alone, for what the presents above add to it.
+void BM_NineBugPixelsBaseline(benchmark::State& state)
+{
+    auto px = scene(480);
+    pc::DirtyRects changes;
+    int frame = 0;
+    for (auto _ : state) {
+        ++frame;
+        changes.clear();
+        for (int b = 0; b < 9; ++b) {
+            const int x0 = (b * 67 + frame) % 600, y0 = (b * 47 + frame) % 460;
+            for (int y = y0; y < y0 + 16; ++y)
+                for (int x = x0; x < x0 + 24; ++x) px[y * 640 + x] ^= 9;
+            changes.add(pc::Rect{x0, y0, 24, 16});
+        }
+        benchmark::DoNotOptimize(px.data());
+        benchmark::DoNotOptimize(changes.rects().data());
+    }
+}
+BENCHMARK(BM_NineBugPixelsBaseline);
+
+// A frame in which nothing changed.
+void BM_PresentUnchangedFrame(benchmark::State& state)
+{
+    auto px = scene(480);
+    std::vector<uint32_t> window(kWindowW * kWindowH);
+    const pc::DirtyRects none;
+    const pc::Frame pic{px.data(), 640, 480, colours(), &none};
+    const pc::Target target{window.data(), kWindowW, kWindowW, kWindowH, {}};
+    pc::Presenter presenter;
+    presenter.present(pic, target, false);
+    for (auto _ : state) benchmark::DoNotOptimize(presenter.present(pic, target, false).data());
+}
+BENCHMARK(BM_PresentUnchangedFrame);
 
 // The text screen's picture, made when the text changes.
 void BM_RenderTextScreen(benchmark::State& state)
@@ -94,5 +140,14 @@ void BM_RenderTextScreen(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * px.size());
 }
 BENCHMARK(BM_RenderTextScreen);
+
+const bool kRatios =
+    bench_ratios::against("BM_PresentWholeFrame/480", "BM_MemcpyWindow", "<= 1.0x") &&
+    bench_ratios::against("BM_PresentWholeFrame/350", "BM_MemcpyWindow", "<= 1.5x") &&
+    bench_ratios::against("BM_PresentWholeFrame/200", "BM_MemcpyWindow", "<= 1.5x") &&
+    bench_ratios::against("BM_PresentNineBugFrame", "BM_MemcpyWindow", "<= 15 us") &&
+    bench_ratios::against("BM_PresentNineBugFrameCompared", "BM_MemcpyWindow") &&
+    bench_ratios::against("BM_PresentUnchangedFrame", "BM_MemcpyWindow", "<= 1 us") &&
+    bench_ratios::against("BM_RenderTextScreen", "BM_MemcpyWindow");
 
 }  // namespace

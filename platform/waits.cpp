@@ -110,7 +110,9 @@ void pace_frame(Machine& m)
     const uint64_t now = m.clock.now_ns();
     if (m.next_frame_ns == 0 || now > m.next_frame_ns + period) m.next_frame_ns = now;  // fell behind
     m.next_frame_ns += period;
-    sleep_serviced(m, m.next_frame_ns, false);
+    // A key ends the wait at once, so the poll that follows sees it a frame sooner; the
+    // frame's deadline stays where it was.
+    sleep_serviced(m, m.next_frame_ns, true);
 }
 
 }  // namespace pc

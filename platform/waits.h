@@ -21,7 +21,7 @@ void wait_ms(Machine& m, uint16_t ms);
 void wait_until_ns(Machine& m, uint64_t due_ns);
 // getch: waits until a code can be taken, and takes it.
 uint8_t wait_for_code(Machine& m);
-// kbhit: holds the frame rate, then gathers keys.
+// kbhit: holds the frame rate, then gathers keys; a key that comes ends the wait early.
 void pace_frame(Machine& m);
 
 // The loop under every wait: sleeps in real time until the machine clock reaches

@@ -204,6 +204,15 @@ TEST_F(Program, KeysTypedAheadEndTheTitleAndThenPlay)
     EXPECT_EQ(r.out, kTitle + score_line(0));
 }
 
+TEST_F(Program, AKeyScriptGivesTheSameTraceOnARealClockAsOnAVirtualOne)
+{
+    play("0:32 150:13");
+    const auto virtual_trace = trace;
+    ASSERT_EQ(count("kbhit = 1"), 1);
+    play("0:32 150:13", {}, {{"ZAPNIK_CLOCK", "real"}, {"ZAPNIK_FPS", "1000"}});
+    EXPECT_EQ(trace, virtual_trace);
+}
+
 TEST_F(Program, WaitingForAKeyThatCannotComeIsAnError)
 {
     const auto r = run(dir, {}, {{"ZAPNIK_CLOCK", "virtual"}});

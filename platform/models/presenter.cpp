@@ -9,12 +9,12 @@ namespace {
 
 constexpr int kTileWidth = 32;
 constexpr int kTileHeight = 16;
+// Target rows written from one expanded source row in one pass.
+constexpr int kMaxRowsAtOnce = 16;
 
-uint32_t blend(uint32_t p, uint32_t q, uint32_t w)
+bool same_format(const PixelFormat& a, const PixelFormat& b)
 {
-    const uint32_t lo = (((p & 0x00FF00FFu) * (256 - w) + (q & 0x00FF00FFu) * w) >> 8) & 0x00FF00FFu;
-    const uint32_t hi = (((p >> 8) & 0x00FF00FFu) * (256 - w) + ((q >> 8) & 0x00FF00FFu) * w) & 0xFF00FF00u;
-    return lo | hi;
+    return a.r_shift == b.r_shift && a.g_shift == b.g_shift && a.b_shift == b.b_shift && a.opaque == b.opaque;
 }
 
 }  // namespace
@@ -30,6 +30,10 @@ FrameLayout fit_frame(int window_w, int window_h, int src_w, int src_h)
     layout.scale_y = std::max(1, h / src_h);
     return layout;
 }
+
+Presenter::Presenter() : kernels_(best_present_kernels()) {}
+
+Presenter::Presenter(const PresentKernels* kernels) : kernels_(kernels) {}
 
 bool Presenter::reach(const std::vector<int>& first, const std::vector<int>& last, int s0, int s1,
                       int& out0, int& out1)
@@ -49,9 +53,8 @@ void Presenter::rebuild(const Frame& frame, const Target& target)
     src_h_ = frame.height;
     target_w_ = target.width;
     target_h_ = target.height;
-    colours_ = frame.colours;
     format_ = target.format;
-    for (int i = 0; i < 16; ++i) lut_[i] = format_.pack(colours_[i]);
+    set_colours(frame.colours);
     layout_ = fit_frame(target.width, target.height, frame.width, frame.height);
 
     // One axis. Target pixel o covers a stretch of the sharp (whole-multiple) picture; it
@@ -83,14 +86,92 @@ void Presenter::rebuild(const Frame& frame, const Target& target)
     };
     taps(layout_.area.w, src_w_, layout_.scale_x, columns_, col_first_, col_last_);
     taps(layout_.area.h, src_h_, layout_.scale_y, rows_, row_first_, row_last_);
+    repeat_x_ = layout_.area.w == src_w_ * layout_.scale_x ? layout_.scale_x : 0;
+    for (int o = 0; o < layout_.area.w && repeat_x_ > 0; ++o)
+        if (columns_[o].w != 0 || columns_[o].a != o / repeat_x_) repeat_x_ = 0;
     line_a_.resize(layout_.area.w);
     line_b_.resize(layout_.area.w);
-    shown_.assign(frame.pixels, frame.pixels + static_cast<std::size_t>(src_w_) * src_h_);
     valid_ = true;
+}
+
+void Presenter::set_colours(const std::array<Rgb, 16>& colours)
+{
+    colours_ = colours;
+    for (int i = 0; i < 16; ++i) table_.set(i, format_.pack(colours_[i]));
+}
+
+void Presenter::draw_all(const Frame& frame, const Target& target)
+{
+    draw(frame, target, 0, layout_.area.w, 0, layout_.area.h);
+    drawn_pixels_ = frame.pixels;
+    // A frame that says what changes never needs comparing, so needs no copy.
+    shown_valid_ = frame.changes == nullptr;
+    if (shown_valid_) shown_.assign(frame.pixels, frame.pixels + static_cast<std::size_t>(src_w_) * src_h_);
+}
+
+void Presenter::draw_source_rect(const Frame& frame, const Target& target, const Rect& r)
+{
+    const int x0 = std::max(r.x, 0), x1 = std::min(r.x + r.w, src_w_);
+    const int y0 = std::max(r.y, 0), y1 = std::min(r.y + r.h, src_h_);
+    if (x0 >= x1 || y0 >= y1) return;
+    int ox0, ox1, oy0, oy1;
+    if (!reach(col_first_, col_last_, x0, x1, ox0, ox1) || !reach(row_first_, row_last_, y0, y1, oy0, oy1)) return;
+    draw(frame, target, ox0, ox1 + 1, oy0, oy1 + 1);
+    changed_.push_back(Rect{layout_.area.x + ox0, layout_.area.y + oy0, ox1 + 1 - ox0, oy1 + 1 - oy0});
 }
 
 void Presenter::draw(const Frame& frame, const Target& target, int x0, int x1, int y0, int y1)
 {
+    if (kernels_ != nullptr && repeat_x_ > 0) draw_fast(frame, target, x0, x1, y0, y1);
+    else draw_plain(frame, target, x0, x1, y0, y1);
+}
+
+// Each source row expanded into the rows that show it alone, and at the source's width into
+// a spare line for the rows that mix it with its neighbour.
+void Presenter::draw_fast(const Frame& frame, const Target& target, int x0, int x1, int y0, int y1)
+{
+    const int k = repeat_x_;
+    const int sx0 = x0 / k, sx1 = (x1 + k - 1) / k;
+    x0 = sx0 * k;
+    const int n = sx1 - sx0;
+    uint32_t* base = target.pixels + static_cast<std::ptrdiff_t>(layout_.area.y) * target.pitch + layout_.area.x;
+    auto source_row = [&](int r) { return frame.pixels + static_cast<std::ptrdiff_t>(r) * src_w_ + sx0; };
+    int tag[2] = {-1, -1};
+    uint32_t* lines[2] = {line_a_.data(), line_b_.data()};
+    int older = 0;
+    auto line = [&](int src_row) -> const uint32_t* {
+        for (int i = 0; i < 2; ++i)
+            if (tag[i] == src_row) {
+                older = i ^ 1;
+                return lines[i];
+            }
+        const int i = older;
+        older ^= 1;
+        tag[i] = src_row;
+        uint32_t* out = lines[i];
+        kernels_->expand(source_row(src_row), n, 1, table_, &out, 1);
+        return out;
+    };
+    uint32_t* outs[kMaxRowsAtOnce];
+    for (int y = y0; y < y1;) {
+        const Tap r = rows_[y];
+        if (r.w == 0) {
+            int rows = 0;
+            for (; y < y1 && rows < kMaxRowsAtOnce && rows_[y].w == 0 && rows_[y].a == r.a; ++y, ++rows)
+                outs[rows] = base + static_cast<std::ptrdiff_t>(y) * target.pitch + x0;
+            kernels_->expand(source_row(r.a), n, k, table_, outs, rows);
+            continue;
+        }
+        const uint32_t* a = line(r.a);
+        const uint32_t* b = line(r.b);
+        kernels_->blend(a, b, r.w, base + static_cast<std::ptrdiff_t>(y) * target.pitch + x0, n, k);
+        ++y;
+    }
+}
+
+void Presenter::draw_plain(const Frame& frame, const Target& target, int x0, int x1, int y0, int y1)
+{
+    const uint32_t* lut = table_.pixel;
     uint32_t* base = target.pixels + static_cast<std::ptrdiff_t>(layout_.area.y) * target.pitch + layout_.area.x;
     // Source rows scaled across, the last two kept: most target rows show one again.
     int tag[2] = {-1, -1};
@@ -109,8 +190,8 @@ void Presenter::draw(const Frame& frame, const Target& target, int x0, int x1, i
         const uint8_t* row = frame.pixels + static_cast<std::ptrdiff_t>(src_row) * src_w_;
         for (int x = x0; x < x1; ++x) {
             const Tap c = columns_[x];
-            const uint32_t p = lut_[row[c.a] & 15];
-            out[x] = c.w ? blend(p, lut_[row[c.b] & 15], c.w) : p;
+            const uint32_t p = lut[row[c.a] & 15];
+            out[x] = c.w ? blend_pixel(p, lut[row[c.b] & 15], c.w) : p;
         }
         return out;
     };
@@ -124,7 +205,7 @@ void Presenter::draw(const Frame& frame, const Target& target, int x0, int x1, i
         }
         const uint32_t* a = line(r.a);
         const uint32_t* b = line(r.b);
-        for (int x = x0; x < x1; ++x) out[x] = blend(a[x], b[x], r.w);
+        for (int x = x0; x < x1; ++x) out[x] = blend_pixel(a[x], b[x], r.w);
     }
 }
 
@@ -133,11 +214,10 @@ const std::vector<Rect>& Presenter::present(const Frame& frame, const Target& ta
     changed_.clear();
     if (target.width <= 0 || target.height <= 0 || frame.width <= 0 || frame.height <= 0) return changed_;
 
-    const bool same = valid_ && !full && frame.width == src_w_ && frame.height == src_h_ &&
-                      target.width == target_w_ && target.height == target_h_ && frame.colours == colours_ &&
-                      target.format.r_shift == format_.r_shift && target.format.g_shift == format_.g_shift &&
-                      target.format.b_shift == format_.b_shift && target.format.opaque == format_.opaque;
-    if (!same) {
+    const bool same_geometry = valid_ && !full && frame.width == src_w_ && frame.height == src_h_ &&
+                               target.width == target_w_ && target.height == target_h_ &&
+                               same_format(target.format, format_);
+    if (!same_geometry) {
         rebuild(frame, target);
         const uint32_t black = format_.pack(Rgb{0, 0, 0});
         const Rect& a = layout_.area;
@@ -150,8 +230,23 @@ const std::vector<Rect>& Presenter::present(const Frame& frame, const Target& ta
                 std::fill(row + a.x + a.w, row + target.width, black);
             }
         }
-        draw(frame, target, 0, a.w, 0, a.h);
+        draw_all(frame, target);
         changed_.push_back(Rect{0, 0, target.width, target.height});
+        return changed_;
+    }
+    // New colours: only the lookup is made again, and the frame drawn; the bars stay.
+    const bool new_colours = frame.colours != colours_;
+    if (new_colours) set_colours(frame.colours);
+    const bool told = frame.changes != nullptr && frame.pixels == drawn_pixels_;
+    const bool known = told || (shown_valid_ && frame.pixels == drawn_pixels_);
+    if (new_colours || !known || (told && frame.changes->all())) {
+        draw_all(frame, target);
+        changed_.push_back(layout_.area);
+        return changed_;
+    }
+    if (told) {
+        for (const Rect& r : frame.changes->rects()) draw_source_rect(frame, target, r);
+        shown_valid_ = false;
         return changed_;
     }
 

@@ -1,7 +1,9 @@
 // Shows a 16-colour picture in a window: the display's 4:3 shape (so the 350- and 200-line
 // modes get tall pixels, as on a real monitor), sharp pixels by nearest-neighbour scaling
 // to the largest whole multiple that fits, then one smooth step to the window's size.
-// Only what changed since the last picture is drawn again.
+// Only what changed since the last frame is drawn again: the frame says where, or the
+// presenter finds it by comparing with what it drew. Whole-number scales across run through
+// SIMD loops where the CPU has them; everything else through plain per-pixel taps.
 #pragma once
 
 #include <array>
@@ -9,13 +11,11 @@
 #include <vector>
 
 #include "platform/models/colours.h"
+#include "platform/models/dirty_rects.h"
+#include "platform/models/rect.h"
+#include "platform/models/present_kernels.h"
 
 namespace pc {
-
-struct Rect {
-    int x = 0, y = 0, w = 0, h = 0;
-    bool operator==(const Rect&) const = default;
-};
 
 // Where a src_w x src_h picture goes in a window_w x window_h window: the largest 4:3 area,
 // centred, and the whole-number scales of the sharp step (at least 1).
@@ -43,6 +43,9 @@ struct Frame {
     int width = 0;
     int height = 0;
     std::array<Rgb, 16> colours{};
+    // Where pixels changed since this frame was last presented; null when unknown, and the
+    // presenter compares with what it drew. Colours are always compared.
+    const DirtyRects* changes = nullptr;
 };
 
 // A window's pixels: width x height, rows pitch pixels apart.
@@ -56,9 +59,15 @@ struct Target {
 
 class Presenter {
 public:
+    // Draws with the fastest loops this CPU runs.
+    Presenter();
+    // Draws with the given loops; null: the plain ones everywhere.
+    explicit Presenter(const PresentKernels* kernels);
+
     // Draws frame into target and answers the rectangles of target that changed (empty
     // when nothing did). Everything is drawn, bars included, when full is set, the target or
-    // the frame's size or colours changed, or nothing was drawn before.
+    // the frame's size changed, or nothing was drawn before; all of the frame when its
+    // colours changed.
     const std::vector<Rect>& present(const Frame& frame, const Target& target, bool full);
 
 private:
@@ -68,7 +77,15 @@ private:
     };
 
     void rebuild(const Frame& frame, const Target& target);
+    void set_colours(const std::array<Rgb, 16>& colours);
+    // The whole frame's area, remembered as drawn.
+    void draw_all(const Frame& frame, const Target& target);
+    // What source rectangle r reaches in the area, drawn and recorded as changed.
+    void draw_source_rect(const Frame& frame, const Target& target, const Rect& r);
+    // Area columns [x0, x1) of rows [y0, y1).
     void draw(const Frame& frame, const Target& target, int x0, int x1, int y0, int y1);
+    void draw_plain(const Frame& frame, const Target& target, int x0, int x1, int y0, int y1);
+    void draw_fast(const Frame& frame, const Target& target, int x0, int x1, int y0, int y1);
     // Target columns (or rows) [first, last] whose value reads source columns [s0, s1).
     static bool reach(const std::vector<int>& first, const std::vector<int>& last, int s0, int s1,
                       int& out0, int& out1);
@@ -77,11 +94,15 @@ private:
     FrameLayout layout_{};
     int src_w_ = 0, src_h_ = 0;
     int target_w_ = 0, target_h_ = 0;
-    std::array<uint32_t, 16> lut_{};
+    const PresentKernels* kernels_;
+    ColourTable table_{};
     std::array<Rgb, 16> colours_{};
     PixelFormat format_{};
     bool valid_ = false;
-    std::vector<uint8_t> shown_;          // the source as last drawn
+    int repeat_x_ = 0;  // each source column shows as this many whole columns; 0: not so
+    const uint8_t* drawn_pixels_ = nullptr;  // the frame last drawn
+    bool shown_valid_ = false;            // shown_ holds it
+    std::vector<uint8_t> shown_;          // the source as last drawn, when it came without changes
     std::vector<Tap> columns_, rows_;     // per target column / row of the area
     std::vector<int> col_first_, col_last_, row_first_, row_last_;  // per source column / row
     std::vector<uint32_t> line_a_, line_b_;

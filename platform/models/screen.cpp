@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace pc {
 namespace {
 
@@ -39,6 +43,7 @@ inline uint64_t eight_pixels(uint8_t plane3, uint8_t plane2, uint8_t plane1, uin
            kSpread.plane[3][plane3];
 }
 
+#if !defined(__SSE2__)
 constexpr uint64_t kHighBits = 0x8080808080808080ull;
 
 // The high bit of each byte of lane that equals c.
@@ -47,6 +52,7 @@ inline uint64_t matching_bytes(uint64_t lane, uint8_t c)
     const uint64_t x = lane ^ (0x0101010101010101ull * c);
     return ~(((x & 0x7F7F7F7F7F7F7F7Full) + 0x7F7F7F7F7F7F7F7Full) | x) & kHighBits;
 }
+#endif
 
 }  // namespace
 
@@ -57,6 +63,7 @@ void Screen::start(const GraphicsMode& mode)
     height_ = mode.height;
     pixels_.assign(static_cast<std::size_t>(kModeWidth) * static_cast<std::size_t>(height_), 0);
     palette_ = mode.default_palette;
+    changes_.add_all();
     ++version_;
 }
 
@@ -65,6 +72,13 @@ void Screen::stop()
     active_ = false;
     height_ = 0;
     pixels_.clear();
+    changes_.add_all();
+    ++version_;
+}
+
+void Screen::touch_all()
+{
+    changes_.add_all();
     ++version_;
 }
 
@@ -153,6 +167,7 @@ void Screen::put_image(int x, int y, const uint8_t* image, std::size_t image_byt
         for (int r = 0; r < rows; ++r)
             combine_plane_row(rows_at + static_cast<std::size_t>(r) * row_bytes, plane_row, width, row(y + r) + x, op);
     }
+    changes_.add(Rect{x, y, width, rows});
     ++version_;
 }
 
@@ -160,6 +175,7 @@ void Screen::put_pixel(int x, int y, int colour)
 {
     if (!on_screen(x, y)) return;
     row(y)[x] = static_cast<uint8_t>(colour & 15);
+    changes_.add(Rect{x, y, 1, 1});
     ++version_;
 }
 
@@ -173,6 +189,11 @@ void Screen::draw_line(int x1, int y1, int x2, int y2, int colour)
 {
     if (!active_) return;
     const uint8_t c = static_cast<uint8_t>(colour & 15);
+    {  // the line's box, cut at the edges
+        const int x0 = std::max(std::min(x1, x2), 0), x1_ = std::min(std::max(x1, x2), width() - 1);
+        const int y0 = std::max(std::min(y1, y2), 0), y1_ = std::min(std::max(y1, y2), height_ - 1);
+        changes_.add(Rect{x0, y0, x1_ - x0 + 1, y1_ - y0 + 1});
+    }
     const int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
     const int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
     int err = dx + dy;
@@ -195,52 +216,95 @@ void Screen::flood_fill(int x, int y, int fill_colour, int border_colour)
 
     const int w = width();
     fill_seeds_.clear();
-    fill_seeds_.push_back(static_cast<uint32_t>(y) << 16 | static_cast<uint32_t>(x));
+    fill_seeds_.push_back(FillSeed{static_cast<int16_t>(x), static_cast<int16_t>(y), -1, 0, -1, -1});
     bool first = true;
+    Rect touched{};
     while (!fill_seeds_.empty()) {
-        const uint32_t seed = fill_seeds_.back();
+        const FillSeed seed = fill_seeds_.back();
         fill_seeds_.pop_back();
-        const int sy = static_cast<int>(seed >> 16);
-        const int sx = static_cast<int>(seed & 0xFFFF);
+        const int sy = seed.y;
+        const int sx = seed.x;
         uint8_t* line = row(sy);
         // A seed reached from above or below that has been filled since it was pushed is done.
         if (line[sx] == border || (!first && line[sx] == fill)) continue;
         first = false;
 
         // The span runs sideways to the nearest border pixels or the edges.
+        // The border pixels stay as they are while the fill colour differs from theirs, so a
+        // right end found when the seed was pushed still holds.
         const void* before = memrchr(line, border, static_cast<std::size_t>(sx));
-        const void* after = std::memchr(line + sx, border, static_cast<std::size_t>(w - sx));
         const int left = before ? static_cast<int>(static_cast<const uint8_t*>(before) - line) + 1 : 0;
-        const int right = after ? static_cast<int>(static_cast<const uint8_t*>(after) - line) - 1 : w - 1;
+        int right = seed.right;
+        if (right < 0 || fill == border) {
+            const void* after = std::memchr(line + sx, border, static_cast<std::size_t>(w - sx));
+            right = after ? static_cast<int>(static_cast<const uint8_t*>(after) - line) - 1 : w - 1;
+        }
         std::memset(line + left, fill, static_cast<std::size_t>(right - left + 1));
+        touched = bounding(touched, Rect{left, sy, right - left + 1, 1});
 
-        for (const int ny : {sy - 1, sy + 1})
-            if (ny >= 0 && ny < height_) push_open_runs(row(ny), ny, left, right, fill, border);
+        const FillSeed parent{0, 0, static_cast<int16_t>(sy), static_cast<int16_t>(left), static_cast<int16_t>(right), -1};
+        for (const int ny : {sy - 1, sy + 1}) {
+            if (ny < 0 || ny >= height_) continue;
+            if (ny != seed.parent_y) {
+                push_open_runs(row(ny), ny, left, right, fill, border, parent);
+                continue;
+            }
+            // The span this one came from is filled already: only what lies beyond it.
+            if (left < seed.parent_left)
+                push_open_runs(row(ny), ny, left, std::min<int>(right, seed.parent_left - 1), fill, border, parent);
+            if (right > seed.parent_right)
+                push_open_runs(row(ny), ny, std::max<int>(left, seed.parent_right + 1), right, fill, border, parent);
+        }
     }
+    changes_.add(touched);
     ++version_;
 }
 
-// One seed for each run of pixels in [left, right] of row y that are neither border nor fill.
-// Eight pixels at a time: stretches that are all open or all closed are passed in one step.
-void Screen::push_open_runs(const uint8_t* line, int y, int left, int right, uint8_t fill, uint8_t border)
+namespace {
+
+// The first of line[from, to) that is neither a nor b; to when there is none.
+int first_other(const uint8_t* line, int from, int to, uint8_t a, uint8_t b)
 {
-    const uint32_t row_bits = static_cast<uint32_t>(y) << 16;
-    bool in_run = false;
-    int x = left;
-    while (x <= right) {
-        if (x + 8 <= right + 1) {
+    int x = from;
+#if defined(__SSE2__)
+    const __m128i va = _mm_set1_epi8(static_cast<char>(a)), vb = _mm_set1_epi8(static_cast<char>(b));
+    for (; x + 16 <= to; x += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + x));
+        const int same = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(v, vb)));
+        if (same != 0xFFFF) return x + std::countr_zero(static_cast<unsigned>(~same & 0xFFFF));
+    }
+#else
+    if constexpr (std::endian::native == std::endian::little)
+        for (; x + 8 <= to; x += 8) {
             uint64_t lane;
             std::memcpy(&lane, line + x, 8);
-            const uint64_t closed = matching_bytes(lane, border) | matching_bytes(lane, fill);
-            if (closed == (in_run ? 0 : kHighBits)) {
-                x += 8;
-                continue;
-            }
+            const uint64_t other = ~(matching_bytes(lane, a) | matching_bytes(lane, b)) & kHighBits;
+            if (other != 0) return x + std::countr_zero(other) / 8;
         }
-        const bool open = line[x] != border && line[x] != fill;
-        if (open && !in_run) fill_seeds_.push_back(row_bits | static_cast<uint32_t>(x));
-        in_run = open;
-        ++x;
+#endif
+    for (; x < to; ++x)
+        if (line[x] != a && line[x] != b) return x;
+    return to;
+}
+
+}  // namespace
+
+// One seed for each span of row y (pixels up to a border) that has a pixel in [left, right]
+// that is neither border nor fill: the first such pixel. The rest of that span up to its
+// border is passed over at once, since filling the seed's span fills it.
+void Screen::push_open_runs(const uint8_t* line, int y, int left, int right, uint8_t fill, uint8_t border,
+                            const FillSeed& parent)
+{
+    const int w = width();
+    int x = left;
+    while (x <= right) {
+        x = first_other(line, x, right + 1, border, fill);
+        if (x > right) return;
+        const void* after = std::memchr(line + x, border, static_cast<std::size_t>(w - x));
+        const int end = after ? static_cast<int>(static_cast<const uint8_t*>(after) - line) : w;
+        fill_seeds_.push_back(FillSeed{static_cast<int16_t>(x), static_cast<int16_t>(y), parent.parent_y,
+                                       parent.parent_left, parent.parent_right, static_cast<int16_t>(end - 1)});
+        x = end + 1;
     }
 }
 
@@ -248,6 +312,7 @@ void Screen::set_palette(int entry, int value)
 {
     if (entry < 0 || entry > 15 || value < 0) return;
     palette_[static_cast<std::size_t>(entry)] = static_cast<uint8_t>(value & 63);
+    changes_.add_all();
     ++version_;
 }
 

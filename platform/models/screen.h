@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/models/adapter.h"
+#include "platform/models/dirty_rects.h"
 #include "platform/models/picture_layout.h"
 
 namespace pc {
@@ -29,13 +30,18 @@ public:
     int max_y() const { return active_ ? height_ - 1 : 0; }
     const GraphicsMode& mode() const { return mode_; }
 
-    // Row-major colour numbers, width() * height() bytes.
+    // Row-major colour numbers, width() * height() bytes. Writes through the mutable pointer
+    // are not recorded in changes(): whoever writes there calls touch_all().
     const uint8_t* pixels() const { return pixels_.data(); }
     uint8_t* pixels() { return pixels_.data(); }
     const std::array<uint8_t, 16>& palette() const { return palette_; }
 
     // Grows by one whenever a pixel or the palette may have changed; displays redraw on change.
     uint64_t version() const { return version_; }
+    // Where pixels (or, as everything, the palette) changed since clear_changes().
+    const DirtyRects& changes() const { return changes_; }
+    void clear_changes() { changes_.clear(); }
+    void touch_all();
 
     // Puts a picture (header words and plane rows) with its top-left corner at (x, y).
     // Left out whole when it starts off the screen or passes the right edge; cut at the bottom.
@@ -64,8 +70,17 @@ private:
     static constexpr std::size_t kDecodedPictureBytes = 4096;
     const uint8_t* decoded_pixels(const uint8_t* image, std::size_t bytes, int width, int height);
 
+    // A place to fill from, and the span of the row it was reached from (parent_y -1: none).
+    // right: the last pixel before the border on the seed's right, when known (else -1).
+    struct FillSeed {
+        int16_t x, y;
+        int16_t parent_y, parent_left, parent_right;
+        int16_t right;
+    };
+
     bool on_screen(int x, int y) const { return x >= 0 && y >= 0 && x < width() && y < height_; }
-    void push_open_runs(const uint8_t* line, int y, int left, int right, uint8_t fill, uint8_t border);
+    void push_open_runs(const uint8_t* line, int y, int left, int right, uint8_t fill, uint8_t border,
+                        const FillSeed& parent);
     uint8_t* row(int y) { return pixels_.data() + static_cast<std::size_t>(y) * kModeWidth; }
 
     bool active_ = false;
@@ -74,9 +89,10 @@ private:
     std::vector<uint8_t> pixels_;
     std::array<uint8_t, 16> palette_{};
     uint64_t version_ = 0;
-    std::vector<uint32_t> fill_seeds_;  // reused by flood_fill: y << 16 | x
+    std::vector<FillSeed> fill_seeds_;  // reused by flood_fill
     std::array<DecodedPicture, 4> decoded_;
     std::size_t next_decoded_ = 0;
+    DirtyRects changes_;
 };
 
 }  // namespace pc

@@ -105,8 +105,10 @@ public:
 
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
-        if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11)
-            x11_fd_ = ConnectionNumber(info.info.x11.display);
+        if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
+            x11_display_ = info.info.x11.display;
+            x11_fd_ = ConnectionNumber(x11_display_);
+        }
 
         console_ = std::make_shared<Console>();
         console_->follow_mode(m);
@@ -126,11 +128,25 @@ public:
         return true;
     }
 
+    // Shows what changed, then takes the events, the ones that came while it was shown too;
+    // what they change is shown at once.
     void pump(Machine& m) override
     {
+        present(m, false);
+        if (!quiet_) quiet_ = !events_may_wait();
+        if (quiet_) return;
         SDL_Event e;
         while (SDL_PollEvent(&e)) handle(m, e);
         present(m, false);
+    }
+
+    // On X11, every event of SDL's comes from the X connection: with none queued there or in
+    // SDL, a pump of SDL's events (several calls to the system) would find nothing. Looking
+    // sends what waits to be sent and reads once.
+    bool events_may_wait()
+    {
+        return x11_display_ == nullptr || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) ||
+               XEventsQueued(x11_display_, QueuedAfterFlush) > 0;
     }
 
     void idle_until(Machine& m, uint64_t deadline_ns, int watch_fd) override
@@ -156,15 +172,20 @@ public:
             return;
         }
 
-        SDL_PumpEvents();
-        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
         if (x11_fd_ >= 0) {
+            // Events that X already read (while the picture was sent, say) wait in its queue,
+            // where polling the connection cannot see them; pump() has just looked there
+            // unless something was drawn since.
+            if (!quiet_ && events_may_wait()) return;
             pollfd fds[2] = {{x11_fd_, POLLIN, 0}, {watch_fd, POLLIN, 0}};
             const timespec ts = timespec_of_ns(static_cast<uint64_t>(std::max<int64_t>(left_ns, 0)));
-            ppoll(fds, watch_fd >= 0 ? 2 : 1, left_ns < 0 ? nullptr : &ts, nullptr);
+            // Nothing came while asleep: X's queue is as empty as it was when last looked at.
+            quiet_ = ppoll(fds, watch_fd >= 0 ? 2 : 1, left_ns < 0 ? nullptr : &ts, nullptr) == 0;
             return;
         }
         // Other video drivers: wait for their events in slices, looking at watch_fd between.
+        SDL_PumpEvents();
+        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
         const int slice_ms = left_ns < 0 ? 10 : static_cast<int>(std::min<int64_t>(10, left_ns / static_cast<int64_t>(kMs)));
         if (watch_fd >= 0) {
             pollfd p{watch_fd, POLLIN, 0};
@@ -185,6 +206,7 @@ public:
         // A key typed after the one that ended play closes it, even when both came in one
         // batch of events (the program was busy, say with fullscreen switches); what is left
         // of the ending key, and a held key's repeats, do not.
+        quiet_ = false;
         m.keys.drop_current();
         last_screen_ = true;
         sleep_serviced(m, kForeverNs, true);
@@ -225,7 +247,7 @@ private:
         console_->follow_mode(m);
         if (m.screen.active())
             return Frame{m.screen.pixels(), m.screen.width(), m.screen.height(),
-                         palette_rgb(m.screen.mode(), m.screen.palette())};
+                         palette_rgb(m.screen.mode(), m.screen.palette()), &m.screen.changes()};
         if (text_pixels_.empty() || console_->text.version() != text_rendered_) {
             text_pixels_.resize(TextScreen::kPixelWidth * TextScreen::kPixelHeight);
             console_->text.render(text_pixels_.data());
@@ -247,10 +269,13 @@ private:
         }
         const bool changed = redraw_all_ || graphics != shown_graphics_ || version != shown_version_;
         if (!changed && !now) return;
-        if (!now && !redraw_all_ && std::chrono::steady_clock::now() - last_present_ < kPresentInterval) {
+        // A switch between text and graphics is shown at once: it is what a key leads to.
+        const bool switched = graphics != shown_graphics_;
+        if (!now && !redraw_all_ && !switched && std::chrono::steady_clock::now() - last_present_ < kPresentInterval) {
             pending_ = true;
             return;
         }
+        quiet_ = false;  // what follows talks to X, and may read events
         SDL_Surface* surface = SDL_GetWindowSurface(window_);
         if (surface == nullptr) {  // nothing to draw on now; all of it when there is
             pending_ = false;
@@ -282,6 +307,7 @@ private:
             SDL_BlitSurface(shadow_, &sdl_rects_.back(), surface, &sdl_rects_.back());
         if (!sdl_rects_.empty())
             SDL_UpdateWindowSurfaceRects(window_, sdl_rects_.data(), static_cast<int>(sdl_rects_.size()));
+        if (graphics) m.screen.clear_changes();
         shown_graphics_ = graphics;
         shown_version_ = version;
         redraw_all_ = false;
@@ -309,6 +335,7 @@ private:
     {
         const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN;
         SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        quiet_ = false;
         redraw_all_ = true;
     }
 
@@ -342,6 +369,9 @@ private:
 
     SDL_Window* window_ = nullptr;
     SDL_Surface* shadow_ = nullptr;
+    ::Display* x11_display_ = nullptr;
+    // X's queue was found empty, and since then nothing was sent to X nor came from it.
+    bool quiet_ = false;
     int x11_fd_ = -1;
     std::shared_ptr<Console> console_;
     std::vector<uint8_t> text_pixels_;

@@ -174,3 +174,41 @@ TEST(Presenter, NewColoursOrSizeDrawEverything)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Presenter, NewColoursRedrawTheAreaAloneAndToldChangesAreAllThatIsDrawn)
+{
+    std::vector<uint8_t> src(640 * 480, 1);
+    pc::DirtyRects changes;
+    pc::Frame frame{src.data(), 640, 480, some_colours(), &changes};
+    Window win(1000, 600);  // bars left and right of an 800 x 600 area
+    pc::Presenter p;
+    p.present(frame, win.target(), false);
+
+    const uint32_t marker = 0x12345678;
+    win.px[10] = marker;  // in the left bar: a new colour must leave the bars alone
+    frame.colours[1] = pc::Rgb{9, 8, 7};
+    const auto changed = p.present(frame, win.target(), false);
+    ASSERT_EQ(changed.size(), 1u);
+    EXPECT_EQ(changed[0], (Rect{100, 0, 800, 600}));
+    EXPECT_EQ(win.px[10], marker);
+    EXPECT_EQ(win.at(500, 300), pc::PixelFormat{}.pack({9, 8, 7}));
+    win.px[10] = pc::PixelFormat{}.pack({0, 0, 0});
+
+    // Changes it is not told of are not looked for; those it is told of are drawn.
+    src[100 * 640 + 100] = 2;
+    EXPECT_TRUE(p.present(frame, win.target(), false).empty());
+    src[200 * 640 + 300] = 3;
+    changes.add(Rect{300, 200, 1, 1});
+    changes.add(Rect{100, 100, 1, 1});
+    const auto told = p.present(frame, win.target(), false);
+    ASSERT_EQ(told.size(), 2u);
+    for (const Rect& r : told) EXPECT_LE(r.area(), 4);
+    Window fresh(1000, 600);
+    pc::Presenter q;
+    q.present(frame, fresh.target(), false);
+    EXPECT_EQ(win.px, fresh.px);
+}
+
+}  // namespace
