@@ -17,6 +17,33 @@ bool same_format(const PixelFormat& a, const PixelFormat& b)
     return a.r_shift == b.r_shift && a.g_shift == b.g_shift && a.b_shift == b.b_shift && a.opaque == b.opaque;
 }
 
+// Source rows made into target pixels, the last two kept: most target rows show one again.
+class RowPair {
+public:
+    RowPair(uint32_t* a, uint32_t* b) : lines_{a, b} {}
+
+    // The pixels of src_row, made by make(out) when neither kept row is that one.
+    template <class Make>
+    const uint32_t* get(int src_row, Make make)
+    {
+        for (int i = 0; i < 2; ++i)
+            if (tag_[i] == src_row) {
+                older_ = i ^ 1;  // keep the one just used
+                return lines_[i];
+            }
+        const int i = older_;
+        older_ ^= 1;
+        tag_[i] = src_row;
+        make(lines_[i]);
+        return lines_[i];
+    }
+
+private:
+    uint32_t* lines_[2];
+    int tag_[2] = {-1, -1};
+    int older_ = 0;
+};
+
 }  // namespace
 
 FrameLayout fit_frame(int window_w, int window_h, int src_w, int src_h)
@@ -136,21 +163,9 @@ void Presenter::draw_fast(const Frame& frame, const Target& target, int x0, int 
     const int n = sx1 - sx0;
     uint32_t* base = target.pixels + static_cast<std::ptrdiff_t>(layout_.area.y) * target.pitch + layout_.area.x;
     auto source_row = [&](int r) { return frame.pixels + static_cast<std::ptrdiff_t>(r) * src_w_ + sx0; };
-    int tag[2] = {-1, -1};
-    uint32_t* lines[2] = {line_a_.data(), line_b_.data()};
-    int older = 0;
-    auto line = [&](int src_row) -> const uint32_t* {
-        for (int i = 0; i < 2; ++i)
-            if (tag[i] == src_row) {
-                older = i ^ 1;
-                return lines[i];
-            }
-        const int i = older;
-        older ^= 1;
-        tag[i] = src_row;
-        uint32_t* out = lines[i];
-        kernels_->expand(source_row(src_row), n, 1, table_, &out, 1);
-        return out;
+    RowPair cache(line_a_.data(), line_b_.data());
+    auto line = [&](int src_row) {
+        return cache.get(src_row, [&](uint32_t* out) { kernels_->expand(source_row(src_row), n, 1, table_, &out, 1); });
     };
     uint32_t* outs[kMaxRowsAtOnce];
     for (int y = y0; y < y1;) {
@@ -173,27 +188,16 @@ void Presenter::draw_plain(const Frame& frame, const Target& target, int x0, int
 {
     const uint32_t* lut = table_.pixel;
     uint32_t* base = target.pixels + static_cast<std::ptrdiff_t>(layout_.area.y) * target.pitch + layout_.area.x;
-    // Source rows scaled across, the last two kept: most target rows show one again.
-    int tag[2] = {-1, -1};
-    uint32_t* lines[2] = {line_a_.data(), line_b_.data()};
-    int older = 0;
-    auto line = [&](int src_row) -> const uint32_t* {
-        for (int i = 0; i < 2; ++i)
-            if (tag[i] == src_row) {
-                older = i ^ 1;  // keep the one just used
-                return lines[i];
+    RowPair cache(line_a_.data(), line_b_.data());
+    auto line = [&](int src_row) {
+        return cache.get(src_row, [&](uint32_t* out) {
+            const uint8_t* row = frame.pixels + static_cast<std::ptrdiff_t>(src_row) * src_w_;
+            for (int x = x0; x < x1; ++x) {
+                const Tap c = columns_[x];
+                const uint32_t p = lut[row[c.a] & 15];
+                out[x] = c.w ? blend_pixel(p, lut[row[c.b] & 15], c.w) : p;
             }
-        const int i = older;
-        older ^= 1;
-        tag[i] = src_row;
-        uint32_t* out = lines[i];
-        const uint8_t* row = frame.pixels + static_cast<std::ptrdiff_t>(src_row) * src_w_;
-        for (int x = x0; x < x1; ++x) {
-            const Tap c = columns_[x];
-            const uint32_t p = lut[row[c.a] & 15];
-            out[x] = c.w ? blend_pixel(p, lut[row[c.b] & 15], c.w) : p;
-        }
-        return out;
+        });
     };
     for (int y = y0; y < y1; ++y) {
         uint32_t* out = base + static_cast<std::ptrdiff_t>(y) * target.pitch;
