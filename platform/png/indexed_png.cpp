@@ -99,6 +99,9 @@ bool write_png_file(const std::string& path, const Layout& layout, WriteState& s
     return true;
 }
 
+// More than any ancillary chunk of a picture for 16 colours holds.
+constexpr png_alloc_size_t kMaxChunkBytes = 8u << 20;
+
 struct ReadState {
     std::vector<uint8_t> bytes;  // the decoded rows, back to back
     std::vector<png_bytep> rows;
@@ -123,6 +126,9 @@ bool read_png_rows(std::FILE* file, PngImage& image, ReadState& state, PngErrors
     }
     png_init_io(png, file);
     png_set_sig_bytes(png, 8);
+    // A chunk's length is what its file says: without a bound, a few bytes that claim a
+    // gigabyte of text get a gigabyte allocated before the read finds them missing.
+    png_set_chunk_malloc_max(png, kMaxChunkBytes);
 #ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
     // A fuzzer's changed bytes would almost never pass the checksums: take them as they are.
     png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);

@@ -14,13 +14,20 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
-    // Pictures of more than a million pixels are left out: each would take hundreds of
-    // megabytes under the sanitizers, and their rows are read as any others are.
+    // Pictures of more than 131,072 pixels (twice the backdrop) are left out: their rows are
+    // read as any others are, and under the sanitizers the memory that many large pictures
+    // leave cached by the allocator grows past the fuzzer's limit within a minute.
     if (size >= 24) {
         const auto be32 = [&](std::size_t at) {
             return static_cast<uint64_t>(data[at]) << 24 | data[at + 1] << 16 | data[at + 2] << 8 | data[at + 3];
         };
-        if (be32(16) * be32(20) > (1u << 20)) return 0;
+        if (be32(16) * be32(20) > (1u << 17)) return 0;
+        // So are chunks that claim to be longer than the whole input: with the checksums
+        // ignored, the reader takes such a claim at its word and allocates a gigabyte for
+        // it, where a checked file ends at the first bad checksum. A short file is still
+        // fuzzed, as the last chunk of an input that ends early.
+        for (std::size_t at = 8; at + 8 <= size; at += 12 + be32(at))
+            if (be32(at) > size) return 0;
     }
     // The reader takes a file name: the bytes go into a file in memory.
     static const int fd = memfd_create("png-fuzz", 0);
