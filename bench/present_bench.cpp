@@ -60,6 +60,18 @@ void BM_PresentWholeFrame(benchmark::State& state)
 }
 BENCHMARK(BM_PresentWholeFrame)->Arg(480)->Arg(350)->Arg(200);
 
+// Nine 24 x 16 bugs drawn in new places, by XOR, with the rectangles they changed.
+void move_nine_bugs(uint8_t* px, pc::DirtyRects& changes, int frame)
+{
+    changes.clear();
+    for (int b = 0; b < 9; ++b) {
+        const int x0 = (b * 67 + frame) % 600, y0 = (b * 47 + frame) % 460;
+        for (int y = y0; y < y0 + 16; ++y)
+            for (int x = x0; x < x0 + 24; ++x) px[y * 640 + x] ^= 9;
+        changes.add(pc::Rect{x0, y0, 24, 16});
+    }
+}
+
 // A frame of play: nine 24 x 16 bugs move. told: the frame says which rectangles changed,
 // as the screen records them for the window; otherwise the presenter compares tiles, as it
 // does for the text screen.
@@ -75,13 +87,7 @@ void present_nine_bugs(benchmark::State& state, bool told)
     int frame = 0;
     for (auto _ : state) {
         ++frame;
-        changes.clear();
-        for (int b = 0; b < 9; ++b) {
-            const int x0 = (b * 67 + frame) % 600, y0 = (b * 47 + frame) % 460;
-            for (int y = y0; y < y0 + 16; ++y)
-                for (int x = x0; x < x0 + 24; ++x) px[y * 640 + x] ^= 9;
-            changes.add(pc::Rect{x0, y0, 24, 16});
-        }
+        move_nine_bugs(px.data(), changes, frame);
         benchmark::DoNotOptimize(presenter.present(pic, target, false).data());
     }
 }
@@ -100,13 +106,7 @@ void BM_NineBugPixelsBaseline(benchmark::State& state)
     int frame = 0;
     for (auto _ : state) {
         ++frame;
-        changes.clear();
-        for (int b = 0; b < 9; ++b) {
-            const int x0 = (b * 67 + frame) % 600, y0 = (b * 47 + frame) % 460;
-            for (int y = y0; y < y0 + 16; ++y)
-                for (int x = x0; x < x0 + 24; ++x) px[y * 640 + x] ^= 9;
-            changes.add(pc::Rect{x0, y0, 24, 16});
-        }
+        move_nine_bugs(px.data(), changes, frame);
         benchmark::DoNotOptimize(px.data());
         benchmark::DoNotOptimize(changes.rects().data());
     }
