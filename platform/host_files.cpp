@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "platform/build_info.h"
+#include "platform/models/output_file.h"
 
 namespace fs = std::filesystem;
 
@@ -43,11 +44,7 @@ std::string installed_data_folder()
 int open_host(const char* path, FileAccess access)
 {
     const int mode = access == FileAccess::read ? O_RDONLY : access == FileAccess::write ? O_WRONLY : O_RDWR;
-    const int fd = ::open(path, mode | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return -1;
-    const int flags = fcntl(fd, F_GETFL);
-    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    return fd;
+    return open_without_blocking(path, mode);
 }
 
 }  // namespace

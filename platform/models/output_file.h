@@ -7,6 +7,10 @@
 
 namespace pc {
 
+// open(path, flags, mode) that never waits for a FIFO's other end; the descriptor blocks as
+// usual afterwards. -1 with errno set when it cannot be opened.
+int open_without_blocking(const char* path, int flags, unsigned mode = 0);
+
 // Creates or truncates path for writing; -1 with the reason in error when it cannot, also
 // for a FIFO that no program has open for reading. The descriptor blocks as usual afterwards.
 int open_output_file(const std::string& path, std::string& error);
