@@ -76,12 +76,6 @@ void Screen::stop()
     ++version_;
 }
 
-void Screen::touch_all()
-{
-    changes_.add_all();
-    ++version_;
-}
-
 namespace {
 
 // One pixel row of a picture from its four plane rows (plane 3 first), combined into dest.

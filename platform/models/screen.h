@@ -31,7 +31,7 @@ public:
     const GraphicsMode& mode() const { return mode_; }
 
     // Row-major colour numbers, width() * height() bytes. Writes through the mutable pointer
-    // are not recorded in changes(): whoever writes there calls touch_all().
+    // (tests that set up a screen) are not recorded in changes() or version().
     const uint8_t* pixels() const { return pixels_.data(); }
     uint8_t* pixels() { return pixels_.data(); }
     const std::array<uint8_t, 16>& palette() const { return palette_; }
@@ -41,7 +41,6 @@ public:
     // Where pixels (or, as everything, the palette) changed since clear_changes().
     const DirtyRects& changes() const { return changes_; }
     void clear_changes() { changes_.clear(); }
-    void touch_all();
 
     // Puts a picture (header words and plane rows) with its top-left corner at (x, y).
     // Left out whole when it starts off the screen or passes the right edge; cut at the bottom.
