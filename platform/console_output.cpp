@@ -9,23 +9,9 @@
 #include <string>
 
 #include "platform/models/cp437.h"
+#include "platform/models/output_file.h"
 
 namespace pc {
-namespace {
-
-void write_all(int fd, const char* p, std::size_t n)
-{
-    while (n > 0) {
-        const ssize_t w = ::write(fd, p, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return;  // a closed or full output loses text but never stops the program
-        p += w;
-        n -= static_cast<std::size_t>(w);
-    }
-}
-
-}  // namespace
-
 bool is_utf8_terminal(int fd)
 {
     if (!isatty(fd)) return false;
@@ -33,13 +19,14 @@ bool is_utf8_terminal(int fd)
     return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 }
 
+// A closed or full standard output loses text but never stops the program.
 void ConsoleOutput::write(std::string_view bytes) const
 {
     if (utf8) {
         const std::string text = cp437_bytes_to_utf8(bytes);
-        write_all(1, text.data(), text.size());
+        write_all(1, text);
     } else {
-        write_all(1, bytes.data(), bytes.size());
+        write_all(1, bytes);
     }
     for (const auto& sink : text_sinks) sink(bytes);
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/machine.h"
+#include "platform/models/output_file.h"
 
 namespace pc {
 namespace {
@@ -35,12 +36,7 @@ ssize_t write_error(void*, const char* bytes, size_t size)
         converted = with_cr_lf(text);
         text = converted;
     }
-    while (!text.empty()) {
-        const ssize_t n = ::write(STDERR_FILENO, text.data(), text.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;  // a closed standard error loses the text, never the program
-        text.remove_prefix(static_cast<std::size_t>(n));
-    }
+    write_all(STDERR_FILENO, text);  // a closed standard error loses the text, never the program
     return static_cast<ssize_t>(size);
 }
 

@@ -36,19 +36,10 @@ void Trace::write_line(const char* format, ...)
     if (n < 0) return;
     if (n > static_cast<int>(sizeof text) - 2) n = static_cast<int>(sizeof text) - 2;
     text[n++] = '\n';
-    const char* p = text;
-    while (n > 0) {
-        const ssize_t written = ::write(fd_, p, static_cast<size_t>(n));
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) {
-            const char* why = written < 0 ? std::strerror(errno) : "nothing was written";
-            std::fprintf(stderr, "zapnik: cannot write the trace file '%s': %s; tracing stops here\n",
-                         shown_text(path_).c_str(), why);
-            close();
-            return;
-        }
-        p += written;
-        n -= static_cast<int>(written);
+    if (!write_all(fd_, std::string_view(text, static_cast<std::size_t>(n)))) {
+        std::fprintf(stderr, "zapnik: cannot write the trace file '%s': %s; tracing stops here\n",
+                     shown_text(path_).c_str(), std::strerror(errno));
+        close();
     }
 }
 

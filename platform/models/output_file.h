@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace pc {
 
@@ -17,6 +18,10 @@ int open_output_file(const std::string& path, std::string& error);
 
 // The same as a stdio stream ("wb"); null with the reason in error.
 std::FILE* open_output_stream(const std::string& path, std::string& error);
+
+// Writes all of bytes to fd, again after a signal cuts a write short; false with errno set
+// when the output takes no more.
+bool write_all(int fd, std::string_view bytes);
 
 // Whether path names an existing FIFO.
 bool is_fifo(const std::string& path);
