@@ -3,7 +3,6 @@
 // background colour (0) clear, so the pixels stay sharp.
 //   icon_gen png PICTURE.png SIZE OUT.png    a square icon of SIZE pixels
 //   icon_gen cpp PICTURE.png SIZE OUT.cpp    the same pixels as a table for the window
-#include <png.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -37,16 +36,6 @@ std::vector<uint8_t> icon_pixels(const pc::PngImage& picture, int size)
     return rgba;
 }
 
-bool write_png(const std::string& path, int size, const std::vector<uint8_t>& rgba)
-{
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(size);
-    image.height = static_cast<png_uint_32>(size);
-    image.format = PNG_FORMAT_RGBA;
-    return png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr) != 0;
-}
-
 bool write_cpp(const std::string& path, int size, const std::vector<uint8_t>& rgba)
 {
     std::ofstream out(path);
@@ -74,7 +63,12 @@ int main(int argc, char** argv)
         return 1;
     }
     const auto rgba = icon_pixels(picture, size);
-    const bool ok = kind == "png" ? write_png(argv[4], size, rgba) : kind == "cpp" && write_cpp(argv[4], size, rgba);
-    if (!ok) std::fprintf(stderr, "icon_gen: cannot write %s\n", argv[4]);
-    return ok ? 0 : 1;
+    if (kind == "png") {
+        if (pc::write_rgba_png(argv[4], size, size, rgba, error)) return 0;
+        std::fprintf(stderr, "icon_gen: %s\n", error.c_str());
+        return 1;
+    }
+    if (kind == "cpp" && write_cpp(argv[4], size, rgba)) return 0;
+    std::fprintf(stderr, "icon_gen: cannot write %s\n", argv[4]);
+    return 1;
 }

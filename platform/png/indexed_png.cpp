@@ -43,10 +43,13 @@ struct WriteState {
     std::vector<uint8_t> pixels;
 };
 
-// The picture's form in the file: 4-bit palette indices (one byte each in the rows) or 8-bit RGB.
+// The picture's form in the file: 4-bit palette indices (one byte each in the rows), or
+// 8-bit RGB or RGBA.
+enum class PixelForm { palette, rgb, rgba };
+
 struct Layout {
     int width, height;
-    bool indexed;
+    PixelForm form;
 };
 
 bool write_png_rows(std::FILE* file, const Layout& layout, WriteState& state, PngErrors& errors)
@@ -67,12 +70,14 @@ bool write_png_rows(std::FILE* file, const Layout& layout, WriteState& state, Pn
         return false;
     }
     png_init_io(png, file);
+    const bool indexed = layout.form == PixelForm::palette;
     png_set_IHDR(png, info, static_cast<png_uint_32>(layout.width), static_cast<png_uint_32>(layout.height),
-                 layout.indexed ? 4 : 8, layout.indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB,
+                 indexed ? 4 : 8,
+                 indexed ? PNG_COLOR_TYPE_PALETTE : layout.form == PixelForm::rgb ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (layout.indexed) png_set_PLTE(png, info, state.palette.data(), static_cast<int>(state.palette.size()));
+    if (indexed) png_set_PLTE(png, info, state.palette.data(), static_cast<int>(state.palette.size()));
     png_write_info(png, info);
-    if (layout.indexed) png_set_packing(png);  // one byte per pixel in, four bits per pixel in the file
+    if (indexed) png_set_packing(png);  // one byte per pixel in, four bits per pixel in the file
     png_write_image(png, state.rows.data());
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
@@ -225,20 +230,38 @@ bool write_indexed_png(const std::string& path, const IndexedImage& image, std::
     for (int y = 0; y < image.height; ++y)
         state.rows.push_back(state.pixels.data() + static_cast<std::size_t>(y) * image.width);
 
-    return write_png_file(path, Layout{image.width, image.height, true}, state, error);
+    return write_png_file(path, Layout{image.width, image.height, PixelForm::palette}, state, error);
 }
 
-bool write_rgb_png(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb,
-                   std::string& error)
+namespace {
+
+// Writes width x height pixels of 8-bit channels, channels bytes each, in the given form.
+bool write_direct_png(const std::string& path, int width, int height, const std::vector<uint8_t>& bytes,
+                      PixelForm form, std::size_t channels, std::string& error)
 {
-    if (width <= 0 || height <= 0 || rgb.size() != static_cast<std::size_t>(width) * height * 3) {
+    if (width <= 0 || height <= 0 || bytes.size() != static_cast<std::size_t>(width) * height * channels) {
         error = "cannot write " + shown_text(path) + ": the picture's bytes do not match its size";
         return false;
     }
     WriteState state;
-    state.pixels = rgb;
-    for (int y = 0; y < height; ++y) state.rows.push_back(state.pixels.data() + static_cast<std::size_t>(y) * width * 3);
-    return write_png_file(path, Layout{width, height, false}, state, error);
+    state.pixels = bytes;
+    for (int y = 0; y < height; ++y)
+        state.rows.push_back(state.pixels.data() + static_cast<std::size_t>(y) * width * channels);
+    return write_png_file(path, Layout{width, height, form}, state, error);
+}
+
+}  // namespace
+
+bool write_rgb_png(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb,
+                   std::string& error)
+{
+    return write_direct_png(path, width, height, rgb, PixelForm::rgb, 3, error);
+}
+
+bool write_rgba_png(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba,
+                    std::string& error)
+{
+    return write_direct_png(path, width, height, rgba, PixelForm::rgba, 4, error);
 }
 
 bool read_png(const std::string& path, PngImage& image, std::string& error)

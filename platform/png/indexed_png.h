@@ -26,6 +26,10 @@ bool write_indexed_png(const std::string& path, const IndexedImage& image, std::
 bool write_rgb_png(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb,
                    std::string& error);
 
+// Writes width x height pixels of 8-bit red, green, blue, opacity as an RGBA PNG.
+bool write_rgba_png(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba,
+                    std::string& error);
+
 // A PNG file as read. An indexed (palette) file keeps its palette indices as they are
 // stored; any other file is given as one colour and one opacity per pixel.
 struct PngImage {
