@@ -31,7 +31,7 @@ std::string bad(const std::string& name, const std::string& value, const char* e
     return name + " must be " + expected + ", not '" + shown_text(value) + "'";
 }
 
-const std::array<SettingInfo, 14> kSettings{{
+const std::array<SettingInfo, 15> kSettings{{
     {"ZAPNIK_DISPLAY", "display", "window|headless", "show the screen in a window, or nowhere",
      "window or headless", nullptr,
      [](Settings& s, const std::string& v, std::string&) {
@@ -85,6 +85,9 @@ const std::array<SettingInfo, 14> kSettings{{
     {"ZAPNIK_SNAPSHOT", "snapshot", "FILE.png", "save the graphics screen as it is when graphics end",
      "a file name", nullptr,
      [](Settings& s, const std::string& v, std::string&) { return s.snapshot_path = v, true; }},
+    {"ZAPNIK_GIF", "gif", "FILE.gif", "record the graphics screen as an animated GIF, from start to end",
+     "a file name", nullptr,
+     [](Settings& s, const std::string& v, std::string&) { return s.gif_path = v, true; }},
     {"ZAPNIK_TRACE", "trace", "FILE", "write every runtime call the program makes to FILE", "a file name", nullptr,
      [](Settings& s, const std::string& v, std::string&) { return s.trace_path = v, true; }},
     {"ZAPNIK_DATA", "data", "DIR", "the data files' folder, when the current folder has no znk.001",

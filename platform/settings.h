@@ -23,6 +23,7 @@ struct Settings {
     unsigned fps = 60;                       // ZAPNIK_FPS, 0 = unpaced
     std::string key_script;                  // ZAPNIK_KEYS
     std::string snapshot_path;               // ZAPNIK_SNAPSHOT
+    std::string gif_path;                    // ZAPNIK_GIF
     std::string trace_path;                  // ZAPNIK_TRACE
     unsigned scale = 0;                      // ZAPNIK_SCALE, 0 = fit the desktop
     bool fullscreen = false;                 // ZAPNIK_FULLSCREEN

@@ -22,6 +22,7 @@
 #include "platform/sdl/key_map.h"
 #include "platform/sdl/quiet_stderr.h"
 #include "platform/sdl/screenshot.h"
+#include "platform/sdl/window_gif.h"
 #include "platform/sdl/window_icon.h"
 #include "platform/waits.h"
 
@@ -54,6 +55,7 @@ class WindowDisplay final : public Display {
 public:
     ~WindowDisplay() override
     {
+        gif_.stop();
         audio_.reset();
         SDL_FreeSurface(shadow_);
         if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -231,6 +233,7 @@ private:
             if (r.action == KeyAction::key) m.keys.push(r.key);
             if (r.action == KeyAction::toggle_fullscreen && e.key.repeat == 0) toggle_fullscreen();
             if (r.action == KeyAction::screenshot && e.key.repeat == 0) screenshot(m);
+            if (r.action == KeyAction::gif_recording && e.key.repeat == 0) gif_.toggle(m);
             break;
         }
         case SDL_TEXTINPUT:
@@ -388,6 +391,7 @@ private:
     std::unique_ptr<AudioDevice> audio_;
     std::string notice_;  // shown over the picture until notice_until_
     std::chrono::steady_clock::time_point notice_until_{};
+    WindowGif gif_{[this](const std::string& line) { show_notice(line); }};
 };
 
 }  // namespace
