@@ -41,6 +41,7 @@ TEST(CommandLine, EachOptionHasTheEffectOfItsSetting)
         {{"--nosound"}, "ZAPNIK_SOUND", "off"},
         {{"--wav=out.wav"}, "ZAPNIK_WAV", "out.wav"},
         {{"--snapshot=s.png"}, "ZAPNIK_SNAPSHOT", "s.png"},
+        {{"--gif=run.gif"}, "ZAPNIK_GIF", "run.gif"},
         {{"--trace=t.txt"}, "ZAPNIK_TRACE", "t.txt"},
         {{"--keys=0:32 10:0,72"}, "ZAPNIK_KEYS", "0:32 10:0,72"},
         {{"--time=1000"}, "ZAPNIK_TIME", "1000"},
