@@ -93,7 +93,7 @@ const std::array<SettingInfo, 15> kSettings{{
     {"ZAPNIK_DATA", "data", "DIR", "the data files' folder, when the current folder has no znk.001",
      "a folder", nullptr,
      [](Settings& s, const std::string& v, std::string&) { return s.data_dir = v, true; }},
-    {"ZAPNIK_SCREENSHOTS", "screenshots", "DIR", "where Ctrl+F5 saves (default: the pictures folder)",
+    {"ZAPNIK_SCREENSHOTS", "screenshots", "DIR", "where Ctrl+F5 and Ctrl+F6 save (default: the pictures folder)",
      "a folder", nullptr,
      [](Settings& s, const std::string& v, std::string&) { return s.screenshots_dir = v, true; }},
 }};
