@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
 
 #include "gif_reading.h"
 #include "pictures.h"
@@ -83,7 +82,7 @@ TEST_F(GifOfARun, ItsFramesAddUpToTheSnapshotAndItsDelaysToTheRunsTime)
         const char* keys;
         int height;
     };
-    for (const Case c : {Case{"vga", "0:32 1:13", 480}, Case{"ega", "0:32 400:13", 350}, Case{"vga", "0:32 2500:113", 480}}) {
+    for (const Case c : {Case{"vga", "0:32 1:13", 480}, Case{"ega", "0:32 400:13", 350}, Case{"vga", "0:32 1200:113", 480}}) {
         SCOPED_TRACE(std::string(c.adapter) + " " + c.keys);
         const auto r = play(c.keys, {{"ZAPNIK_ADAPTER", c.adapter}});
         ASSERT_EQ(r.status, 0) << r.err;
@@ -94,10 +93,9 @@ TEST_F(GifOfARun, ItsFramesAddUpToTheSnapshotAndItsDelaysToTheRunsTime)
         std::vector<Colour> flashes{ega_colour(62)};
         long polls = 0, delay_ms = 0;
         for (const auto& line : trace) {
-            std::smatch m;
-            if (std::regex_match(line, m, std::regex("setpalette 14 (\\d+)")) && ega_colour(std::stoi(m[1])) != flashes.back())
-                flashes.push_back(ega_colour(std::stoi(m[1])));
-            if (std::regex_match(line, m, std::regex("delay (\\d+)"))) delay_ms += std::stol(m[1]);
+            if (line.rfind("setpalette 14 ", 0) == 0 && ega_colour(std::stoi(line.substr(14))) != flashes.back())
+                flashes.push_back(ega_colour(std::stoi(line.substr(14))));
+            if (line.rfind("delay ", 0) == 0) delay_ms += std::stol(line.substr(6));
             if (line.rfind("kbhit", 0) == 0) ++polls;
         }
         std::vector<Colour> entry_14;      // as the frames have it, each change once
