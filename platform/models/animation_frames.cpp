@@ -11,6 +11,27 @@ constexpr uint64_t kNsPerHundredth = 10'000'000;
 // same[a][b]: colour a of the first palette looks like colour b of the second.
 using SameColours = std::array<std::array<bool, 16>, 16>;
 
+// The first and the last place where a and b (n bytes) differ, eight bytes at a time; false
+// when they do not.
+bool differences(const uint8_t* a, const uint8_t* b, int n, int& first, int& last)
+{
+    const auto word = [](const uint8_t* p) {
+        uint64_t w;
+        std::memcpy(&w, p, sizeof w);
+        return w;
+    };
+    int i = 0;
+    while (i + 8 <= n && word(a + i) == word(b + i)) i += 8;
+    while (i < n && a[i] == b[i]) ++i;
+    if (i == n) return false;
+    first = i;
+    int j = n;
+    while (j - 8 >= i && word(a + j - 8) == word(b + j - 8)) j -= 8;
+    while (a[j - 1] == b[j - 1]) --j;
+    last = j - 1;
+    return true;
+}
+
 SameColours same_colours(const std::array<Rgb, 16>& first, const std::array<Rgb, 16>& second)
 {
     SameColours same{};
@@ -95,9 +116,7 @@ void AnimationFrames::emit(uint64_t delay_cs)
             const uint8_t* now = pending_.data() + y * w;
             int x0 = 0, x1 = width_ - 1;
             if (palette_same) {  // the usual frame: only colour numbers change
-                if (std::memcmp(was, now, w) == 0) continue;
-                while (was[x0] == now[x0]) ++x0;
-                while (was[x1] == now[x1]) --x1;
+                if (std::memcmp(was, now, w) == 0 || !differences(was, now, width_, x0, x1)) continue;
             } else {
                 while (x0 < width_ && same[was[x0] & 15][now[x0] & 15]) ++x0;
                 if (x0 == width_) continue;
@@ -114,14 +133,16 @@ void AnimationFrames::emit(uint64_t delay_cs)
         } else {
             r = Rect{left, top, right - left + 1, bottom - top + 1};
             frame_.pixels.resize(static_cast<std::size_t>(r.w) * r.h);
+            // Locals, not members: stores through a byte pointer could change any member.
+            const Rect box = r;
             uint8_t* out = frame_.pixels.data();
-            for (int y = r.y; y < r.y + r.h; ++y) {
-                const uint8_t* was = shown_.data() + y * w;
-                const uint8_t* now = pending_.data() + y * w;
+            for (int y = box.y; y < box.y + box.h; ++y, out += box.w) {
+                const uint8_t* was = shown_.data() + y * w + box.x;
+                const uint8_t* now = pending_.data() + y * w + box.x;
                 if (palette_same)
-                    for (int x = r.x; x < r.x + r.w; ++x) *out++ = was[x] == now[x] ? kSeeThrough : now[x];
+                    for (int x = 0; x < box.w; ++x) out[x] = was[x] == now[x] ? kSeeThrough : now[x];
                 else
-                    for (int x = r.x; x < r.x + r.w; ++x) *out++ = same[was[x] & 15][now[x] & 15] ? kSeeThrough : now[x] & 15;
+                    for (int x = 0; x < box.w; ++x) out[x] = same[was[x] & 15][now[x] & 15] ? kSeeThrough : now[x] & 15;
             }
         }
     }
