@@ -477,6 +477,45 @@ TEST_F(WindowProgram, TheSoundDevicePlaysEveryToneWhole)
     EXPECT_NEAR(heard.back().hz, 1193181.0 / 1331, 1) << "the BEL";
 }
 
+// Pause during the score line's beep: the sound device falls silent at once and, when the
+// hold ends, plays the rest of the beep; the WAV file has it whole. Graphics close just
+// before the beep starts; Pause comes 80 ms later, when the device, which plays about 20 ms
+// behind the machine, has begun it too, and long before its 250 ms are over.
+TEST_F(WindowProgram, AToneHeldByPauseIsSilentAndThenPlaysTheTimeItHadLeft)
+{
+    Program p(dir, {{"ZAPNIK_TIME", "1"}, {"ZAPNIK_KEYS", "0:32 30:113"}, {"ZAPNIK_TRACE", "trace.txt"},
+                    {"ZAPNIK_WAV", "run.wav"}, {"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", "device.raw"}});
+    const Window w = x.find_window("Zapnik", 10);
+    ASSERT_NE(w, 0u) << p.err();
+    ASSERT_TRUE(xsession::run("xdotool windowfocus --sync " + std::to_string(w)));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (p.trace().find("closegraph") == std::string::npos && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    ASSERT_TRUE(x.key_now(XK_Pause));
+    ASSERT_EQ(x.find_window("Zapnik .* Paused$", 10), w);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(x.key(w, "a"));  // thrown away: the beep goes on, then the last screen waits
+    ASSERT_TRUE(out_has(p, "bugs!\r\n\r\n\a")) << p.out();
+    ASSERT_TRUE(x.key(w, "x"));
+    ASSERT_EQ(p.wait(10), 0) << p.err();
+
+    const double bell_hz = 1193181.0 / 1331;
+    auto bell = [&](const std::vector<tones::Tone>& found) {
+        std::vector<tones::Tone> pieces;
+        for (const auto& t : found)
+            if (std::abs(t.hz - bell_hz) < 2) pieces.push_back(t);
+        return pieces;
+    };
+    const auto recorded = bell(tones::find(samples_of(slurp(dir / "run.wav"), 44), 48000, 4096));
+    ASSERT_EQ(recorded.size(), 1u);
+    EXPECT_NEAR(recorded[0].length(), 48000 / 4, 48) << "the WAV file has the beep whole";
+    const auto heard = bell(tones::find(samples_of(slurp(dir / "device.raw"), 0), 48000, 4096));
+    ASSERT_EQ(heard.size(), 2u) << "the beep, cut by the hold";
+    EXPECT_NEAR(heard[0].length() + heard[1].length(), 48000 / 4, 48) << "heard longer or shorter than it is";
+    EXPECT_GT(heard[1].start - heard[0].end, 48000 * 0.4) << "the device was not silent during the hold";
+}
+
 // ZAPNIK_VOLUME scales what the sound device plays and what the WAV file holds alike; the
 // default level's loudest samples are about 1.3 times the square wave's 8192.
 TEST_F(WindowProgram, TheVolumeScalesTheSoundDeviceAndTheWav)
