@@ -477,6 +477,47 @@ TEST_F(WindowProgram, TheSoundDevicePlaysEveryToneWhole)
     EXPECT_NEAR(heard.back().hz, 1193181.0 / 1331, 1) << "the BEL";
 }
 
+// On the virtual clock a hold stops the program and nothing else: the run makes the same
+// calls and records the same speaker as one without a hold.
+TEST_F(WindowProgram, OnTheVirtualClockAHoldChangesNothingInTheRun)
+{
+    const std::map<std::string, std::string> run{{"ZAPNIK_CLOCK", "virtual"}, {"ZAPNIK_TIME", "1"},
+                                                 {"ZAPNIK_KEYS", "0:32 30000:113"}, {"ZAPNIK_SCALE", "1"},
+                                                 {"ZAPNIK_TRACE", "trace.txt"}, {"ZAPNIK_SOUND", "off"}};
+    auto with = [&](std::map<std::string, std::string> more) {
+        more.insert(run.begin(), run.end());
+        return more;
+    };
+    std::string plain_trace, plain_wav;
+    {
+        Program headless(dir, with({{"ZAPNIK_DISPLAY", "headless"}, {"ZAPNIK_WAV", "plain.wav"}}));
+        ASSERT_EQ(headless.wait(60), 0) << headless.err();
+        plain_trace = headless.trace();
+        plain_wav = slurp(dir / "plain.wav");
+    }
+    Program p(dir, with({{"ZAPNIK_WAV", "held.wav"}}));
+    const Window w = x.find_window("Zapnik", 10);
+    ASSERT_NE(w, 0u) << p.err();
+    ASSERT_TRUE(trace_has(p, "kbhit = 0"));
+    // Held still in play, Pause waits for it, and is the first thing it sees.
+    kill(p.pid(), SIGSTOP);
+    ASSERT_TRUE(x.key(w, "Pause"));
+    kill(p.pid(), SIGCONT);
+    ASSERT_EQ(x.find_window("Zapnik .* Paused$", 10), w);
+    const std::size_t polls = count_of(p.trace(), "kbhit");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(count_of(p.trace(), "kbhit"), polls) << "frames went on during the hold";
+    EXPECT_LT(polls, 30000u) << "the hold came after play";
+    ASSERT_TRUE(x.key(w, "a"));
+    ASSERT_TRUE(out_has(p, "bugs!\r\n\r\n\a", 60)) << p.out();
+    ASSERT_TRUE(x.key(w, "x"));
+    ASSERT_EQ(p.wait(10), 0) << p.err();
+    EXPECT_TRUE(p.trace() == plain_trace) << "the calls differ";
+    const std::string held_wav = slurp(dir / "held.wav");
+    ASSERT_GT(plain_wav.size(), 44u);
+    EXPECT_TRUE(held_wav == plain_wav) << "the recordings differ";
+}
+
 // Pause during the score line's beep: the sound device falls silent at once and, when the
 // hold ends, plays the rest of the beep; the WAV file has it whole. Graphics close just
 // before the beep starts; Pause comes 80 ms later, when the device, which plays about 20 ms
