@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "platform/models/output_file.h"
 
@@ -88,10 +89,10 @@ bool GifFile::add(const AnimationFrame& frame, int width, int height, std::strin
     if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, sizeof extension, extension) == GIF_ERROR)
         return fail(gif_->Error, error);
     // A frame whose colours are those of the first needs no table of its own.
-    const bool own_colours = frame.colours != global_colours_;
-    const ColourMap local(frame.colours);
+    std::optional<ColourMap> local;
+    if (frame.colours != global_colours_) local.emplace(frame.colours);
     const Rect& r = frame.rect;
-    if (EGifPutImageDesc(gif_, r.x, r.y, r.w, r.h, false, own_colours ? local.map : nullptr) == GIF_ERROR)
+    if (EGifPutImageDesc(gif_, r.x, r.y, r.w, r.h, false, local ? local->map : nullptr) == GIF_ERROR)
         return fail(gif_->Error, error);
     auto* pixels = const_cast<GifPixelType*>(frame.pixels.data());  // giflib only reads them
     if (EGifPutLine(gif_, pixels, r.w * r.h) == GIF_ERROR) return fail(gif_->Error, error);
