@@ -22,6 +22,10 @@ struct Settings {
     std::optional<uint32_t> fixed_time;      // ZAPNIK_TIME
     unsigned fps = 60;                       // ZAPNIK_FPS, 0 = unpaced
     std::string key_script;                  // ZAPNIK_KEYS
+    std::string record_path;                 // ZAPNIK_RECORD
+    std::string replay_path;                 // ZAPNIK_REPLAY
+    // Set from a replay: play stops at this key poll (0: before play) if no key ends it.
+    std::optional<uint64_t> play_ends_at_poll;
     std::string snapshot_path;               // ZAPNIK_SNAPSHOT
     std::string trace_path;                  // ZAPNIK_TRACE
     unsigned scale = 0;                      // ZAPNIK_SCALE, 0 = fit the desktop
