@@ -38,10 +38,12 @@ RecordedRun the_run(const Machine& m, const Recording& recording)
         if (!run.keys.empty()) run.keys += ' ';
         run.keys += KeyScript::item(entry.at_call, entry.key);
     }
-    if (m.quit_signal != 0) {
+    // A key waiting at the last poll ended play, whatever came after it (the last screen's
+    // window closed, a signal); else the quit that made that poll answer did.
+    if (!m.key_at_last_poll && m.quit_signal != 0) {
         run.ending = RecordedRun::Ending::signal;
         run.signal = m.quit_signal;
-    } else if (m.quit_requested) {
+    } else if (!m.key_at_last_poll && m.quit_requested) {
         run.ending = RecordedRun::Ending::window;
     }
     return run;

@@ -148,7 +148,8 @@ int kbhit()
     mach.script.deliver(call, mach.keys);  // before the count moves: these keys come before this poll
     mach.kbhit_calls = call;
     pc::follow_replay(mach, call);
-    const int waiting = (mach.keys.has_code() || mach.quit_requested) ? 1 : 0;
+    mach.key_at_last_poll = mach.keys.has_code();
+    const int waiting = (mach.key_at_last_poll || mach.quit_requested) ? 1 : 0;
     mach.trace.line("kbhit = %d", waiting);
     return waiting;
 }

@@ -146,20 +146,24 @@ TEST_F(WindowReplay, ARunTypedInTheWindowReplaysTheSameHeadlessAndInTheWindow)
         EXPECT_TRUE(slurp(dir / "t2.txt") == first_trace) << "the headless replay's trace differs";
     }
 
-    // In real time in a window: keys typed during play are shut out; the one after play
-    // closes the last screen.
-    {
-        Program p(dir, {"--replay=run.txt", "--trace=t3.txt", "--scale=1", "--fps=100", "--nosound"}, {});
+    // In real time in a window, recorded again: keys typed during play are shut out; the one
+    // after play closes the last screen, and so does closing the window, which does not make
+    // a key's end a window's.
+    for (const bool close : {false, true}) {
+        Program p(dir, {"--replay=run.txt", "--trace=t3.txt", "--record=again.txt", "--scale=1", "--fps=100",
+                        "--nosound"}, {});
         const Window w = x.find_window("Zapnik", 10);
         ASSERT_NE(w, 0u) << p.err();
         ASSERT_TRUE(wait_until([&] { return lines_starting(slurp(dir / "t3.txt"), "kbhit") >= 5; }, 10));
         x.key(w, "x");
         ASSERT_TRUE(p.out_has("nasty little bugs!")) << p.out();
         EXPECT_EQ(p.wait(0.3), -1) << "no last screen";
-        ASSERT_TRUE(x.key(w, "Return"));
+        if (close) x.close_window(w);
+        else ASSERT_TRUE(x.key(w, "Return"));
         ASSERT_EQ(p.wait(10), 0) << p.err();
         EXPECT_EQ(p.out(), first_out);
         EXPECT_TRUE(slurp(dir / "t3.txt") == first_trace) << "the window replay's trace differs";
+        EXPECT_EQ(slurp(dir / "again.txt"), recorded) << (close ? "closed" : "key");
     }
 }
 
