@@ -121,7 +121,7 @@ TEST_F(WindowReplay, ARunTypedInTheWindowReplaysTheSameHeadlessAndInTheWindow)
         ASSERT_NE(w, 0u) << p.err();
         ASSERT_TRUE(p.out_has("exit!")) << p.out();
         ASSERT_TRUE(x.key(w, "space"));
-        ASSERT_TRUE(wait_until([&] { return lines_starting(slurp(trace_path), "kbhit") >= 40; }, 10));
+        ASSERT_TRUE(wait_until([&] { return lines_starting(slurp(trace_path), "kbhit") >= 60; }, 10));
         ASSERT_TRUE(x.key(w, "q"));
         ASSERT_TRUE(p.out_has("nasty little bugs!")) << p.out();
         ASSERT_TRUE(x.key(w, "Return"));  // the last screen waits for a key
@@ -146,15 +146,14 @@ TEST_F(WindowReplay, ARunTypedInTheWindowReplaysTheSameHeadlessAndInTheWindow)
         EXPECT_TRUE(slurp(dir / "t2.txt") == first_trace) << "the headless replay's trace differs";
     }
 
-    // In real time in a window, recorded again: keys typed during play are shut out; the one
-    // after play closes the last screen, and so does closing the window, which does not make
-    // a key's end a window's.
+    // In real time in a window, recorded again: keys typed during play are shut out (at 40
+    // frames a second play lasts 1.5 s); the one after play closes the last screen, and so
+    // does closing the window, which does not make a key's end a window's.
     for (const bool close : {false, true}) {
-        Program p(dir, {"--replay=run.txt", "--trace=t3.txt", "--record=again.txt", "--scale=1", "--fps=100",
+        Program p(dir, {"--replay=run.txt", "--trace=t3.txt", "--record=again.txt", "--scale=1", "--fps=40",
                         "--nosound"}, {});
         const Window w = x.find_window("Zapnik", 10);
         ASSERT_NE(w, 0u) << p.err();
-        ASSERT_TRUE(wait_until([&] { return lines_starting(slurp(dir / "t3.txt"), "kbhit") >= 5; }, 10));
         x.key(w, "x");
         ASSERT_TRUE(p.out_has("nasty little bugs!")) << p.out();
         EXPECT_EQ(p.wait(0.3), -1) << "no last screen";
