@@ -62,6 +62,7 @@ bool unescape_argument(std::string_view text, std::string& out)
         if (text.size() - i < 4 || text[i + 1] != 'x') return false;
         const int high = hex_digit(text[i + 2]), low = hex_digit(text[i + 3]);
         if (high < 0 || low < 0) return false;
+        if (high == 0 && low == 0) return false;  // no argument of a program can hold a NUL
         out += static_cast<char>(high * 16 + low);
         i += 3;
     }
@@ -175,7 +176,7 @@ std::optional<RecordedRun> read_recorded_run(std::string_view text, std::string&
         } else if (word == "argument") {
             std::string argument;
             if (!unescape_argument(value, argument))
-                return fail(shown + ": a backslash must begin \\xHH, two hexadecimal digits");
+                return fail(shown + ": a backslash must begin \\xHH, two hexadecimal digits not both 0");
             run.arguments.push_back(std::move(argument));
         } else if (word == "keys") {
             std::string why;

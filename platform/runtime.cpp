@@ -145,7 +145,7 @@ int kbhit()
     pc::Machine& mach = m();
     pc::pace_frame(mach);
     const uint64_t call = mach.kbhit_calls + 1;
-    mach.script.deliver(call, mach.keys);  // before the count moves: these keys come before this poll
+    mach.script.deliver(call, mach.keys);  // counted after: a recording files them under this poll
     mach.kbhit_calls = call;
     pc::follow_replay(mach, call);
     mach.key_at_last_poll = mach.keys.has_code();
