@@ -83,7 +83,7 @@ void load_replay(CommandLine& command, const Lookup& environment)
     if (run->time) s.fixed_time = run->time;
     s.adapter = run->adapter;
     s.key_script = run->keys;
-    s.play_ends_at_poll = run->end_poll;
+    s.replay = run;
     command.program_args.resize(1);
     command.program_args.insert(command.program_args.end(), run->arguments.begin(), run->arguments.end());
     // Rendering a run (to a GIF, a WAV, a trace) needs no window nor sound device, and the
@@ -94,9 +94,8 @@ void load_replay(CommandLine& command, const Lookup& environment)
 
 void follow_replay(Machine& m, uint64_t call)
 {
-    const auto& end = m.settings.play_ends_at_poll;
-    if (!end) return;
-    const bool over = call >= *end;
+    if (!m.settings.replay) return;
+    const bool over = call >= m.settings.replay->end_poll;
     m.keys.shut_out_typed(!over);
     if (over && !m.keys.has_code()) m.quit_requested = true;
 }

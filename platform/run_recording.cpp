@@ -26,6 +26,24 @@ struct Recording {
 // for is taken first, as it was, and the rest wait in the buffer for the first poll.
 uint64_t poll_to_come(const Machine& m) { return m.kbhit_calls == 0 ? 0 : m.kbhit_calls + 1; }
 
+// A key waiting at the last poll ended play, whatever came after it (the last screen's
+// window closed, a signal); else the quit that made that poll answer did. A replay that
+// stops where its run ended has the ending of that run.
+void ending_of_play(const Machine& m, RecordedRun& run)
+{
+    const auto& replayed = m.settings.replay;
+    if (m.key_at_last_poll) return;
+    if (replayed && replayed->end_poll == run.end_poll && m.quit_signal == 0) {
+        run.ending = replayed->ending;
+        run.signal = replayed->signal;
+    } else if (m.quit_signal != 0) {
+        run.ending = RecordedRun::Ending::signal;
+        run.signal = m.quit_signal;
+    } else if (m.quit_requested) {
+        run.ending = RecordedRun::Ending::window;
+    }
+}
+
 RecordedRun the_run(const Machine& m, const Recording& recording)
 {
     RecordedRun run;
@@ -38,14 +56,7 @@ RecordedRun the_run(const Machine& m, const Recording& recording)
         if (!run.keys.empty()) run.keys += ' ';
         run.keys += KeyScript::item(entry.at_call, entry.key);
     }
-    // A key waiting at the last poll ended play, whatever came after it (the last screen's
-    // window closed, a signal); else the quit that made that poll answer did.
-    if (!m.key_at_last_poll && m.quit_signal != 0) {
-        run.ending = RecordedRun::Ending::signal;
-        run.signal = m.quit_signal;
-    } else if (!m.key_at_last_poll && m.quit_requested) {
-        run.ending = RecordedRun::Ending::window;
-    }
+    ending_of_play(m, run);
     return run;
 }
 

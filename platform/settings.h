@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/models/adapter.h"
+#include "platform/recorded_run.h"
 
 namespace pc {
 
@@ -24,8 +25,8 @@ struct Settings {
     std::string key_script;                  // ZAPNIK_KEYS
     std::string record_path;                 // ZAPNIK_RECORD
     std::string replay_path;                 // ZAPNIK_REPLAY
-    // Set from a replay: play stops at this key poll (0: before play) if no key ends it.
-    std::optional<uint64_t> play_ends_at_poll;
+    // The run that ZAPNIK_REPLAY names, once read: where and how its play ended.
+    std::optional<RecordedRun> replay;
     std::string snapshot_path;               // ZAPNIK_SNAPSHOT
     std::string trace_path;                  // ZAPNIK_TRACE
     unsigned scale = 0;                      // ZAPNIK_SCALE, 0 = fit the desktop

@@ -102,10 +102,11 @@ TEST_F(Replay, ARunStoppedBySignalEndsAtTheSamePoll)
     const long polls = count(trace("t1.txt"), "kbhit = 0") + count(trace("t1.txt"), "kbhit = 1");
     EXPECT_NE(recorded.find("\nend " + std::to_string(polls) + " signal 15\n"), std::string::npos) << recorded;
 
-    const auto again = run(dir, {"--clock=virtual", "--replay=run.txt", "--trace=t2.txt"}, {});
+    const auto again = run(dir, {"--clock=virtual", "--replay=run.txt", "--trace=t2.txt", "--record=again.txt"}, {});
     EXPECT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(again.out, first.out);
     EXPECT_TRUE(trace("t2.txt") == trace("t1.txt")) << "the replay's trace differs";
+    EXPECT_EQ(slurp(dir / "again.txt"), recorded);  // recorded again, it still ended by the signal
 }
 
 TEST_F(Replay, ARunStoppedAtTheTitleEndsThereAgain)
@@ -126,9 +127,10 @@ TEST_F(Replay, ARunStoppedAtTheTitleEndsThereAgain)
     EXPECT_NE(recorded.find("\n# The clock was never read.\nadapter vga\nend 0 signal 2\n"), std::string::npos)
         << recorded;
     // Nothing can be typed into a replay: it ends at the title, as the run did, not waiting.
-    const auto again = run(dir, {"--replay=run.txt"}, {{"ZAPNIK_CLOCK", "virtual"}});
+    const auto again = run(dir, {"--replay=run.txt", "--record=again.txt"}, {{"ZAPNIK_CLOCK", "virtual"}});
     EXPECT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(again.out, kTitle);
+    EXPECT_EQ(slurp(dir / "again.txt"), recorded);
 }
 
 TEST_F(Replay, WhatWouldMakeTheRunAnotherIsRefused)
