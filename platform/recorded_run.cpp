@@ -55,6 +55,7 @@ bool unescape_argument(std::string_view text, std::string& out)
 {
     out.clear();
     for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\0') return false;
         if (text[i] != '\\') {
             out += text[i];
             continue;
@@ -176,7 +177,7 @@ std::optional<RecordedRun> read_recorded_run(std::string_view text, std::string&
         } else if (word == "argument") {
             std::string argument;
             if (!unescape_argument(value, argument))
-                return fail(shown + ": a backslash must begin \\xHH, two hexadecimal digits not both 0");
+                return fail(shown + ": a backslash must begin \\xHH, two hexadecimal digits; no byte may be 0");
             run.arguments.push_back(std::move(argument));
         } else if (word == "keys") {
             std::string why;

@@ -68,6 +68,7 @@ TEST(RecordedRun, BadFilesAreRefusedAtTheirLine)
         {head + "argument a\\q\n" + tail, "line 3: 'argument a\\q': a backslash must begin"},
         {head + "argument \\x4\n" + tail, "line 3: 'argument \\x4': a backslash must begin"},
         {head + "argument a\\x00\n" + tail, "line 3: 'argument a\\x00': a backslash must begin"},
+        {head + std::string("argument s\0b\n", 13) + tail, "line 3: 'argument s\\x00b': a backslash must begin"},
         {head + "end 5\n", "line 3: 'end 5' is not 'end N HOW'"},
         {head + "end 5 keys\n", "line 3: 'end 5 keys' is not"},
         {head + "end 5 signal 0\n", "line 3: 'end 5 signal 0' is not"},
