@@ -12,6 +12,7 @@
 #include "platform/models/wav_file.h"
 #include "platform/models/output_file.h"
 #include "platform/models/shown_text.h"
+#include "platform/run_recording.h"
 #include "platform/snapshot.h"
 
 namespace pc {
@@ -106,7 +107,7 @@ bool record_gif(Machine& m, std::string& error)
 bool connect_outputs(Machine& m, std::string& error)
 {
     return open_trace(m, error) && record_speaker(m, error) && snapshot_at_close(m, error) &&
-           record_gif(m, error);
+           record_gif(m, error) && record_run(m, error);
 }
 
 }  // namespace pc
