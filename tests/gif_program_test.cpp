@@ -144,6 +144,17 @@ TEST_F(GifOfARun, ItsFramesAddUpToTheSnapshotAndItsDelaysToTheRunsTime)
     }
 }
 
+TEST_F(GifOfARun, AReplayOnTheVirtualClockRendersTheRunsGif)
+{
+    auto r = play("0:32 400:113", {{"ZAPNIK_RECORD", (dir / "run.txt").string()}});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string recorded = program_run::slurp(dir / "run.gif");
+    ASSERT_GT(recorded.size(), 1000u);
+    r = run(dir, {"--replay=run.txt", "--clock=virtual", "--gif=replay.gif"}, {}, program_run::Input::dev_null);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(program_run::slurp(dir / "replay.gif") == recorded);
+}
+
 TEST_F(GifOfARun, AFileThatCannotBeMadeIsABadSettingAndOneThatFillsUpIsSaidOnce)
 {
     auto r = play("0:32 5:13", {{"ZAPNIK_GIF", (dir / "no-such-folder" / "run.gif").string()}});
