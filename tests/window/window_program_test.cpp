@@ -521,11 +521,15 @@ TEST_F(WindowProgram, OnTheVirtualClockAHoldChangesNothingInTheRun)
 // Pause during the score line's beep: the sound device falls silent at once and, when the
 // hold ends, plays the rest of the beep; the WAV file has it whole. Graphics close just
 // before the beep starts; Pause comes 80 ms later, when the device, which plays about 20 ms
-// behind the machine, has begun it too, and long before its 250 ms are over.
+// behind the machine, has begun it too, and long before its 250 ms are over. SDL's file
+// driver sleeps 10 ms for each 10.7 ms buffer; that far ahead of real time, the stream runs
+// past the lag's margin during a tone and plays on after its end, so it sleeps 11 ms here
+// and runs a little behind instead, as the stream is built to cope with.
 TEST_F(WindowProgram, AToneHeldByPauseIsSilentAndThenPlaysTheTimeItHadLeft)
 {
     Program p(dir, {{"ZAPNIK_TIME", "1"}, {"ZAPNIK_KEYS", "0:32 30:113"}, {"ZAPNIK_TRACE", "trace.txt"},
-                    {"ZAPNIK_WAV", "run.wav"}, {"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", "device.raw"}});
+                    {"ZAPNIK_WAV", "run.wav"}, {"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", "device.raw"},
+                    {"SDL_DISKAUDIODELAY", "11"}});
     const Window w = x.find_window("Zapnik", 10);
     ASSERT_NE(w, 0u) << p.err();
     ASSERT_TRUE(xsession::run("xdotool windowfocus --sync " + std::to_string(w)));
