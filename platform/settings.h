@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/models/adapter.h"
+#include "platform/models/look.h"
 
 namespace pc {
 
@@ -26,6 +27,7 @@ struct Settings {
     std::string trace_path;                  // ZAPNIK_TRACE
     unsigned scale = 0;                      // ZAPNIK_SCALE, 0 = fit the desktop
     bool fullscreen = false;                 // ZAPNIK_FULLSCREEN
+    Look look = Look::sharp;                 // ZAPNIK_LOOK
     bool sound = true;                       // ZAPNIK_SOUND
     std::string wav_path;                    // ZAPNIK_WAV
     std::string data_dir;                    // ZAPNIK_DATA, empty = not given

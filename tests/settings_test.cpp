@@ -78,13 +78,14 @@ TEST(DisplaySettings, TheWindowIsTheDefault)
     EXPECT_FALSE(s->fullscreen);
     EXPECT_TRUE(s->sound);
     EXPECT_EQ(s->wav_path, "");
+    EXPECT_EQ(s->look, pc::Look::sharp);
 }
 
 TEST(DisplaySettings, ValuesAreReadOrRefusedByName)
 {
     std::string error;
     const auto s = read({{"ZAPNIK_DISPLAY", "headless"}, {"ZAPNIK_SCALE", "3"}, {"ZAPNIK_FULLSCREEN", "on"},
-                         {"ZAPNIK_SOUND", "off"}, {"ZAPNIK_WAV", "run.wav"}},
+                         {"ZAPNIK_SOUND", "off"}, {"ZAPNIK_WAV", "run.wav"}, {"ZAPNIK_LOOK", "crt-amber"}},
                         error);
     ASSERT_TRUE(s) << error;
     EXPECT_EQ(s->display, pc::DisplayKind::headless);
@@ -92,10 +93,12 @@ TEST(DisplaySettings, ValuesAreReadOrRefusedByName)
     EXPECT_TRUE(s->fullscreen);
     EXPECT_FALSE(s->sound);
     EXPECT_EQ(s->wav_path, "run.wav");
+    EXPECT_EQ(s->look, pc::Look::crt_amber);
 
     const std::pair<const char*, const char*> bad[] = {
         {"ZAPNIK_SCALE", "abc"}, {"ZAPNIK_SCALE", "17"},      {"ZAPNIK_SCALE", "-1"}, {"ZAPNIK_SCALE", "2x"},
         {"ZAPNIK_FULLSCREEN", "maybe"}, {"ZAPNIK_SOUND", "loud"}, {"ZAPNIK_DISPLAY", "tv"},
+        {"ZAPNIK_LOOK", "crt-blue"}, {"ZAPNIK_LOOK", "CRT"},
     };
     for (const auto& [name, value] : bad) {
         EXPECT_FALSE(read({{name, value}}, error)) << name << '=' << value;

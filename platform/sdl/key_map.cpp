@@ -46,6 +46,7 @@ KeyResult map_key_down(SDL_Keycode sym, SDL_Scancode scancode, uint16_t mod)
 
     if (alt && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER)) return KeyResult{KeyAction::toggle_fullscreen, {}};
     if (ctrl && sym == SDLK_F5) return KeyResult{KeyAction::screenshot, {}};
+    if (ctrl && sym == SDLK_F7) return KeyResult{KeyAction::next_look, {}};
 
     if (sym >= SDLK_F1 && sym <= SDLK_F10) {
         const auto n = static_cast<uint8_t>(sym - SDLK_F1);

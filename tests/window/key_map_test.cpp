@@ -95,6 +95,7 @@ TEST(KeyMap, KeysGiveTheBiosCodes)
         // The machine's own keys.
         {"Alt+Enter", SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT, KeyResult{KeyAction::toggle_fullscreen, {}}},
         {"Ctrl+F5", SDLK_F5, SDL_SCANCODE_F5, KMOD_LCTRL, KeyResult{KeyAction::screenshot, {}}},
+        {"Ctrl+F7", SDLK_F7, SDL_SCANCODE_F7, KMOD_RCTRL, KeyResult{KeyAction::next_look, {}}},
     };
     for (const auto& c : cases) {
         const KeyResult got = pc::map_key_down(c.sym, c.scancode, c.mod);

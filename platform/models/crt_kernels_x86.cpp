@@ -1,0 +1,170 @@
+// The CRT look's SSSE3 and AVX2 forms. Both rest on one instruction: pmaddubsw multiplies
+// the (v, v^2) byte pairs by the row's signed weights and adds each pair, so one step
+// lights a byte of a pixel. Each function carries its instruction set as a target
+// attribute, as the presenter's other SIMD loops do. On other processors the file is empty.
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/models/crt_kernels.h"
+
+#define ZAPNIK_SSSE3 __attribute__((target("ssse3")))
+#define ZAPNIK_AVX2 __attribute__((target("avx2")))
+
+namespace pc {
+namespace {
+
+void light_tail(const uint8_t* pairs, int from, int n, const CrtWeights& w, uint32_t* out, int repeat)
+{
+    plain_crt_kernels().light(pairs + 8 * from, n - from, w, out + static_cast<std::ptrdiff_t>(from) * repeat, repeat);
+}
+
+void spread_tail(const uint32_t* px, int from, int n, uint8_t* pairs)
+{
+    plain_crt_kernels().spread(px + from, n - from, pairs + 8 * from);
+}
+
+int64_t weights64(const CrtWeights& w)
+{
+    int64_t v;
+    std::memcpy(&v, w.pair, sizeof v);
+    return v;
+}
+
+// ---- SSSE3: four pixels a step ----
+
+ZAPNIK_SSSE3 inline __m128i squares(__m128i s)
+{
+    const __m128i zero = _mm_setzero_si128(), round = _mm_set1_epi16(255);
+    const __m128i lo = _mm_unpacklo_epi8(s, zero), hi = _mm_unpackhi_epi8(s, zero);
+    return _mm_packus_epi16(_mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(lo, lo), round), 8),
+                            _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(hi, hi), round), 8));
+}
+
+ZAPNIK_SSSE3 void spread_ssse3(const uint32_t* px, int n, uint8_t* pairs)
+{
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + i));
+        const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + i - 1));
+        const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + i + 1));
+        const __m128i s = _mm_avg_epu8(p, _mm_avg_epu8(p, _mm_avg_epu8(l, r)));
+        const __m128i s2 = squares(s);
+        __m128i* o = reinterpret_cast<__m128i*>(pairs + 8 * i);
+        _mm_storeu_si128(o, _mm_unpacklo_epi8(s, s2));
+        _mm_storeu_si128(o + 1, _mm_unpackhi_epi8(s, s2));
+    }
+    spread_tail(px, i, n, pairs);
+}
+
+ZAPNIK_SSSE3 inline __m128i light4(const uint8_t* pairs, __m128i w)
+{
+    const __m128i a = _mm_maddubs_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pairs)), w);
+    const __m128i b = _mm_maddubs_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pairs + 16)), w);
+    return _mm_packus_epi16(_mm_srai_epi16(a, 6), _mm_srai_epi16(b, 6));
+}
+
+ZAPNIK_SSSE3 void light_ssse3(const uint8_t* pairs, int n, const CrtWeights& weights, uint32_t* out, int repeat)
+{
+    const __m128i w = _mm_set1_epi64x(weights64(weights));
+    int i = 0;
+    if (repeat == 1 || repeat == 2 || repeat == 4)
+        for (; i + 4 <= n; i += 4) {
+            const __m128i r = light4(pairs + 8 * i, w);
+            __m128i* o = reinterpret_cast<__m128i*>(out + static_cast<std::ptrdiff_t>(i) * repeat);
+            if (repeat == 1) {
+                _mm_storeu_si128(o, r);
+            } else if (repeat == 2) {
+                _mm_storeu_si128(o, _mm_unpacklo_epi32(r, r));
+                _mm_storeu_si128(o + 1, _mm_unpackhi_epi32(r, r));
+            } else {
+                _mm_storeu_si128(o, _mm_shuffle_epi32(r, 0x00));
+                _mm_storeu_si128(o + 1, _mm_shuffle_epi32(r, 0x55));
+                _mm_storeu_si128(o + 2, _mm_shuffle_epi32(r, 0xAA));
+                _mm_storeu_si128(o + 3, _mm_shuffle_epi32(r, 0xFF));
+            }
+        }
+    light_tail(pairs, i, n, weights, out, repeat);
+}
+
+// ---- AVX2: eight pixels a step ----
+
+ZAPNIK_AVX2 void spread_avx2(const uint32_t* px, int n, uint8_t* pairs)
+{
+    const __m256i zero = _mm256_setzero_si256(), round = _mm256_set1_epi16(255);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(px + i));
+        const __m256i l = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(px + i - 1));
+        const __m256i r = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(px + i + 1));
+        const __m256i s = _mm256_avg_epu8(p, _mm256_avg_epu8(p, _mm256_avg_epu8(l, r)));
+        const __m256i lo = _mm256_unpacklo_epi8(s, zero), hi = _mm256_unpackhi_epi8(s, zero);
+        const __m256i s2 = _mm256_packus_epi16(_mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(lo, lo), round), 8),
+                                               _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(hi, hi), round), 8));
+        // Unpacking works within 128-bit lanes: pixels 0-1 | 4-5 and 2-3 | 6-7.
+        const __m256i a = _mm256_unpacklo_epi8(s, s2), b = _mm256_unpackhi_epi8(s, s2);
+        __m256i* o = reinterpret_cast<__m256i*>(pairs + 8 * i);
+        _mm256_storeu_si256(o, _mm256_permute2x128_si256(a, b, 0x20));
+        _mm256_storeu_si256(o + 1, _mm256_permute2x128_si256(a, b, 0x31));
+    }
+    spread_tail(px, i, n, pairs);
+}
+
+ZAPNIK_AVX2 inline __m256i light8(const uint8_t* pairs, __m256i w)
+{
+    const __m256i a = _mm256_maddubs_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(pairs)), w);
+    const __m256i b = _mm256_maddubs_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(pairs + 32)), w);
+    // Packing works within lanes too (pixels 0-1, 4-5 | 2-3, 6-7): the quarters go back in order.
+    return _mm256_permute4x64_epi64(_mm256_packus_epi16(_mm256_srai_epi16(a, 6), _mm256_srai_epi16(b, 6)),
+                                    _MM_SHUFFLE(3, 1, 2, 0));
+}
+
+// Eight pixels each twice, in order.
+ZAPNIK_AVX2 inline void store_twice(__m256i* o, __m256i r)
+{
+    const __m256i lo = _mm256_unpacklo_epi32(r, r), hi = _mm256_unpackhi_epi32(r, r);
+    _mm256_storeu_si256(o, _mm256_permute2x128_si256(lo, hi, 0x20));
+    _mm256_storeu_si256(o + 1, _mm256_permute2x128_si256(lo, hi, 0x31));
+}
+
+ZAPNIK_AVX2 void light_avx2(const uint8_t* pairs, int n, const CrtWeights& weights, uint32_t* out, int repeat)
+{
+    const __m256i w = _mm256_set1_epi64x(weights64(weights));
+    int i = 0;
+    if (repeat == 1 || repeat == 2 || repeat == 4)
+        for (; i + 8 <= n; i += 8) {
+            const __m256i r = light8(pairs + 8 * i, w);
+            __m256i* o = reinterpret_cast<__m256i*>(out + static_cast<std::ptrdiff_t>(i) * repeat);
+            if (repeat == 1) {
+                _mm256_storeu_si256(o, r);
+            } else if (repeat == 2) {
+                store_twice(o, r);
+            } else {
+                const __m256i lo = _mm256_unpacklo_epi32(r, r), hi = _mm256_unpackhi_epi32(r, r);
+                store_twice(o, _mm256_permute2x128_si256(lo, hi, 0x20));
+                store_twice(o + 2, _mm256_permute2x128_si256(lo, hi, 0x31));
+            }
+        }
+    light_tail(pairs, i, n, weights, out, repeat);
+}
+
+const CrtKernels kSsse3{"ssse3", spread_ssse3, light_ssse3};
+const CrtKernels kAvx2{"avx2", spread_avx2, light_avx2};
+
+}  // namespace
+
+const CrtKernels* ssse3_crt_kernels()
+{
+    return __builtin_cpu_supports("ssse3") ? &kSsse3 : nullptr;
+}
+
+const CrtKernels* avx2_crt_kernels()
+{
+    return __builtin_cpu_supports("avx2") ? &kAvx2 : nullptr;
+}
+
+}  // namespace pc
+
+#endif
