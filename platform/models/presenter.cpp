@@ -268,10 +268,10 @@ void Presenter::draw_crt(const Frame& frame, const Target& target, int x0, int x
             continue;
         }
         crt_->light(crt_pairs_.data(), n, r.weights, crt_lit_.data(), 1);
-        const uint32_t* lit = crt_lit_.data() - sx0;
+        const uint32_t* lit = crt_lit_.data();
         for (int x = x0; x < x1; ++x) {
             const Tap c = columns_[x];
-            out[x] = c.w ? blend_pixel(lit[c.a], lit[c.b], c.w) : lit[c.a];
+            out[x] = c.w ? blend_pixel(lit[c.a - sx0], lit[c.b - sx0], c.w) : lit[c.a - sx0];
         }
     }
 }

@@ -148,7 +148,8 @@ TEST(CrtLook, FastPathsDrawWhatThePlainLoopsDraw)
 {
     const Scene s = blocks(pc::Adapter::ega_200, 1);
     for (const Look look : {Look::crt, Look::crt_amber})
-        for (const auto& [w, h] : {std::pair{640, 480}, {1280, 960}, {1920, 1440}, {2560, 1920}, {1000, 750}})
+        for (const auto& [w, h] : {std::pair{640, 480}, {1280, 960}, {1920, 1440}, {2560, 1920}, {1000, 750}, {320, 240},
+                                   {97, 73}})
             for (const pc::PixelFormat f : {kFormat, pc::PixelFormat{0, 8, 16, 0}})
                 ASSERT_EQ(shown(s, look, w, h, pc::best_present_kernels(), f), shown(s, look, w, h, nullptr, f))
                     << pc::look_name(look) << " " << w << "x" << h;
