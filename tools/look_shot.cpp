@@ -1,6 +1,7 @@
 // look_shot: a snapshot of the machine's screen (the indexed PNG that ZAPNIK_SNAPSHOT
 // writes) as a window of the given size shows it in a look, through the window's own
-// presenter: how the README's pictures of the looks are made.
+// presenter: how the README's pictures of the looks are made. Prints the picture's mean
+// brightness (Rec. 601 luma, 0-255), for comparing looks.
 //   look_shot SNAPSHOT.png LOOK WIDTH HEIGHT OUT.png
 
 #include <cstdio>
@@ -40,11 +41,15 @@ int main(int argc, char** argv)
     presenter.present(frame, pc::Target{pixels.data(), layout.area.w, layout.area.w, layout.area.h, {16, 8, 0, 0}}, true);
     std::vector<uint8_t> rgb;
     rgb.reserve(pixels.size() * 3);
-    for (const uint32_t p : pixels)
+    double luma = 0;
+    for (const uint32_t p : pixels) {
         for (const int shift : {16, 8, 0}) rgb.push_back(static_cast<uint8_t>(p >> shift));
+        luma += 0.299 * ((p >> 16) & 255) + 0.587 * ((p >> 8) & 255) + 0.114 * (p & 255);
+    }
     if (!pc::write_rgb_png(argv[5], layout.area.w, layout.area.h, rgb, error)) {
         std::fprintf(stderr, "look_shot: %s\n", error.c_str());
         return 1;
     }
+    std::printf("mean luma %.2f\n", luma / static_cast<double>(pixels.size()));
     return 0;
 }
