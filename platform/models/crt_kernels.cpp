@@ -27,7 +27,7 @@ void spread_plain(const uint32_t* px, int n, uint8_t* pairs)
         }
 }
 
-void light_plain(const uint8_t* pairs, int n, const CrtWeights& w, uint32_t* out, int repeat)
+void light_plain(const uint8_t* pairs, int n, const CrtWeights& w, uint32_t* const* out, int rows, int repeat)
 {
     for (int i = 0; i < n; ++i) {
         uint32_t p = 0;
@@ -35,7 +35,7 @@ void light_plain(const uint8_t* pairs, int n, const CrtWeights& w, uint32_t* out
             const uint8_t* v = pairs + 8 * i + 2 * b;
             p |= uint32_t{crt_light(v[0], v[1], w.pair[2 * b], w.pair[2 * b + 1])} << (8 * b);
         }
-        std::fill_n(out + static_cast<std::ptrdiff_t>(i) * repeat, repeat, p);
+        for (int r = 0; r < rows; ++r) std::fill_n(out[r] + static_cast<std::ptrdiff_t>(i) * repeat, repeat, p);
     }
 }
 

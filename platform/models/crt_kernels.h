@@ -14,6 +14,7 @@ namespace pc {
 // v^2, in 64ths. A byte that holds no colour has {64, 0}: it goes through unchanged.
 struct CrtWeights {
     alignas(8) int8_t pair[8];
+    bool operator==(const CrtWeights&) const = default;
 };
 
 // One byte of a spread pixel: p itself three quarters, each neighbour an eighth, by the
@@ -40,8 +41,9 @@ struct CrtKernels {
     // Pixels px[0, n), their neighbours px[-1] and px[n] read too, spread and stored as
     // 8 bytes of pairs per pixel (v0, v0^2, v1, v1^2, ... in the pixel's byte order).
     void (*spread)(const uint32_t* px, int n, uint8_t* pairs);
-    // The pixels that pairs[0, 8n) give with these weights, each stored repeat times across.
-    void (*light)(const uint8_t* pairs, int n, const CrtWeights& w, uint32_t* out, int repeat);
+    // The pixels that pairs[0, 8n) give with these weights, each stored repeat times across
+    // into every one of the rows out[0, rows).
+    void (*light)(const uint8_t* pairs, int n, const CrtWeights& w, uint32_t* const* out, int rows, int repeat);
 };
 
 // The plain loops.

@@ -16,9 +16,17 @@
 namespace pc {
 namespace {
 
-void light_tail(const uint8_t* pairs, int from, int n, const CrtWeights& w, uint32_t* out, int repeat)
+constexpr int kMaxRows = 16;
+
+void light_tail(const uint8_t* pairs, int from, int n, const CrtWeights& w, uint32_t* const* out, int rows,
+                int repeat)
 {
-    plain_crt_kernels().light(pairs + 8 * from, n - from, w, out + static_cast<std::ptrdiff_t>(from) * repeat, repeat);
+    uint32_t* at[kMaxRows];
+    for (int r0 = 0; r0 < rows; r0 += kMaxRows) {
+        const int m = std::min(kMaxRows, rows - r0);
+        for (int r = 0; r < m; ++r) at[r] = out[r0 + r] + static_cast<std::ptrdiff_t>(from) * repeat;
+        plain_crt_kernels().light(pairs + 8 * from, n - from, w, at, m, repeat);
+    }
 }
 
 void spread_tail(const uint32_t* px, int from, int n, uint8_t* pairs)
@@ -66,27 +74,43 @@ ZAPNIK_SSSE3 inline __m128i light4(const uint8_t* pairs, __m128i w)
     return _mm_packus_epi16(_mm_srai_epi16(a, 6), _mm_srai_epi16(b, 6));
 }
 
-ZAPNIK_SSSE3 void light_ssse3(const uint8_t* pairs, int n, const CrtWeights& weights, uint32_t* out, int repeat)
+// Four lit pixels, each Repeat times across, into every row.
+template <int Repeat>
+ZAPNIK_SSSE3 inline void store4(__m128i r, uint32_t* const* out, int rows, int at)
+{
+    for (int row = 0; row < rows; ++row) {
+        __m128i* o = reinterpret_cast<__m128i*>(out[row] + at);
+        if constexpr (Repeat == 1) {
+            _mm_storeu_si128(o, r);
+        } else if constexpr (Repeat == 2) {
+            _mm_storeu_si128(o, _mm_unpacklo_epi32(r, r));
+            _mm_storeu_si128(o + 1, _mm_unpackhi_epi32(r, r));
+        } else {
+            _mm_storeu_si128(o, _mm_shuffle_epi32(r, 0x00));
+            _mm_storeu_si128(o + 1, _mm_shuffle_epi32(r, 0x55));
+            _mm_storeu_si128(o + 2, _mm_shuffle_epi32(r, 0xAA));
+            _mm_storeu_si128(o + 3, _mm_shuffle_epi32(r, 0xFF));
+        }
+    }
+}
+
+template <int Repeat>
+ZAPNIK_SSSE3 int light_ssse3_by(const uint8_t* pairs, int n, __m128i w, uint32_t* const* out, int rows)
+{
+    int i = 0;
+    for (; i + 4 <= n; i += 4) store4<Repeat>(light4(pairs + 8 * i, w), out, rows, i * Repeat);
+    return i;
+}
+
+ZAPNIK_SSSE3 void light_ssse3(const uint8_t* pairs, int n, const CrtWeights& weights, uint32_t* const* out, int rows,
+                              int repeat)
 {
     const __m128i w = _mm_set1_epi64x(weights64(weights));
     int i = 0;
-    if (repeat == 1 || repeat == 2 || repeat == 4)
-        for (; i + 4 <= n; i += 4) {
-            const __m128i r = light4(pairs + 8 * i, w);
-            __m128i* o = reinterpret_cast<__m128i*>(out + static_cast<std::ptrdiff_t>(i) * repeat);
-            if (repeat == 1) {
-                _mm_storeu_si128(o, r);
-            } else if (repeat == 2) {
-                _mm_storeu_si128(o, _mm_unpacklo_epi32(r, r));
-                _mm_storeu_si128(o + 1, _mm_unpackhi_epi32(r, r));
-            } else {
-                _mm_storeu_si128(o, _mm_shuffle_epi32(r, 0x00));
-                _mm_storeu_si128(o + 1, _mm_shuffle_epi32(r, 0x55));
-                _mm_storeu_si128(o + 2, _mm_shuffle_epi32(r, 0xAA));
-                _mm_storeu_si128(o + 3, _mm_shuffle_epi32(r, 0xFF));
-            }
-        }
-    light_tail(pairs, i, n, weights, out, repeat);
+    if (repeat == 1) i = light_ssse3_by<1>(pairs, n, w, out, rows);
+    else if (repeat == 2) i = light_ssse3_by<2>(pairs, n, w, out, rows);
+    else if (repeat == 4) i = light_ssse3_by<4>(pairs, n, w, out, rows);
+    light_tail(pairs, i, n, weights, out, rows, repeat);
 }
 
 // ---- AVX2: eight pixels a step ----
@@ -129,25 +153,46 @@ ZAPNIK_AVX2 inline void store_twice(__m256i* o, __m256i r)
     _mm256_storeu_si256(o + 1, _mm256_permute2x128_si256(lo, hi, 0x31));
 }
 
-ZAPNIK_AVX2 void light_avx2(const uint8_t* pairs, int n, const CrtWeights& weights, uint32_t* out, int repeat)
+// Eight lit pixels, each Repeat times across, into every row.
+template <int Repeat>
+ZAPNIK_AVX2 inline void store8(__m256i r, uint32_t* const* out, int rows, int at)
+{
+    __m256i a = r, b = r;
+    if constexpr (Repeat == 4) {
+        const __m256i lo = _mm256_unpacklo_epi32(r, r), hi = _mm256_unpackhi_epi32(r, r);
+        a = _mm256_permute2x128_si256(lo, hi, 0x20);
+        b = _mm256_permute2x128_si256(lo, hi, 0x31);
+    }
+    for (int row = 0; row < rows; ++row) {
+        __m256i* o = reinterpret_cast<__m256i*>(out[row] + at);
+        if constexpr (Repeat == 1) {
+            _mm256_storeu_si256(o, r);
+        } else if constexpr (Repeat == 2) {
+            store_twice(o, r);
+        } else {
+            store_twice(o, a);
+            store_twice(o + 2, b);
+        }
+    }
+}
+
+template <int Repeat>
+ZAPNIK_AVX2 int light_avx2_by(const uint8_t* pairs, int n, __m256i w, uint32_t* const* out, int rows)
+{
+    int i = 0;
+    for (; i + 8 <= n; i += 8) store8<Repeat>(light8(pairs + 8 * i, w), out, rows, i * Repeat);
+    return i;
+}
+
+ZAPNIK_AVX2 void light_avx2(const uint8_t* pairs, int n, const CrtWeights& weights, uint32_t* const* out, int rows,
+                            int repeat)
 {
     const __m256i w = _mm256_set1_epi64x(weights64(weights));
     int i = 0;
-    if (repeat == 1 || repeat == 2 || repeat == 4)
-        for (; i + 8 <= n; i += 8) {
-            const __m256i r = light8(pairs + 8 * i, w);
-            __m256i* o = reinterpret_cast<__m256i*>(out + static_cast<std::ptrdiff_t>(i) * repeat);
-            if (repeat == 1) {
-                _mm256_storeu_si256(o, r);
-            } else if (repeat == 2) {
-                store_twice(o, r);
-            } else {
-                const __m256i lo = _mm256_unpacklo_epi32(r, r), hi = _mm256_unpackhi_epi32(r, r);
-                store_twice(o, _mm256_permute2x128_si256(lo, hi, 0x20));
-                store_twice(o + 2, _mm256_permute2x128_si256(lo, hi, 0x31));
-            }
-        }
-    light_tail(pairs, i, n, weights, out, repeat);
+    if (repeat == 1) i = light_avx2_by<1>(pairs, n, w, out, rows);
+    else if (repeat == 2) i = light_avx2_by<2>(pairs, n, w, out, rows);
+    else if (repeat == 4) i = light_avx2_by<4>(pairs, n, w, out, rows);
+    light_tail(pairs, i, n, weights, out, rows, repeat);
 }
 
 const CrtKernels kSsse3{"ssse3", spread_ssse3, light_ssse3};

@@ -259,15 +259,24 @@ void Presenter::draw_crt(const Frame& frame, const Target& target, int x0, int x
     const int n = sx1 - sx0;
     uint32_t* base = target.pixels + static_cast<std::ptrdiff_t>(layout_.area.y) * target.pitch + layout_.area.x;
     int made = -1;
-    for (int y = y0; y < y1; ++y) {
+    uint32_t* outs[kMaxRowsAtOnce];
+    for (int y = y0; y < y1;) {
         const CrtRow& r = crt_rows_[y];
         if (r.line != made) make_crt_line(frame, made = r.line, sx0, sx1);
-        uint32_t* out = base + static_cast<std::ptrdiff_t>(y) * target.pitch;
         if (whole) {
-            crt_->light(crt_pairs_.data(), n, r.weights, out + x0, k);
+            // Rows of one line with the same weights (where the lines are too fine to show,
+            // all of them) are lit once.
+            int rows = 0;
+            for (; y < y1 && rows < kMaxRowsAtOnce && crt_rows_[y].line == r.line && crt_rows_[y].weights == r.weights;
+                 ++y, ++rows)
+                outs[rows] = base + static_cast<std::ptrdiff_t>(y) * target.pitch + x0;
+            crt_->light(crt_pairs_.data(), n, r.weights, outs, rows, k);
             continue;
         }
-        crt_->light(crt_pairs_.data(), n, r.weights, crt_lit_.data(), 1);
+        uint32_t* out = base + static_cast<std::ptrdiff_t>(y) * target.pitch;
+        ++y;
+        uint32_t* lit_row = crt_lit_.data();
+        crt_->light(crt_pairs_.data(), n, r.weights, &lit_row, 1, 1);
         const uint32_t* lit = crt_lit_.data();
         for (int x = x0; x < x1; ++x) {
             const Tap c = columns_[x];

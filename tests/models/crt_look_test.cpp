@@ -116,13 +116,19 @@ TEST(CrtKernels, EveryFormMatchesThePlainOne)
             plain.spread(px.data() + 1, n, want.data() + 1);
             ASSERT_EQ(got, want) << k->name << " n " << n;
             for (int repeat = 1; repeat <= 5; ++repeat)
-                for (int trial = 0; trial < 4; ++trial) {
+                for (const int rows : {1, 3, 17}) {
                     pc::CrtWeights w;
                     for (auto& b : w.pair) b = static_cast<int8_t>(rng());
-                    std::vector<uint32_t> lit(n * repeat + 2, 9), lit_want = lit;
-                    k->light(want.data() + 1, n, w, lit.data() + 1, repeat);
-                    plain.light(want.data() + 1, n, w, lit_want.data() + 1, repeat);
-                    ASSERT_EQ(lit, lit_want) << k->name << " n " << n << " repeat " << repeat;
+                    const int width = n * repeat + 3;
+                    std::vector<uint32_t> lit(static_cast<std::size_t>(width) * rows, 9), lit_want = lit;
+                    std::vector<uint32_t*> out, out_want;
+                    for (int r = 0; r < rows; ++r) {
+                        out.push_back(lit.data() + r * width + 1);
+                        out_want.push_back(lit_want.data() + r * width + 1);
+                    }
+                    k->light(want.data() + 1, n, w, out.data(), rows, repeat);
+                    plain.light(want.data() + 1, n, w, out_want.data(), rows, repeat);
+                    ASSERT_EQ(lit, lit_want) << k->name << " n " << n << " repeat " << repeat << " rows " << rows;
                 }
         }
 }
