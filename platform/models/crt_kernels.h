@@ -39,10 +39,12 @@ inline uint8_t crt_light(uint8_t v, uint8_t v2, int8_t a, int8_t b)
 struct CrtKernels {
     const char* name;
     // Pixels px[0, n), their neighbours px[-1] and px[n] read too, spread and stored as
-    // 8 bytes of pairs per pixel (v0, v0^2, v1, v1^2, ... in the pixel's byte order).
+    // 8 bytes of pairs per pixel: (v0, v0^2, v1, v1^2, ... in the pixel's byte order), in
+    // pixel order in the plain form; a SIMD form may order the pixels of a step as its
+    // light reads them best, so pairs go only to the light of the same form.
     void (*spread)(const uint32_t* px, int n, uint8_t* pairs);
-    // The pixels that pairs[0, 8n) give with these weights, each stored repeat times across
-    // into every one of the rows out[0, rows).
+    // The pixels that pairs[0, 8n), made by spread of the same n, give with these weights,
+    // each stored repeat times across into every one of the rows out[0, rows).
     void (*light)(const uint8_t* pairs, int n, const CrtWeights& w, uint32_t* const* out, int rows, int repeat);
 };
 

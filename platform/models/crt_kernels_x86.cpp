@@ -43,26 +43,25 @@ int64_t weights64(const CrtWeights& w)
 
 // ---- SSSE3: four pixels a step ----
 
-ZAPNIK_SSSE3 inline __m128i squares(__m128i s)
+// Bytes v widened to 16 bits, and the pairs (v, v^2 / 255): the high byte of v * v + 255.
+ZAPNIK_SSSE3 inline __m128i pairs_of(__m128i v16)
 {
-    const __m128i zero = _mm_setzero_si128(), round = _mm_set1_epi16(255);
-    const __m128i lo = _mm_unpacklo_epi8(s, zero), hi = _mm_unpackhi_epi8(s, zero);
-    return _mm_packus_epi16(_mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(lo, lo), round), 8),
-                            _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(hi, hi), round), 8));
+    const __m128i sq = _mm_add_epi16(_mm_mullo_epi16(v16, v16), _mm_set1_epi16(255));
+    return _mm_or_si128(_mm_and_si128(sq, _mm_set1_epi16(static_cast<short>(0xFF00))), v16);
 }
 
 ZAPNIK_SSSE3 void spread_ssse3(const uint32_t* px, int n, uint8_t* pairs)
 {
+    const __m128i zero = _mm_setzero_si128();
     int i = 0;
     for (; i + 4 <= n; i += 4) {
         const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + i));
         const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + i - 1));
         const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + i + 1));
         const __m128i s = _mm_avg_epu8(p, _mm_avg_epu8(p, _mm_avg_epu8(l, r)));
-        const __m128i s2 = squares(s);
         __m128i* o = reinterpret_cast<__m128i*>(pairs + 8 * i);
-        _mm_storeu_si128(o, _mm_unpacklo_epi8(s, s2));
-        _mm_storeu_si128(o + 1, _mm_unpackhi_epi8(s, s2));
+        _mm_storeu_si128(o, pairs_of(_mm_unpacklo_epi8(s, zero)));
+        _mm_storeu_si128(o + 1, pairs_of(_mm_unpackhi_epi8(s, zero)));
     }
     spread_tail(px, i, n, pairs);
 }
@@ -97,8 +96,12 @@ ZAPNIK_SSSE3 inline void store4(__m128i r, uint32_t* const* out, int rows, int a
 template <int Repeat>
 ZAPNIK_SSSE3 int light_ssse3_by(const uint8_t* pairs, int n, __m128i w, uint32_t* const* out, int rows)
 {
+    // One row lit, then copied: stores through the row pointers would make the compiler
+    // load them again after each store.
+    uint32_t* o = out[0];
     int i = 0;
-    for (; i + 4 <= n; i += 4) store4<Repeat>(light4(pairs + 8 * i, w), out, rows, i * Repeat);
+    for (; i + 4 <= n; i += 4) store4<Repeat>(light4(pairs + 8 * i, w), &o, 1, i * Repeat);
+    for (int row = 1; row < rows; ++row) std::memcpy(out[row], o, sizeof(uint32_t) * i * Repeat);
     return i;
 }
 
@@ -115,23 +118,26 @@ ZAPNIK_SSSE3 void light_ssse3(const uint8_t* pairs, int n, const CrtWeights& wei
 
 // ---- AVX2: eight pixels a step ----
 
+ZAPNIK_AVX2 inline __m256i pairs_of(__m256i v16)
+{
+    const __m256i sq = _mm256_add_epi16(_mm256_mullo_epi16(v16, v16), _mm256_set1_epi16(255));
+    return _mm256_or_si256(_mm256_and_si256(sq, _mm256_set1_epi16(static_cast<short>(0xFF00))), v16);
+}
+
+// Widening works within 128-bit lanes, so a step's pairs lie as pixels 0-1 | 4-5, then
+// 2-3 | 6-7: just as packing in light8 wants them.
 ZAPNIK_AVX2 void spread_avx2(const uint32_t* px, int n, uint8_t* pairs)
 {
-    const __m256i zero = _mm256_setzero_si256(), round = _mm256_set1_epi16(255);
+    const __m256i zero = _mm256_setzero_si256();
     int i = 0;
     for (; i + 8 <= n; i += 8) {
         const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(px + i));
         const __m256i l = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(px + i - 1));
         const __m256i r = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(px + i + 1));
         const __m256i s = _mm256_avg_epu8(p, _mm256_avg_epu8(p, _mm256_avg_epu8(l, r)));
-        const __m256i lo = _mm256_unpacklo_epi8(s, zero), hi = _mm256_unpackhi_epi8(s, zero);
-        const __m256i s2 = _mm256_packus_epi16(_mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(lo, lo), round), 8),
-                                               _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(hi, hi), round), 8));
-        // Unpacking works within 128-bit lanes: pixels 0-1 | 4-5 and 2-3 | 6-7.
-        const __m256i a = _mm256_unpacklo_epi8(s, s2), b = _mm256_unpackhi_epi8(s, s2);
         __m256i* o = reinterpret_cast<__m256i*>(pairs + 8 * i);
-        _mm256_storeu_si256(o, _mm256_permute2x128_si256(a, b, 0x20));
-        _mm256_storeu_si256(o + 1, _mm256_permute2x128_si256(a, b, 0x31));
+        _mm256_storeu_si256(o, pairs_of(_mm256_unpacklo_epi8(s, zero)));
+        _mm256_storeu_si256(o + 1, pairs_of(_mm256_unpackhi_epi8(s, zero)));
     }
     spread_tail(px, i, n, pairs);
 }
@@ -140,9 +146,7 @@ ZAPNIK_AVX2 inline __m256i light8(const uint8_t* pairs, __m256i w)
 {
     const __m256i a = _mm256_maddubs_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(pairs)), w);
     const __m256i b = _mm256_maddubs_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(pairs + 32)), w);
-    // Packing works within lanes too (pixels 0-1, 4-5 | 2-3, 6-7): the quarters go back in order.
-    return _mm256_permute4x64_epi64(_mm256_packus_epi16(_mm256_srai_epi16(a, 6), _mm256_srai_epi16(b, 6)),
-                                    _MM_SHUFFLE(3, 1, 2, 0));
+    return _mm256_packus_epi16(_mm256_srai_epi16(a, 6), _mm256_srai_epi16(b, 6));
 }
 
 // Eight pixels each twice, in order.
@@ -179,8 +183,12 @@ ZAPNIK_AVX2 inline void store8(__m256i r, uint32_t* const* out, int rows, int at
 template <int Repeat>
 ZAPNIK_AVX2 int light_avx2_by(const uint8_t* pairs, int n, __m256i w, uint32_t* const* out, int rows)
 {
+    // One row lit, then copied: stores through the row pointers would make the compiler
+    // load them again after each store.
+    uint32_t* o = out[0];
     int i = 0;
-    for (; i + 8 <= n; i += 8) store8<Repeat>(light8(pairs + 8 * i, w), out, rows, i * Repeat);
+    for (; i + 8 <= n; i += 8) store8<Repeat>(light8(pairs + 8 * i, w), &o, 1, i * Repeat);
+    for (int row = 1; row < rows; ++row) std::memcpy(out[row], o, sizeof(uint32_t) * i * Repeat);
     return i;
 }
 
@@ -189,9 +197,23 @@ ZAPNIK_AVX2 void light_avx2(const uint8_t* pairs, int n, const CrtWeights& weigh
 {
     const __m256i w = _mm256_set1_epi64x(weights64(weights));
     int i = 0;
-    if (repeat == 1) i = light_avx2_by<1>(pairs, n, w, out, rows);
-    else if (repeat == 2) i = light_avx2_by<2>(pairs, n, w, out, rows);
-    else if (repeat == 4) i = light_avx2_by<4>(pairs, n, w, out, rows);
+    if (repeat == 1) {
+        i = light_avx2_by<1>(pairs, n, w, out, rows);
+    } else if (repeat == 2) {
+        i = light_avx2_by<2>(pairs, n, w, out, rows);
+    } else if (repeat == 4) {
+        i = light_avx2_by<4>(pairs, n, w, out, rows);
+    } else {
+        // Other factors: each step's pixels widened one by one (its pairs are in this form's
+        // order, which the plain loop does not read).
+        alignas(32) uint32_t lit[8];
+        for (; i + 8 <= n; i += 8) {
+            _mm256_store_si256(reinterpret_cast<__m256i*>(lit), light8(pairs + 8 * i, w));
+            for (int row = 0; row < rows; ++row)
+                for (int j = 0; j < 8; ++j)
+                    std::fill_n(out[row] + static_cast<std::ptrdiff_t>(i + j) * repeat, repeat, lit[j]);
+        }
+    }
     light_tail(pairs, i, n, weights, out, rows, repeat);
 }
 

@@ -105,16 +105,16 @@ double magnitude_at(const std::vector<double>& rows, int f)
 
 TEST(CrtKernels, EveryFormMatchesThePlainOne)
 {
+    // A form's pairs are its own; what its spread and light make together is the plain one's.
     std::mt19937 rng(5);
     const pc::CrtKernels& plain = pc::plain_crt_kernels();
     for (const pc::CrtKernels* k : pc::available_crt_kernels())
         for (const int n : {1, 3, 4, 5, 8, 9, 17, 640}) {
             std::vector<uint32_t> px(n + 2);
             for (auto& p : px) p = rng();
-            std::vector<uint8_t> got(8 * n + 5, 7), want = got;
-            k->spread(px.data() + 1, n, got.data() + 1);  // not aligned
-            plain.spread(px.data() + 1, n, want.data() + 1);
-            ASSERT_EQ(got, want) << k->name << " n " << n;
+            std::vector<uint8_t> pairs(8 * n + 1), plain_pairs(8 * n);
+            k->spread(px.data() + 1, n, pairs.data() + 1);  // not aligned
+            plain.spread(px.data() + 1, n, plain_pairs.data());
             for (int repeat = 1; repeat <= 5; ++repeat)
                 for (const int rows : {1, 3, 17}) {
                     pc::CrtWeights w;
@@ -126,8 +126,8 @@ TEST(CrtKernels, EveryFormMatchesThePlainOne)
                         out.push_back(lit.data() + r * width + 1);
                         out_want.push_back(lit_want.data() + r * width + 1);
                     }
-                    k->light(want.data() + 1, n, w, out.data(), rows, repeat);
-                    plain.light(want.data() + 1, n, w, out_want.data(), rows, repeat);
+                    k->light(pairs.data() + 1, n, w, out.data(), rows, repeat);
+                    plain.light(plain_pairs.data(), n, w, out_want.data(), rows, repeat);
                     ASSERT_EQ(lit, lit_want) << k->name << " n " << n << " repeat " << repeat << " rows " << rows;
                 }
         }
