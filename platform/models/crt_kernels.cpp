@@ -17,13 +17,13 @@ namespace {
 
 uint8_t byte_of(uint32_t p, int b) { return static_cast<uint8_t>(p >> (8 * b)); }
 
-void spread_plain(const uint32_t* px, int n, uint8_t* pairs)
+void spread_plain(const uint32_t* px, int n, uint8_t* pairs, bool squares)
 {
     for (int i = 0; i < n; ++i)
         for (int b = 0; b < 4; ++b) {
             const uint8_t s = crt_spread(byte_of(px[i - 1], b), byte_of(px[i], b), byte_of(px[i + 1], b));
             pairs[8 * i + 2 * b] = s;
-            pairs[8 * i + 2 * b + 1] = crt_square(s);
+            pairs[8 * i + 2 * b + 1] = squares ? crt_square(s) : 0;
         }
 }
 

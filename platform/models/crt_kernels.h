@@ -41,8 +41,9 @@ struct CrtKernels {
     // Pixels px[0, n), their neighbours px[-1] and px[n] read too, spread and stored as
     // 8 bytes of pairs per pixel: (v0, v0^2, v1, v1^2, ... in the pixel's byte order), in
     // pixel order in the plain form; a SIMD form may order the pixels of a step as its
-    // light reads them best, so pairs go only to the light of the same form.
-    void (*spread)(const uint32_t* px, int n, uint8_t* pairs);
+    // light reads them best, so pairs go only to the light of the same form. Without
+    // squares, for weights that never use them, the v^2 bytes are 0.
+    void (*spread)(const uint32_t* px, int n, uint8_t* pairs, bool squares);
     // The pixels that pairs[0, 8n), made by spread of the same n, give with these weights,
     // each stored repeat times across into every one of the rows out[0, rows).
     void (*light)(const uint8_t* pairs, int n, const CrtWeights& w, uint32_t* const* out, int rows, int repeat);

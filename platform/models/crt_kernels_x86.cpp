@@ -29,9 +29,9 @@ void light_tail(const uint8_t* pairs, int from, int n, const CrtWeights& w, uint
     }
 }
 
-void spread_tail(const uint32_t* px, int from, int n, uint8_t* pairs)
+void spread_tail(const uint32_t* px, int from, int n, uint8_t* pairs, bool squares)
 {
-    plain_crt_kernels().spread(px + from, n - from, pairs + 8 * from);
+    plain_crt_kernels().spread(px + from, n - from, pairs + 8 * from, squares);
 }
 
 int64_t weights64(const CrtWeights& w)
@@ -50,7 +50,8 @@ ZAPNIK_SSSE3 inline __m128i pairs_of(__m128i v16)
     return _mm_or_si128(_mm_and_si128(sq, _mm_set1_epi16(static_cast<short>(0xFF00))), v16);
 }
 
-ZAPNIK_SSSE3 void spread_ssse3(const uint32_t* px, int n, uint8_t* pairs)
+template <bool Squares>
+ZAPNIK_SSSE3 void spread_ssse3_as(const uint32_t* px, int n, uint8_t* pairs)
 {
     const __m128i zero = _mm_setzero_si128();
     int i = 0;
@@ -60,10 +61,17 @@ ZAPNIK_SSSE3 void spread_ssse3(const uint32_t* px, int n, uint8_t* pairs)
         const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + i + 1));
         const __m128i s = _mm_avg_epu8(p, _mm_avg_epu8(p, _mm_avg_epu8(l, r)));
         __m128i* o = reinterpret_cast<__m128i*>(pairs + 8 * i);
-        _mm_storeu_si128(o, pairs_of(_mm_unpacklo_epi8(s, zero)));
-        _mm_storeu_si128(o + 1, pairs_of(_mm_unpackhi_epi8(s, zero)));
+        const __m128i lo = _mm_unpacklo_epi8(s, zero), hi = _mm_unpackhi_epi8(s, zero);
+        _mm_storeu_si128(o, Squares ? pairs_of(lo) : lo);
+        _mm_storeu_si128(o + 1, Squares ? pairs_of(hi) : hi);
     }
-    spread_tail(px, i, n, pairs);
+    spread_tail(px, i, n, pairs, Squares);
+}
+
+ZAPNIK_SSSE3 void spread_ssse3(const uint32_t* px, int n, uint8_t* pairs, bool squares)
+{
+    if (squares) spread_ssse3_as<true>(px, n, pairs);
+    else spread_ssse3_as<false>(px, n, pairs);
 }
 
 ZAPNIK_SSSE3 inline __m128i light4(const uint8_t* pairs, __m128i w)
@@ -126,7 +134,8 @@ ZAPNIK_AVX2 inline __m256i pairs_of(__m256i v16)
 
 // Widening works within 128-bit lanes, so a step's pairs lie as pixels 0-1 | 4-5, then
 // 2-3 | 6-7: just as packing in light8 wants them.
-ZAPNIK_AVX2 void spread_avx2(const uint32_t* px, int n, uint8_t* pairs)
+template <bool Squares>
+ZAPNIK_AVX2 void spread_avx2_as(const uint32_t* px, int n, uint8_t* pairs)
 {
     const __m256i zero = _mm256_setzero_si256();
     int i = 0;
@@ -136,10 +145,17 @@ ZAPNIK_AVX2 void spread_avx2(const uint32_t* px, int n, uint8_t* pairs)
         const __m256i r = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(px + i + 1));
         const __m256i s = _mm256_avg_epu8(p, _mm256_avg_epu8(p, _mm256_avg_epu8(l, r)));
         __m256i* o = reinterpret_cast<__m256i*>(pairs + 8 * i);
-        _mm256_storeu_si256(o, pairs_of(_mm256_unpacklo_epi8(s, zero)));
-        _mm256_storeu_si256(o + 1, pairs_of(_mm256_unpackhi_epi8(s, zero)));
+        const __m256i lo = _mm256_unpacklo_epi8(s, zero), hi = _mm256_unpackhi_epi8(s, zero);
+        _mm256_storeu_si256(o, Squares ? pairs_of(lo) : lo);
+        _mm256_storeu_si256(o + 1, Squares ? pairs_of(hi) : hi);
     }
-    spread_tail(px, i, n, pairs);
+    spread_tail(px, i, n, pairs, Squares);
+}
+
+ZAPNIK_AVX2 void spread_avx2(const uint32_t* px, int n, uint8_t* pairs, bool squares)
+{
+    if (squares) spread_avx2_as<true>(px, n, pairs);
+    else spread_avx2_as<false>(px, n, pairs);
 }
 
 ZAPNIK_AVX2 inline __m256i light8(const uint8_t* pairs, __m256i w)

@@ -148,6 +148,9 @@ void Presenter::rebuild(const Frame& frame, const Target& target)
         unsigned colour_bytes = 0;
         for (const int shift : {format_.r_shift, format_.g_shift, format_.b_shift}) colour_bytes |= 1u << (shift / 8);
         crt_rows_ = crt_rows(layout_.area.h, src_h_, colour_bytes);
+        crt_squares_ = false;
+        for (const CrtRow& r : crt_rows_)
+            for (int b = 1; b < 8; b += 2) crt_squares_ |= r.weights.pair[b] != 0;
         crt_line_first_.assign(src_h_, INT32_MAX);
         crt_line_last_.assign(src_h_, -1);
         for (int y = 0; y < layout_.area.h; ++y) {
@@ -238,7 +241,7 @@ void Presenter::make_crt_line(const Frame& frame, int line, int sx0, int sx1)
     uint32_t* px = crt_pixels_.data() + 1;
     if (sx0 == 0) px[-1] = px[0];
     if (sx1 == src_w_) px[sx1 - sx0] = px[sx1 - sx0 - 1];
-    crt_->spread(px, sx1 - sx0, crt_pairs_.data());
+    crt_->spread(px, sx1 - sx0, crt_pairs_.data(), crt_squares_);
 }
 
 // Each row lit from its line's pairs: straight into the target at a whole scale across,

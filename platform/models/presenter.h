@@ -121,6 +121,7 @@ private:
     Look look_ = Look::sharp;
     const CrtKernels* crt_;
     std::vector<CrtRow> crt_rows_;                   // per target row of the area
+    bool crt_squares_ = false;                       // some row's weights use v^2
     std::vector<int> crt_line_first_, crt_line_last_;  // per source row
     std::vector<uint32_t> crt_pixels_;               // a source line's pixels, a neighbour each side
     std::vector<uint8_t> crt_pairs_;
