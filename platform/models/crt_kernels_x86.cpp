@@ -81,23 +81,21 @@ ZAPNIK_SSSE3 inline __m128i light4(const uint8_t* pairs, __m128i w)
     return _mm_packus_epi16(_mm_srai_epi16(a, 6), _mm_srai_epi16(b, 6));
 }
 
-// Four lit pixels, each Repeat times across, into every row.
+// Four lit pixels, each Repeat times across.
 template <int Repeat>
-ZAPNIK_SSSE3 inline void store4(__m128i r, uint32_t* const* out, int rows, int at)
+ZAPNIK_SSSE3 inline void store4(__m128i r, uint32_t* out)
 {
-    for (int row = 0; row < rows; ++row) {
-        __m128i* o = reinterpret_cast<__m128i*>(out[row] + at);
-        if constexpr (Repeat == 1) {
-            _mm_storeu_si128(o, r);
-        } else if constexpr (Repeat == 2) {
-            _mm_storeu_si128(o, _mm_unpacklo_epi32(r, r));
-            _mm_storeu_si128(o + 1, _mm_unpackhi_epi32(r, r));
-        } else {
-            _mm_storeu_si128(o, _mm_shuffle_epi32(r, 0x00));
-            _mm_storeu_si128(o + 1, _mm_shuffle_epi32(r, 0x55));
-            _mm_storeu_si128(o + 2, _mm_shuffle_epi32(r, 0xAA));
-            _mm_storeu_si128(o + 3, _mm_shuffle_epi32(r, 0xFF));
-        }
+    __m128i* o = reinterpret_cast<__m128i*>(out);
+    if constexpr (Repeat == 1) {
+        _mm_storeu_si128(o, r);
+    } else if constexpr (Repeat == 2) {
+        _mm_storeu_si128(o, _mm_unpacklo_epi32(r, r));
+        _mm_storeu_si128(o + 1, _mm_unpackhi_epi32(r, r));
+    } else {
+        _mm_storeu_si128(o, _mm_shuffle_epi32(r, 0x00));
+        _mm_storeu_si128(o + 1, _mm_shuffle_epi32(r, 0x55));
+        _mm_storeu_si128(o + 2, _mm_shuffle_epi32(r, 0xAA));
+        _mm_storeu_si128(o + 3, _mm_shuffle_epi32(r, 0xFF));
     }
 }
 
@@ -108,7 +106,7 @@ ZAPNIK_SSSE3 int light_ssse3_by(const uint8_t* pairs, int n, __m128i w, uint32_t
     // load them again after each store.
     uint32_t* o = out[0];
     int i = 0;
-    for (; i + 4 <= n; i += 4) store4<Repeat>(light4(pairs + 8 * i, w), &o, 1, i * Repeat);
+    for (; i + 4 <= n; i += 4) store4<Repeat>(light4(pairs + 8 * i, w), o + i * Repeat);
     for (int row = 1; row < rows; ++row) std::memcpy(out[row], o, sizeof(uint32_t) * i * Repeat);
     return i;
 }
@@ -173,26 +171,19 @@ ZAPNIK_AVX2 inline void store_twice(__m256i* o, __m256i r)
     _mm256_storeu_si256(o + 1, _mm256_permute2x128_si256(lo, hi, 0x31));
 }
 
-// Eight lit pixels, each Repeat times across, into every row.
+// Eight lit pixels, each Repeat times across.
 template <int Repeat>
-ZAPNIK_AVX2 inline void store8(__m256i r, uint32_t* const* out, int rows, int at)
+ZAPNIK_AVX2 inline void store8(__m256i r, uint32_t* out)
 {
-    __m256i a = r, b = r;
-    if constexpr (Repeat == 4) {
+    __m256i* o = reinterpret_cast<__m256i*>(out);
+    if constexpr (Repeat == 1) {
+        _mm256_storeu_si256(o, r);
+    } else if constexpr (Repeat == 2) {
+        store_twice(o, r);
+    } else {
         const __m256i lo = _mm256_unpacklo_epi32(r, r), hi = _mm256_unpackhi_epi32(r, r);
-        a = _mm256_permute2x128_si256(lo, hi, 0x20);
-        b = _mm256_permute2x128_si256(lo, hi, 0x31);
-    }
-    for (int row = 0; row < rows; ++row) {
-        __m256i* o = reinterpret_cast<__m256i*>(out[row] + at);
-        if constexpr (Repeat == 1) {
-            _mm256_storeu_si256(o, r);
-        } else if constexpr (Repeat == 2) {
-            store_twice(o, r);
-        } else {
-            store_twice(o, a);
-            store_twice(o + 2, b);
-        }
+        store_twice(o, _mm256_permute2x128_si256(lo, hi, 0x20));
+        store_twice(o + 2, _mm256_permute2x128_si256(lo, hi, 0x31));
     }
 }
 
@@ -203,7 +194,7 @@ ZAPNIK_AVX2 int light_avx2_by(const uint8_t* pairs, int n, __m256i w, uint32_t* 
     // load them again after each store.
     uint32_t* o = out[0];
     int i = 0;
-    for (; i + 8 <= n; i += 8) store8<Repeat>(light8(pairs + 8 * i, w), &o, 1, i * Repeat);
+    for (; i + 8 <= n; i += 8) store8<Repeat>(light8(pairs + 8 * i, w), o + i * Repeat);
     for (int row = 1; row < rows; ++row) std::memcpy(out[row], o, sizeof(uint32_t) * i * Repeat);
     return i;
 }

@@ -76,8 +76,10 @@ bool Presenter::reach_area(int sx0, int sx1, int sy0, int sy1, Rect& out) const
     int ox0, ox1, oy0, oy1;
     if (look_ != Look::sharp) {
         // The beam's spread carries a pixel into its neighbours; each row shows one line.
-        sx0 = std::max(sx0 - 1, 0);
-        sx1 = std::min(sx1 + 1, src_w_);
+        // Whole steps of the SIMD loops cost less than the plain loops for the few left over.
+        constexpr int kStep = 8;
+        sx0 = std::max(sx0 - 1, 0) / kStep * kStep;
+        sx1 = std::min((sx1 + 1 + kStep - 1) / kStep * kStep, src_w_);
         if (!reach(col_first_, col_last_, sx0, sx1, ox0, ox1) ||
             !reach(crt_line_first_, crt_line_last_, sy0, sy1, oy0, oy1))
             return false;
