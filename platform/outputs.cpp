@@ -11,6 +11,7 @@
 #include "platform/models/wav_file.h"
 #include "platform/models/output_file.h"
 #include "platform/models/shown_text.h"
+#include "platform/run_recording.h"
 #include "platform/snapshot.h"
 
 namespace pc {
@@ -29,7 +30,7 @@ bool open_trace(Machine& m, std::string& error)
 bool record_speaker(Machine& m, std::string& error)
 {
     if (m.settings.wav_path.empty()) return true;
-    auto recording = std::make_shared<SpeakerRecording>(m.wav_max_samples);
+    auto recording = std::make_shared<SpeakerRecording>(m.wav_max_samples, m.settings.volume);
     if (!recording->open(m.settings.wav_path, error)) {
         error = "ZAPNIK_WAV: " + error;
         return false;
@@ -85,7 +86,7 @@ bool snapshot_at_close(Machine& m, std::string& error)
 
 bool connect_outputs(Machine& m, std::string& error)
 {
-    return open_trace(m, error) && record_speaker(m, error) && snapshot_at_close(m, error);
+    return open_trace(m, error) && record_speaker(m, error) && snapshot_at_close(m, error) && record_run(m, error);
 }
 
 }  // namespace pc

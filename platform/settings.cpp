@@ -31,7 +31,7 @@ std::string bad(const std::string& name, const std::string& value, const char* e
     return name + " must be " + expected + ", not '" + shown_text(value) + "'";
 }
 
-const std::array<SettingInfo, 15> kSettings{{
+const std::array<SettingInfo, 18> kSettings{{
     {"ZAPNIK_DISPLAY", "display", "window|headless", "show the screen in a window, or nowhere",
      "window or headless", nullptr,
      [](Settings& s, const std::string& v, std::string&) {
@@ -63,6 +63,9 @@ const std::array<SettingInfo, 15> kSettings{{
      }},
     {"ZAPNIK_SOUND", "sound", "on|off", "the speaker on the sound device (--nosound: silent)", "on or off", "on",
      [](Settings& s, const std::string& v, std::string&) { return parse_switch(v, s.sound); }},
+    {"ZAPNIK_VOLUME", "volume", "0-100", "the speaker's loudness, heard and in the WAV (default 50)",
+     "a whole number from 0 (silent) to 100", nullptr,
+     [](Settings& s, const std::string& v, std::string&) { return apply_unsigned<100>(s.volume, v); }},
     {"ZAPNIK_WAV", "wav", "FILE", "record the speaker into a WAV file", "a file name", nullptr,
      [](Settings& s, const std::string& v, std::string&) { return s.wav_path = v, true; }},
     {"ZAPNIK_FPS", "fps", "0-1000", "frames per second (default 60; 0: as fast as it goes)",
@@ -90,6 +93,12 @@ const std::array<SettingInfo, 15> kSettings{{
          s.key_script = v;
          return true;
      }},
+    {"ZAPNIK_RECORD", "record", "FILE", "when the program ends, write the run to FILE for --replay",
+     "a file name", nullptr,
+     [](Settings& s, const std::string& v, std::string&) { return s.record_path = v, true; }},
+    {"ZAPNIK_REPLAY", "replay", "FILE", "play a recorded run again (--clock=virtual: unseen, at full speed)",
+     "a file name", nullptr,
+     [](Settings& s, const std::string& v, std::string&) { return s.replay_path = v, true; }},
     {"ZAPNIK_SNAPSHOT", "snapshot", "FILE.png", "save the graphics screen as it is when graphics end",
      "a file name", nullptr,
      [](Settings& s, const std::string& v, std::string&) { return s.snapshot_path = v, true; }},

@@ -11,6 +11,7 @@
 
 #include "platform/models/adapter.h"
 #include "platform/models/look.h"
+#include "platform/recorded_run.h"
 
 namespace pc {
 
@@ -23,12 +24,17 @@ struct Settings {
     std::optional<uint32_t> fixed_time;      // ZAPNIK_TIME
     unsigned fps = 60;                       // ZAPNIK_FPS, 0 = unpaced
     std::string key_script;                  // ZAPNIK_KEYS
+    std::string record_path;                 // ZAPNIK_RECORD
+    std::string replay_path;                 // ZAPNIK_REPLAY
+    // The run that ZAPNIK_REPLAY names, once read: where and how its play ended.
+    std::optional<RecordedRun> replay;
     std::string snapshot_path;               // ZAPNIK_SNAPSHOT
     std::string trace_path;                  // ZAPNIK_TRACE
     unsigned scale = 0;                      // ZAPNIK_SCALE, 0 = fit the desktop
     bool fullscreen = false;                 // ZAPNIK_FULLSCREEN
     Look look = Look::sharp;                 // ZAPNIK_LOOK
     bool sound = true;                       // ZAPNIK_SOUND
+    unsigned volume = 50;                    // ZAPNIK_VOLUME, 0-100
     std::string wav_path;                    // ZAPNIK_WAV
     std::string data_dir;                    // ZAPNIK_DATA, empty = not given
     std::string screenshots_dir;             // ZAPNIK_SCREENSHOTS, empty = the pictures folder
