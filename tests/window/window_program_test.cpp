@@ -751,3 +751,27 @@ TEST_F(WindowProgram, CtrlF7ShowsTheNextLookAndScreenshotsShowItToo)
     EXPECT_TRUE(wait_until([&] { return same_above_notice(x.screenshot(w), amber); }, 5));
     EXPECT_EQ(p.trace().find("getch"), std::string::npos) << "the hotkey reached the program";
 }
+
+// A look changes only what the window shows: the snapshot, the trace and the WAV of a
+// seeded run are byte for byte the same in every look.
+TEST_F(WindowProgram, TheLookLeavesTheRunsOutputsAsTheyAre)
+{
+    std::map<std::string, std::string> outputs;
+    for (const char* look : {"sharp", "crt-green"}) {
+        SCOPED_TRACE(look);
+        Program p(dir, {{"ZAPNIK_SCALE", "1"}, {"ZAPNIK_SOUND", "off"}, {"ZAPNIK_CLOCK", "virtual"}, {"ZAPNIK_TIME", "5"},
+                        {"ZAPNIK_KEYS", "0:32 400:32"}, {"ZAPNIK_LOOK", look}, {"ZAPNIK_SNAPSHOT", "shot.png"},
+                        {"ZAPNIK_TRACE", "trace.txt"}, {"ZAPNIK_WAV", "run.wav"}});
+        const Window w = x.find_window("Zapnik", 10);
+        ASSERT_NE(w, 0u) << p.err();
+        ASSERT_TRUE(out_has(p, "bugs!\r\n\r\n\a")) << p.out();
+        ASSERT_TRUE(x.key(w, "x"));  // the last screen waits for a key
+        ASSERT_EQ(p.wait(10), 0) << p.err();
+        for (const char* file : {"shot.png", "trace.txt", "run.wav"}) {
+            const std::string bytes = slurp(dir / file);
+            ASSERT_FALSE(bytes.empty()) << file;
+            const auto [it, first] = outputs.emplace(file, bytes);
+            EXPECT_TRUE(first || it->second == bytes) << file << " differs";
+        }
+    }
+}
