@@ -12,6 +12,7 @@ for made in "$work"/look-*.png; do
   kept="$source/docs/$name"
   [ -f "$kept" ] || { echo "FAIL: docs/$name is missing: run scripts/docs-screenshots" >&2; exit 1; }
   differ="$(compare -metric AE "$made" "$kept" null: 2>&1 || true)"
+  differ="${differ%% *}"  # some versions add the count normalised in brackets
   [ "$differ" = "0" ] || { echo "FAIL: docs/$name differs from a fresh one in $differ pixels: run scripts/docs-screenshots" >&2; exit 1; }
   grep -q "(docs/$name)" "$source/README.md" || { echo "FAIL: the README does not show docs/$name" >&2; exit 1; }
   count=$((count + 1))
