@@ -21,6 +21,7 @@ constexpr int kMaxRows = 16;
 void light_tail(const uint8_t* pairs, int from, int n, const CrtWeights& w, uint32_t* const* out, int rows,
                 int repeat)
 {
+    if (from >= n) return;
     uint32_t* at[kMaxRows];
     for (int r0 = 0; r0 < rows; r0 += kMaxRows) {
         const int m = std::min(kMaxRows, rows - r0);
