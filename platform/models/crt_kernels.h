@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace pc {
@@ -14,7 +15,7 @@ namespace pc {
 // v^2, in 64ths. A byte that holds no colour has {64, 0}: it goes through unchanged.
 struct CrtWeights {
     alignas(8) int8_t pair[8];
-    bool operator==(const CrtWeights&) const = default;
+    bool operator==(const CrtWeights& o) const { return std::memcmp(pair, o.pair, sizeof pair) == 0; }
 };
 
 // One byte of a spread pixel: p itself three quarters, each neighbour an eighth, by the
