@@ -60,7 +60,8 @@ void add_setting(std::string& text, const SettingInForce& value, const std::stri
     } else if (fits_on_a_line(value.text)) {
         text += line;
     } else {
-        text += "# not written: the value '" + shown_text(value.text) + "' does not fit on one line\n";
+        text += "# not written: the value '" + shown_text(value.text) + "' does not fit on one line\n# " +
+                std::string(info.option) + " =\n";
     }
 }
 
