@@ -48,7 +48,7 @@ void add_setting(std::string& text, const SettingInForce& value, const std::stri
     const SettingInfo& info = *value.info;
     text += std::string("\n# ") + info.option + " (" + info.value_name + "): " + info.help + "\n";
     const std::string line = std::string(info.option) + " =" + (value.text.empty() ? "" : " " + value.text) + "\n";
-    if (form == ConfigText::kept && info.lifetime == Lifetime::one_run) {
+    if (form == ConfigText::kept && info.lifetime != Lifetime::kept) {
         text += "# for one run: not kept\n# " + std::string(info.option) + " =\n";
         return;
     }

@@ -36,7 +36,8 @@ struct Settings {
 
 // Whether a setting is a preference worth keeping in the settings file, or belongs to one
 // run (its output files, a key script, the test aids); --save-config keeps only the former.
-enum class Lifetime { one_run, kept };
+// Each row of the table decides (a test holds it to that); undecided counts as one run.
+enum class Lifetime { undecided, one_run, kept };
 
 // One setting as the user names it.
 struct SettingInfo {
@@ -52,7 +53,7 @@ struct SettingInfo {
     bool (*apply)(Settings& settings, const std::string& value, std::string& why);
     // The value in force when none is given, as the settings file writes it; null: none.
     const char* default_value = nullptr;
-    Lifetime lifetime = Lifetime::one_run;
+    Lifetime lifetime = Lifetime::undecided;
 };
 
 // Every setting, in the order the help text shows them.
