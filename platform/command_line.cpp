@@ -142,8 +142,8 @@ std::string help_text()
         "The data files znk.001, znk.002 and znk.003 are taken from the current folder, else\n"
         "from ZAPNIK_DATA, else from the installed data folder.\n"
         "\n"
-        "Options (each also an environment variable, and a line of the settings file\n"
-        "~/.config/zapnik/zapnik.conf: fps = 30; an option beats its variable, which beats\n"
+        "Options (each also an environment variable, and a line like \"fps = 30\" of the\n"
+        "settings file ~/.config/zapnik/zapnik.conf; an option beats its variable, which beats\n"
         "the file):\n";
     const auto add = [&](std::string left, const std::string& right) {
         left = "  " + left;
@@ -171,8 +171,8 @@ std::string help_text()
         "Window keys: Alt+Enter fullscreen, Ctrl+F5 screenshot (zapnik-NNN.png in the pictures\n"
         "folder, or in ZAPNIK_SCREENSHOTS).\n"
         "Exit status: 0 after play, 1 when a data file cannot be used, 2 for a bad option or\n"
-        "setting or a settings file that cannot be read or written, 3 after a divide error,\n"
-        "255 when graphics cannot start.\n";
+        "setting or a settings file that is bad or cannot be read or written, 3 after a divide\n"
+        "error, 255 when graphics cannot start.\n";
     return text;
 }
 
