@@ -56,6 +56,8 @@ bool read_up_to(int fd, std::size_t limit, std::string& out)
 
 }  // namespace
 
+bool holds_as_value(std::string_view text) { return !has_control_character(text) && trimmed(text) == text; }
+
 std::string default_settings_path(const Lookup& environment)
 {
     const auto config_home = environment("XDG_CONFIG_HOME");

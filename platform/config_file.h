@@ -21,6 +21,10 @@ std::string default_settings_path(const Lookup& environment);
 // error names the file, the line and the setting.
 std::optional<SettingsFile> parse_settings_file(std::string_view text, const std::string& path, std::string& error);
 
+// Whether a line of the file can hold text as a value as it is: no control characters and
+// no blanks at its ends, which reading leaves out.
+bool holds_as_value(std::string_view text);
+
 // Reads and checks the settings file at path. A file that is missing is no file (an empty
 // path in the result) when it may be missing, else refused like one that cannot be read.
 std::optional<SettingsFile> read_settings_file(const std::string& path, bool may_be_missing, std::string& error);

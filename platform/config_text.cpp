@@ -1,23 +1,10 @@
 #include "platform/config_text.h"
 
-#include <algorithm>
-
+#include "platform/config_file.h"
 #include "platform/models/shown_text.h"
 
 namespace pc {
 namespace {
-
-// Whether the settings file can hold text as a value: on one line, without the blanks
-// around it that reading leaves out.
-bool fits_on_a_line(const std::string& text)
-{
-    const bool control = std::any_of(text.begin(), text.end(), [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return (byte < 0x20 && c != '\t') || byte == 0x7F;
-    });
-    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    return !control && (text.empty() || (!blank(text.front()) && !blank(text.back())));
-}
 
 std::string origin_text(const SettingInForce& value, const std::string& file_path)
 {
@@ -57,7 +44,7 @@ void add_setting(std::string& text, const SettingInForce& value, const std::stri
         // A default that is kept as a comment follows the program's own default.
         const bool live = form == ConfigText::in_force && info.default_value != nullptr;
         text += live ? line : "# " + line;
-    } else if (fits_on_a_line(value.text)) {
+    } else if (holds_as_value(value.text)) {
         text += line;
     } else {
         text += "# not written: the value '" + shown_text(value.text) + "' does not fit on one line\n# " +
