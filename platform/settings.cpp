@@ -26,7 +26,7 @@ bool apply_unsigned(unsigned& field, const std::string& value)
     return true;
 }
 
-const std::array<SettingInfo, 14> kSettings{{
+const std::array<SettingInfo, 15> kSettings{{
     {"ZAPNIK_DISPLAY", "display", "window|headless", "show the screen in a window, or nowhere",
      "window or headless", nullptr,
      [](Settings& s, const std::string& v, std::string&) {
@@ -50,6 +50,10 @@ const std::array<SettingInfo, 14> kSettings{{
      [](Settings& s, const std::string& v, std::string&) { return parse_switch(v, s.fullscreen); }, "off", Lifetime::kept},
     {"ZAPNIK_SOUND", "sound", "on|off", "the speaker on the sound device (--nosound: silent)", "on or off", "on",
      [](Settings& s, const std::string& v, std::string&) { return parse_switch(v, s.sound); }, "on", Lifetime::kept},
+    {"ZAPNIK_VOLUME", "volume", "0-100", "the speaker's loudness, heard and in the WAV (default 50)",
+     "a whole number from 0 (silent) to 100", nullptr,
+     [](Settings& s, const std::string& v, std::string&) { return apply_unsigned<100>(s.volume, v); }, "50",
+     Lifetime::kept},
     {"ZAPNIK_WAV", "wav", "FILE", "record the speaker into a WAV file", "a file name", nullptr,
      [](Settings& s, const std::string& v, std::string&) { return s.wav_path = v, true; }, nullptr, Lifetime::one_run},
     {"ZAPNIK_FPS", "fps", "0-1000", "frames per second (default 60; 0: as fast as it goes)",
