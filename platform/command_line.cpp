@@ -128,6 +128,7 @@ CommandLine read_command_line(int argc, const char* const* argv, const Lookup& e
     if (!resolved) return refuse(error);
     c.settings = resolved->settings;
     c.in_force = std::move(*resolved);
+    c.options = std::move(options);
     c.program_args.emplace_back(argc > 0 ? argv[0] : "zapnik");
     for (; i < argc; ++i) c.program_args.emplace_back(argv[i]);
     return c;

@@ -9,12 +9,15 @@
 #include "platform/command_line.h"
 #include "platform/config_actions.h"
 #include "platform/lifecycle.h"
+#include "platform/machine.h"
+#include "platform/replay.h"
 #include "platform/runtime.h"
 #include "platform/sdl/window_display.h"
 
 int main(int argc, char** argv)
 {
     pc::CommandLine command = pc::read_command_line(argc, argv, pc::environment_lookup());
+    pc::load_replay(command, pc::environment_lookup());
     switch (command.action) {
     case pc::CommandLine::Action::help: std::fputs(pc::help_text().c_str(), stdout); return 0;
     case pc::CommandLine::Action::version: std::printf("zapnik %s\n", pc::kVersion); return 0;
@@ -23,6 +26,7 @@ int main(int argc, char** argv)
     case pc::CommandLine::Action::save_config: return pc::save_config(command);
     case pc::CommandLine::Action::run: break;
     }
+    pc::machine().program_args = command.program_args;
     pc::start_machine(command.settings, pc::open_window_display);
     std::vector<char*> program_argv;
     for (std::string& arg : command.program_args) program_argv.push_back(arg.data());
