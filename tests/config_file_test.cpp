@@ -205,7 +205,7 @@ TEST_F(SettingsFile, PrintedSettingsReadBackTheSameAndSayWhereEachCameFrom)
 TEST_F(SettingsFile, SavedSettingsKeepThePreferencesOnlyAndAValueCannotAddALine)
 {
     write_text(usual_file(), "scale = 3\n");
-    const auto saving = read({"--fps=45", "--volume=80", "--wav=run.wav", "--save-config"},
+    const auto saving = read({"--fps=45", "--volume=80", "--look=crt-amber", "--wav=run.wav", "--save-config"},
                              {{"ZAPNIK_KEYS", "0:32"}, {"ZAPNIK_DATA", "/srv/z\nfps = 1"}, {"ZAPNIK_DISPLAY", "headless"}});
     ASSERT_EQ(saving.action, Action::save_config) << saving.error;
     EXPECT_EQ(saving.config_path, usual_file().string());
@@ -216,7 +216,7 @@ TEST_F(SettingsFile, SavedSettingsKeepThePreferencesOnlyAndAValueCannotAddALine)
 
     const auto again = read({"--config=@/new/folder/zapnik.conf"});
     ASSERT_EQ(again.action, Action::run) << again.error << "\n" << slurp(target);
-    EXPECT_TRUE(again.settings == from_options({"--fps=45", "--volume=80", "--scale=3"})) << slurp(target);
+    EXPECT_TRUE(again.settings == from_options({"--fps=45", "--volume=80", "--look=crt-amber", "--scale=3"})) << slurp(target);
     const std::string text = slurp(target);
     EXPECT_NE(text.find("# adapter = vga\n"), std::string::npos) << "a default stays a comment\n" << text;
     EXPECT_NE(text.find("# data ="), std::string::npos) << text;

@@ -37,7 +37,7 @@ TEST_F(ProgramSettingsFile, ABadLineStopsTheProgramBeforeAnythingStarts)
 
 TEST_F(ProgramSettingsFile, SavedPreferencesAreTheNextRunsAndSayWhere)
 {
-    const auto saved = run(home, {"--scale=2", "--adapter=ega", "--save-config"}, {{"HOME", home.string()}});
+    const auto saved = run(home, {"--look=crt", "--scale=2", "--adapter=ega", "--save-config"}, {{"HOME", home.string()}});
     ASSERT_EQ(saved.status, 0) << saved.err;
     EXPECT_EQ(saved.out, "Saved the settings in " + usual_file().string() + "\n");
     ASSERT_TRUE(fs::is_regular_file(usual_file()));
@@ -45,6 +45,7 @@ TEST_F(ProgramSettingsFile, SavedPreferencesAreTheNextRunsAndSayWhere)
     const auto printed = run(home, {"--print-config"}, {{"HOME", home.string()}, {"ZAPNIK_FPS", "30"}});
     ASSERT_EQ(printed.status, 0) << printed.err;
     EXPECT_NE(printed.out.find("\nscale = 2\n"), std::string::npos) << printed.out;
+    EXPECT_NE(printed.out.find("\nlook = crt\n"), std::string::npos) << printed.out;
     EXPECT_NE(printed.out.find("# from ZAPNIK_FPS\nfps = 30\n"), std::string::npos) << printed.out;
     EXPECT_NE(printed.out.find("# from " + usual_file().string() + ", line"), std::string::npos) << printed.out;
     EXPECT_NE(printed.out.find("\n# default\nfullscreen = off\n"), std::string::npos) << printed.out;
