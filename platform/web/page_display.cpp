@@ -1,0 +1,206 @@
+#include "platform/web/page_display.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/machine.h"
+#include "platform/models/colours.h"
+#include "platform/models/cp437.h"
+#include "platform/models/presenter.h"
+#include "platform/models/text_screen.h"
+#include "platform/web/page.h"
+#include "platform/web/page_key.h"
+#include "platform/web/page_speaker.h"
+
+namespace pc {
+namespace {
+
+constexpr uint64_t kMs = 1'000'000;
+// A program that runs without waiting (virtual clock, unpaced frames) still gives the
+// browser its turn this often, so the page shows it and stays responsive.
+constexpr uint64_t kLongestTurnNs = 12 * kMs;
+// A tap or click counts as this key.
+constexpr uint8_t kTapKey = ' ';
+
+// The text screen as the console drives it; leaving graphics mode clears it.
+struct Console {
+    TextScreen text;
+    bool graphics_seen = false;
+
+    void follow_mode(const Machine& m)
+    {
+        if (graphics_seen && !m.screen.active()) text.clear();
+        graphics_seen = m.screen.active();
+    }
+};
+
+// The canvas's pixels and the presenter that fills them.
+class Canvas {
+public:
+    // Shows frame, all of it when full; follows the page's size.
+    void show(const Frame& frame, bool full)
+    {
+        int w = 0, h = 0;
+        page_canvas_size(&w, &h);
+        w = std::max(w, 1);
+        h = std::max(h, 1);
+        if (w != width_ || h != height_) {
+            width_ = w;
+            height_ = h;
+            pixels_.assign(static_cast<std::size_t>(w) * h, 0);
+            full = true;
+        }
+        // Red in the lowest byte: the byte order of the canvas's RGBA pixels.
+        const Target target{pixels_.data(), width_, width_, height_, PixelFormat{0, 8, 16, 0xFF000000u}};
+        const std::vector<Rect>& changed = presenter_.present(frame, target, full);
+        if (changed.empty()) return;
+        rects_.clear();
+        for (const Rect& r : changed) rects_.insert(rects_.end(), {r.x, r.y, r.w, r.h});
+        page_show(pixels_.data(), width_, height_, rects_.data(), static_cast<int>(changed.size()));
+    }
+
+private:
+    Presenter presenter_;
+    std::vector<uint32_t> pixels_;
+    std::vector<int> rects_;
+    int width_ = 0, height_ = 0;
+};
+
+// The text screen's picture, drawn into pixels.
+Frame text_frame(const std::vector<uint8_t>& pixels)
+{
+    Frame f{pixels.data(), TextScreen::kPixelWidth, TextScreen::kPixelHeight, {}};
+    f.colours[TextScreen::kForeground] = ega_rgb(7);
+    return f;
+}
+
+void render_text(const TextScreen& text, std::vector<uint8_t>& pixels)
+{
+    pixels.resize(TextScreen::kPixelWidth * TextScreen::kPixelHeight);
+    text.render(pixels.data());
+}
+
+class PageDisplay final : public Display {
+public:
+    explicit PageDisplay(Machine& m) : console_(std::make_shared<Console>())
+    {
+        console_->follow_mode(m);
+        auto console = console_;
+        Machine* mp = &m;
+        m.console.text_sinks.push_back([console, mp](std::string_view bytes) {
+            console->follow_mode(*mp);
+            console->text.write(bytes);
+            const std::string text = cp437_bytes_to_utf8(bytes);
+            page_output(text.data(), static_cast<int>(text.size()));
+        });
+        if (m.settings.sound && !m.clock.is_virtual()) speaker_ = std::make_unique<PageSpeaker>(m);
+        present(m, true);
+        turn_started_ns_ = monotonic_ns();
+    }
+
+    void pump(Machine& m) override
+    {
+        take_input(m);
+        present(m, false);
+        if (speaker_) speaker_->top_up(m.clock.now_ns());
+        // A run that never waits gives the browser its turn now and then all the same.
+        if (monotonic_ns() - turn_started_ns_ >= kLongestTurnNs) give_turn(0);
+    }
+
+    void idle_until(Machine& m, uint64_t deadline_ns, int) override
+    {
+        const bool forever = deadline_ns == UINT64_MAX;
+        if (m.clock.is_virtual() && !forever) return;  // virtual time does not pass by waiting
+        double ms = 1e9;  // a key, a tap or a change of size ends it
+        if (!forever) {
+            const uint64_t now = m.clock.now_ns();
+            ms = deadline_ns > now ? static_cast<double>(deadline_ns - now) / 1e6 : 0;
+        }
+        if (speaker_ && speaker_->playing()) ms = std::min(ms, PageSpeaker::kTopUpMs);
+        give_turn(ms);
+    }
+
+    bool delivers_keys() const override { return true; }
+
+    void program_ending(Machine& m, int) override { present(m, true); }
+
+private:
+    void give_turn(double ms)
+    {
+        page_wait(ms);
+        turn_started_ns_ = monotonic_ns();
+    }
+
+    void take_input(Machine& m)
+    {
+        char code[32], key[32];
+        int modifiers = 0;
+        for (;;) {
+            const int kind = page_next_input(code, sizeof code, key, sizeof key, &modifiers);
+            if (kind == 0) return;
+            if (kind == 2) {
+                m.keys.push(Key::character(kTapKey));
+                continue;
+            }
+            // Ctrl+F5's screenshot is the page's own: it takes the canvas as shown.
+            const PageKey k = map_page_key(code, key, modifiers);
+            if (k.action == PageKeyAction::key) m.keys.push(k.key);
+        }
+    }
+
+    void present(Machine& m, bool full)
+    {
+        console_->follow_mode(m);
+        const bool graphics = m.screen.active();
+        const uint64_t version = graphics ? m.screen.version() : console_->text.version();
+        if (!full && graphics == shown_graphics_ && version == shown_version_) {
+            canvas_.show(current_frame(m), false);  // the page may have changed size
+            return;
+        }
+        canvas_.show(current_frame(m), full || graphics != shown_graphics_);
+        if (graphics) m.screen.clear_changes();
+        shown_graphics_ = graphics;
+        shown_version_ = version;
+    }
+
+    Frame current_frame(Machine& m)
+    {
+        if (m.screen.active())
+            return Frame{m.screen.pixels(), m.screen.width(), m.screen.height(),
+                         palette_rgb(m.screen.mode(), m.screen.palette()), &m.screen.changes()};
+        if (console_->text.version() != text_rendered_) {
+            render_text(console_->text, text_pixels_);
+            text_rendered_ = console_->text.version();
+        }
+        return text_frame(text_pixels_);
+    }
+
+    std::shared_ptr<Console> console_;
+    Canvas canvas_;
+    std::unique_ptr<PageSpeaker> speaker_;
+    std::vector<uint8_t> text_pixels_;
+    uint64_t text_rendered_ = UINT64_MAX;
+    bool shown_graphics_ = false;
+    uint64_t shown_version_ = UINT64_MAX;
+    uint64_t turn_started_ns_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Display> open_page_display(Machine& machine, std::string&)
+{
+    return std::make_unique<PageDisplay>(machine);
+}
+
+void show_page_message(const std::string& text)
+{
+    TextScreen screen;
+    screen.write(text);
+    std::vector<uint8_t> pixels;
+    render_text(screen, pixels);
+    Canvas canvas;
+    canvas.show(text_frame(pixels), true);
+}
+
+}  // namespace pc

@@ -1,0 +1,276 @@
+// The web page's tests, in headless Chromium through playwright-core, against the page
+// served on 127.0.0.1, compared with the native program's headless runs of the same
+// settings. Prints the page's measured figures and a closing "N passed, N failed" line.
+//   node run.mjs SITE_DIR NATIVE_PROGRAM DATA_DIR
+// The browser is the chromium found on PATH, or ZAPNIK_CHROMIUM.
+import { spawn, spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { chromium } from 'playwright-core';
+import { decodeIndexedPng, shownOutput, wavSamples } from './files.mjs';
+
+const [siteDir, nativeProgram, dataDir] = process.argv.slice(2).map((p) => path.resolve(p));
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'zapnik-web-'));
+
+function findChromium() {
+  if (process.env.ZAPNIK_CHROMIUM) return process.env.ZAPNIK_CHROMIUM;
+  for (const dir of (process.env.PATH || '').split(':')) {
+    for (const name of ['chromium', 'chromium-browser']) {
+      const candidate = path.join(dir, name);
+      if (fs.existsSync(candidate)) return candidate;
+    }
+  }
+  throw new Error('no chromium on PATH (set ZAPNIK_CHROMIUM)');
+}
+
+// The native program, headless, in the data folder: its standard output, error and status.
+function runNative(settings, args = []) {
+  const options = Object.entries(settings).map(([name, value]) => `--${name}=${value}`);
+  const result = spawnSync(nativeProgram, ['--display=headless', ...options, ...args],
+                           { cwd: dataDir, timeout: 60000 });
+  return { stdout: result.stdout, stderr: result.stderr.toString(), status: result.status };
+}
+
+// Serves the site on a free port of 127.0.0.1.
+async function serve() {
+  const port = 20000 + Math.floor(Math.random() * 20000);
+  const server = spawn('python3', ['-m', 'http.server', String(port), '--bind', '127.0.0.1', '--directory', siteDir],
+                       { stdio: 'ignore' });
+  for (let i = 0; i < 100; i++) {
+    try {
+      await fetch(`http://127.0.0.1:${port}/index.html`);
+      return { server, base: `http://127.0.0.1:${port}/` };
+    } catch {
+      await new Promise((r) => setTimeout(r, 100));
+    }
+  }
+  server.kill();
+  throw new Error('the test server did not start');
+}
+
+function query(settings) {
+  return '?' + Object.entries(settings).map(([k, v]) => `${k}=${encodeURIComponent(v)}`).join('&');
+}
+
+let passed = 0, failed = 0;
+const figures = [];
+function check(condition, what) {
+  if (!condition) throw new Error(what);
+}
+
+async function test(name, body) {
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  const downloads = [];
+  page.on('download', (d) => downloads.push(d));
+  try {
+    await body(page, downloads);
+    check(errors.length === 0, 'errors in the page: ' + errors.join('; '));
+    passed++;
+    console.log(`ok - ${name}`);
+  } catch (e) {
+    failed++;
+    console.log(`FAILED - ${name}: ${e.message}`);
+  } finally {
+    await page.close();
+  }
+}
+
+const output = (page) => page.textContent('#output');
+const frames = (page) => page.evaluate(() => window.zapnikModule._page_frames ? window.zapnikModule._page_frames() : 0);
+const stats = (page) => page.evaluate(() => window.zapnikStats);
+const ended = (page) => page.waitForFunction(() => window.zapnikStats.exitStatus !== null, null, { timeout: 30000 });
+
+// The canvas's pixels, sampled back to w x h: [r, g, b] of each.
+async function canvasPixels(page, w, h) {
+  const encoded = await page.evaluate(([w, h]) => {
+    const c = document.getElementById('screen');
+    const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    const out = new Uint8Array(w * h * 3);
+    for (let y = 0; y < h; y++)
+      for (let x = 0; x < w; x++) {
+        const sx = Math.floor((x + 0.5) * c.width / w), sy = Math.floor((y + 0.5) * c.height / h);
+        for (let k = 0; k < 3; k++) out[(y * w + x) * 3 + k] = d[(sy * c.width + sx) * 4 + k];
+      }
+    let s = '';
+    for (let i = 0; i < out.length; i += 0x8000) s += String.fromCharCode.apply(null, out.subarray(i, i + 0x8000));
+    return btoa(s);
+  }, [w, h]);
+  return Buffer.from(encoded, 'base64');
+}
+
+// The files the page offered when the program ended, by name.
+async function downloaded(downloads, names) {
+  const deadline = Date.now() + 20000;
+  while (Date.now() < deadline && !names.every((n) => downloads.some((d) => d.suggestedFilename() === n)))
+    await new Promise((r) => setTimeout(r, 100));
+  const files = {};
+  for (const name of names) {
+    const d = downloads.find((x) => x.suggestedFilename() === name);
+    check(d, `no download of ${name}`);
+    files[name] = fs.readFileSync(await d.path());
+  }
+  return files;
+}
+
+const textGrey = [170, 170, 170];
+
+const { server, base } = await serve();
+const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'zapnik-chromium-'));
+const context = await chromium.launchPersistentContext(profile, {
+  executablePath: findChromium(),
+  headless: true,
+  acceptDownloads: true,
+  viewport: { width: 1280, height: 720 },
+  args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+         '--disable-component-update', '--disable-sync'],
+});
+
+try {
+  await test('the title shows in #output and on the canvas; a key starts play; the scene is the native one', async (page) => {
+    const settings = { time: 42, sound: 'off' };
+    await page.goto(base + query(settings));
+    await page.waitForFunction(() => document.getElementById('output').textContent.includes('Press any key to exit!'));
+    check((await output(page)).includes('Zapnik  Version 1.0'), 'no title in #output');
+    // The title's three lines on the text screen: text rows 2 to 4 have grey pixels, row 10 none.
+    const title = await canvasPixels(page, 640, 400);
+    const greyIn = (row) => {
+      let n = 0;
+      for (let y = row * 16; y < row * 16 + 16; y++)
+        for (let x = 0; x < 640; x++) if (title[(y * 640 + x) * 3] === textGrey[0] && title[(y * 640 + x) * 3 + 2] === textGrey[2]) n++;
+      return n;
+    };
+    check(greyIn(2) > 100 && greyIn(3) > 100 && greyIn(4) > 100, 'the title is not on the canvas');
+    check(greyIn(10) === 0, 'text where the title has none');
+    const first = (await stats(page)).firstPictureMs;
+    figures.push(`first picture (the title) ${first.toFixed(0)} ms after the page began loading`);
+
+    await page.keyboard.press('Space');
+    await page.waitForFunction(() => window.zapnikModule._page_frames() > 90, null, { timeout: 20000 });
+    const shown = await canvasPixels(page, 640, 480);
+    const native = runNative({ ...settings, clock: 'virtual', keys: '0:32 90:113', snapshot: path.join(work, 'scene.png') });
+    check(native.status === 0, 'the native run failed: ' + native.stderr);
+    const snap = decodeIndexedPng(fs.readFileSync(path.join(work, 'scene.png')));
+    let same = 0;
+    for (let i = 0; i < 640 * 480; i++) {
+      const c = snap.palette[snap.pixels[i]];
+      if (c[0] === shown[i * 3] && c[1] === shown[i * 3 + 1] && c[2] === shown[i * 3 + 2]) same++;
+    }
+    const share = same / (640 * 480);
+    figures.push(`play canvas equal to the native snapshot: ${(share * 100).toFixed(2)} % of pixels`);
+    check(share >= 0.95, `only ${(share * 100).toFixed(2)} % of the canvas equals the native snapshot`);
+  });
+
+  for (const adapter of ['vga', 'ega', 'ega-200']) {
+    await test(`${adapter}: the downloaded snapshot, WAV and trace, and #output, equal the native run's`, async (page, downloads) => {
+      const settings = { adapter, clock: 'virtual', time: 7, keys: '0:32 600:113' };
+      const names = { snapshot: 'snap.png', wav: 'sound.wav', trace: 'trace.txt' };
+      await page.goto(base + query({ ...settings, ...names, bugs: 7 }));
+      const files = await downloaded(downloads, Object.values(names));
+      const native = runNative({ ...settings, snapshot: path.join(work, `${adapter}.png`), wav: path.join(work, `${adapter}.wav`),
+                                 trace: path.join(work, `${adapter}.txt`) }, ['7']);
+      check(native.status === 0, 'the native run failed: ' + native.stderr);
+
+      const web = decodeIndexedPng(files['snap.png']);
+      const own = decodeIndexedPng(fs.readFileSync(path.join(work, `${adapter}.png`)));
+      check(web.width === own.width && web.height === own.height, `snapshot ${web.width}x${web.height}, native ${own.width}x${own.height}`);
+      check(JSON.stringify(web.palette) === JSON.stringify(own.palette), 'the snapshots\' palettes differ');
+      check(Buffer.from(web.pixels).equals(Buffer.from(own.pixels)), 'the snapshots\' pixels differ');
+
+      const webWav = wavSamples(files['sound.wav']), ownWav = wavSamples(fs.readFileSync(path.join(work, `${adapter}.wav`)));
+      check(webWav.format.equals(ownWav.format), 'the WAV formats differ');
+      check(webWav.data.equals(ownWav.data), `the WAV samples differ (${webWav.data.length} and ${ownWav.data.length} bytes)`);
+      check(ownWav.data.some((b) => b !== 0), 'the run made no sound to compare');
+
+      const webTrace = files['trace.txt'].toString().split('\n');
+      const ownTrace = fs.readFileSync(path.join(work, `${adapter}.txt`)).toString().split('\n');
+      check(webTrace.length === ownTrace.length, `trace of ${webTrace.length} lines, native ${ownTrace.length}`);
+      const differs = webTrace.findIndex((line, i) => line !== ownTrace[i]);
+      check(differs < 0, `trace line ${differs + 1} differs: '${webTrace[differs]}', native '${ownTrace[differs]}'`);
+
+      await ended(page);
+      check((await output(page)) === shownOutput(native.stdout), 'the page\'s #output is not the native standard output');
+      check((await page.isVisible('#end')) && (await page.textContent('#end')) === 'Press a key or tap to play again',
+            'no line offering another run');
+      const listed = await page.$$eval('#downloads a', (links) => links.map((a) => a.download));
+      check(JSON.stringify(listed) === JSON.stringify(Object.values(names)), 'downloads listed: ' + listed.join(', '));
+    });
+  }
+
+  await test('arrow keys give two codes; the page does not scroll; a key after the end plays again', async (page, downloads) => {
+    await page.goto(base + query({ clock: 'virtual', trace: 'keys.txt' }));
+    await page.evaluate(() => { document.body.style.height = '5000px'; });
+    await page.waitForFunction(() => document.getElementById('output').textContent.includes('exit!'));
+    await page.keyboard.press('ArrowUp');  // at the title: 0, then 72 waits and ends play
+    const files = await downloaded(downloads, ['keys.txt']);
+    const keys = files['keys.txt'].toString().split('\n').filter((l) => l.startsWith('getch'));
+    check(JSON.stringify(keys) === JSON.stringify(['getch = 0', 'getch = 72']), 'getch gave ' + keys.join(', '));
+    check((await page.evaluate(() => window.scrollY)) === 0, 'the page scrolled at the arrow key');
+    await page.waitForFunction(() => window.zapnikStats.exitStatus !== null);
+    await page.keyboard.press('Space');
+    check((await page.evaluate(() => window.scrollY)) === 0, 'the page scrolled at the space bar');
+    await page.waitForFunction(() => window.zapnikStats.runs === 2 && document.getElementById('output').textContent.includes('Version 1.0'));
+    check(!(await page.isVisible('#end')), 'the end line stays in the new run');
+  });
+
+  await test('a tap or click starts play', async (page, downloads) => {
+    await page.goto(base + query({ clock: 'virtual', trace: 'tap.txt', keys: '50:113' }));
+    await page.waitForFunction(() => document.getElementById('output').textContent.includes('exit!'));
+    await page.click('#screen');
+    const files = await downloaded(downloads, ['tap.txt']);
+    const lines = files['tap.txt'].toString().split('\n');
+    check(lines.find((l) => l.startsWith('getch')) === 'getch = 32', 'the tap gave ' + lines.find((l) => l.startsWith('getch')));
+    check(lines.filter((l) => l.startsWith('kbhit')).length === 50, 'play did not run its 50 frames');
+    check((await output(page)).includes('You fried'), 'no score');
+  });
+
+  await test('a bad setting shows the native error on the text screen and stops', async (page) => {
+    await page.goto(base + query({ fps: 'fast' }));
+    await ended(page);
+    check((await stats(page)).exitStatus === 2, 'the status is not 2');
+    const own = spawnSync(nativeProgram, ['--display=headless'], { cwd: dataDir, env: { ...process.env, ZAPNIK_FPS: 'fast' } });
+    const message = own.stderr.toString().trim();
+    check(own.status === 2 && message.startsWith('zapnik: ZAPNIK_FPS'), 'the native program said: ' + message);
+    check((await page.textContent('#messages')).trim() === message, 'the page said: ' + (await page.textContent('#messages')));
+    const screen = await canvasPixels(page, 640, 400);
+    let lit = 0;
+    for (let i = 0; i < 640 * 16; i++) if (screen[i * 3] === textGrey[0]) lit++;
+    check(lit > 100, 'the error is not on the text screen');
+    check(!(await page.isVisible('#end')), 'a new run is offered');
+  });
+
+  await test('measures: the site\'s size, a play frame\'s main-thread time, the sound\'s delay', async (page) => {
+    let bytes = 0;
+    for (const name of fs.readdirSync(siteDir)) bytes += fs.statSync(path.join(siteDir, name)).size;
+    figures.push(`whole site ${(bytes / 1024).toFixed(0)} KiB (${bytes} bytes) transferred`);
+    check(bytes < 1024 * 1024, 'the site is over 1 MB');
+    await page.goto(base + query({ time: 42 }));
+    await page.waitForFunction(() => document.getElementById('output').textContent.includes('exit!'));
+    await page.waitForTimeout(100);
+    check(await page.isVisible('#sound-note'), 'no note that sound starts at the first key');
+    await page.keyboard.press('Space');
+    await page.waitForFunction(() => window.zapnikModule._page_frames() > 30);
+    const a = { frames: await frames(page), busy: (await stats(page)).busyMs };
+    await page.waitForFunction((from) => window.zapnikModule._page_frames() >= from + 600, a.frames, { timeout: 60000 });
+    const b = { frames: await frames(page), busy: (await stats(page)).busyMs };
+    figures.push(`a play frame at 60 fps: ${((b.busy - a.busy) / (b.frames - a.frames)).toFixed(3)} ms of main-thread time (over ${b.frames - a.frames} frames)`);
+    const s = await stats(page);
+    const queued = await page.evaluate(() => window.zapnikModule._page_speaker_delay_ms());
+    const latency = (v) => v === null ? 'unknown' : (v * 1000).toFixed(1) + ' ms';
+    figures.push(`sound: ${queued} ms from a sound call to the page's output by design; WebAudio's own ` +
+                 `${latency(s.audioBaseLatency)} more, then the output device's ${latency(s.audioOutputLatency)}`);
+    check(s.audioPushes > 0, 'no sound reached the page after the first key');
+    check(!(await page.isVisible('#sound-note')), 'the sound note stays after the first key');
+  });
+} finally {
+  await context.close();
+  server.kill();
+  fs.rmSync(profile, { recursive: true, force: true });
+  fs.rmSync(work, { recursive: true, force: true });
+}
+
+for (const f of figures) console.log('figure: ' + f);
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed === 0 ? 0 : 1);
