@@ -163,6 +163,32 @@ try {
     check(share >= 0.95, `only ${(share * 100).toFixed(2)} % of the canvas equals the native snapshot`);
   });
 
+  await test('the screenshot button downloads the picture as shown', async (page, downloads) => {
+    await page.goto(base + query({ sound: 'off' }));
+    await page.waitForFunction(() => document.getElementById('output').textContent.includes('exit!'));
+    await page.click('#screenshot');
+    const files = await downloaded(downloads, ['zapnik-001.png']);
+    const png = files['zapnik-001.png'];
+    const size = await page.evaluate(() => [document.getElementById('screen').width, document.getElementById('screen').height]);
+    check(png.toString('latin1', 1, 4) === 'PNG', 'not a PNG file');
+    check(png.readUInt32BE(16) === size[0] && png.readUInt32BE(20) === size[1], 'not the size shown');
+    check(size[0] * 3 === size[1] * 4, 'the canvas is not 4:3');
+  });
+
+  await test('a run that never waits leaves the page responsive', async (page) => {
+    await page.addInitScript(() => {
+      window.ticks = 0;
+      setInterval(() => { window.ticks++; }, 20);
+    });
+    await page.goto(base + query({ clock: 'virtual', fps: 0, keys: '0:32 40000:113' }));
+    const started = Date.now();
+    await ended(page);
+    const seconds = (Date.now() - started) / 1000;
+    const ticks = await page.evaluate(() => window.ticks);
+    figures.push(`40,000 unpaced frames took ${seconds.toFixed(1)} s; the page's 20-ms timer ran ${ticks} times meanwhile`);
+    check(seconds < 0.3 || ticks >= 5, 'the page was frozen while the program ran');
+  });
+
   for (const adapter of ['vga', 'ega', 'ega-200']) {
     await test(`${adapter}: the downloaded snapshot, WAV and trace, and #output, equal the native run's`, async (page, downloads) => {
       const settings = { adapter, clock: 'virtual', time: 7, keys: '0:32 600:113' };

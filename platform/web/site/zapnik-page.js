@@ -52,23 +52,27 @@
   }
 
   // Timers of the browser come late by a few ms when nested; the last stretch of a wait
-  // waits on messages instead, which come at once, so 1-ms waits stay 1 ms. A hidden page
-  // waits on timers only, so it costs next to nothing.
+  // waits on messages instead, which come at once, so 1-ms waits stay 1 ms. Even a wait of
+  // 0 gives the browser its turn. A hidden page waits on timers only, which the browser
+  // slows down, so it costs next to nothing.
   function wait(ms, wake) {
     const now = performance.now();
     stats.busyMs += now - resumedAt;
     stats.turns++;
     const due = now + ms;
     pendingWait = { wake, timer: 0 };
+    const later = (left) => {
+      if (document.hidden) pendingWait.timer = setTimeout(step, Math.max(left, 0));
+      else if (left > 5) pendingWait.timer = setTimeout(step, left - 4);
+      else { onMessage = step; messageChannel.port2.postMessage(0); }
+    };
     const step = () => {
       if (!pendingWait) return;
       const left = due - performance.now();
       if (left <= 0 || inputs.length) return wakeWaiting();
-      if (left > 5 || document.hidden) pendingWait.timer = setTimeout(step, document.hidden ? left : left - 4);
-      else { onMessage = step; messageChannel.port2.postMessage(0); }
+      later(left);
     };
-    if (inputs.length) { onMessage = wakeWaiting; messageChannel.port2.postMessage(0); return; }
-    step();
+    later(inputs.length ? 0 : ms);
   }
 
   // The canvas takes whole device pixels per machine pixel where they fit, else the page's width.
@@ -126,13 +130,34 @@
   function startAudio() {
     if (audio || !soundWanted || !gestured || !window.AudioContext) return;
     const ctx = new AudioContext({ sampleRate: 48000, latencyHint: 'interactive' });
-    audio = { context: ctx, node: null };
-    ctx.audioWorklet.addModule('speaker-worklet.js').then(() => {
-      audio.node = new AudioWorkletNode(ctx, 'zapnik-speaker', { outputChannelCount: [1] });
+    audio = { context: ctx, node: null, chunks: null };
+    const ready = () => {
       audio.node.connect(ctx.destination);
       stats.audioBaseLatency = ctx.baseLatency ?? null;
       stats.audioOutputLatency = ctx.outputLatency ?? null;
-    }).catch((e) => messages.append('zapnik: no sound: ' + e + '\n'));
+    };
+    if (ctx.audioWorklet) {
+      ctx.audioWorklet.addModule('speaker-worklet.js').then(() => {
+        audio.node = new AudioWorkletNode(ctx, 'zapnik-speaker', { outputChannelCount: [1] });
+        ready();
+      }).catch((e) => messages.append('zapnik: no sound: ' + e + '\n'));
+    } else {
+      // Without a worklet (a page served over plain http from elsewhere): the same queue, played
+      // from the page's own thread.
+      audio.chunks = [];
+      audio.node = ctx.createScriptProcessor(1024, 0, 1);
+      audio.node.onaudioprocess = (e) => {
+        const out = e.outputBuffer.getChannelData(0);
+        const start = Math.round(e.playbackTime * ctx.sampleRate);
+        for (let i = 0; i < out.length; i++) {
+          const at = start + i;
+          while (audio.chunks.length && audio.chunks[0].first + audio.chunks[0].samples.length <= at) audio.chunks.shift();
+          const c = audio.chunks[0];
+          out[i] = c && at >= c.first ? c.samples[at - c.first] / 32768 : 0;
+        }
+      };
+      ready();
+    }
     ctx.resume();
     soundNote.hidden = true;
   }
@@ -147,7 +172,8 @@
   }
   function audioPush(first, samples) {
     if (!audio || !audio.node) return;
-    audio.node.port.postMessage({ first, samples }, [samples.buffer]);
+    if (audio.chunks) audio.chunks.push({ first, samples });
+    else audio.node.port.postMessage({ first, samples }, [samples.buffer]);
     stats.audioPushes++;
   }
 
