@@ -241,15 +241,23 @@ try {
     check(!(await page.isVisible('#end')), 'the end line stays in the new run');
   });
 
-  await test('a tap or click starts play', async (page, downloads) => {
+  await test('on a phone the canvas fills the width, and a tap starts play', async (page, downloads) => {
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send('Emulation.setDeviceMetricsOverride', { width: 390, height: 844, deviceScaleFactor: 3, mobile: true });
+    await cdp.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 1 });
     await page.goto(base + query({ clock: 'virtual', trace: 'tap.txt', keys: '50:113' }));
     await page.waitForFunction(() => document.getElementById('output').textContent.includes('exit!'));
-    await page.click('#screen');
+    const box = await page.locator('#screen').boundingBox();
+    check(Math.abs(box.width - 390) < 1 && Math.abs(box.height - 292.5) < 1, `the canvas is ${box.width}x${box.height}`);
+    const at = { x: box.x + 100, y: box.y + 100 };
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [at] });
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
     const files = await downloaded(downloads, ['tap.txt']);
     const lines = files['tap.txt'].toString().split('\n');
     check(lines.find((l) => l.startsWith('getch')) === 'getch = 32', 'the tap gave ' + lines.find((l) => l.startsWith('getch')));
     check(lines.filter((l) => l.startsWith('kbhit')).length === 50, 'play did not run its 50 frames');
     check((await output(page)).includes('You fried'), 'no score');
+    await cdp.detach();
   });
 
   await test('a bad setting shows the native error on the text screen and stops', async (page) => {

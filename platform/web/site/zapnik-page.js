@@ -51,9 +51,9 @@
     }
   }
 
-  // Timers of the browser come late by a few ms when nested; the last stretch of a wait
-  // waits on messages instead, which come at once, so 1-ms waits stay 1 ms. Even a wait of
-  // 0 gives the browser its turn. A hidden page waits on timers only, which the browser
+  // The browser's timers wait 4 ms at least once nested: short waits, and the last ms of
+  // longer ones, wait on messages instead, which come at once, so 1-ms waits stay 1 ms.
+  // Even a wait of 0 gives the browser its turn. A hidden page waits on timers only, which the browser
   // slows down, so it costs next to nothing.
   function wait(ms, wake) {
     const now = performance.now();
@@ -63,7 +63,7 @@
     pendingWait = { wake, timer: 0 };
     const later = (left) => {
       if (document.hidden) pendingWait.timer = setTimeout(step, Math.max(left, 0));
-      else if (left > 5) pendingWait.timer = setTimeout(step, left - 4);
+      else if (left >= 5) pendingWait.timer = setTimeout(step, left - 1);
       else { onMessage = step; messageChannel.port2.postMessage(0); }
     };
     const step = () => {
@@ -75,21 +75,23 @@
     later(inputs.length ? 0 : ms);
   }
 
-  // The canvas takes whole device pixels per machine pixel where they fit, else the page's width.
+  // The canvas takes a whole number of device pixels per machine pixel where that fills most
+  // of the room, else all of the room's width (a phone): the presenter then scales smoothly.
   let sizeChanged = false;
   function canvasSize() {
     const ratio = window.devicePixelRatio || 1;
     const full = document.fullscreenElement === canvas;
     const roomW = full ? screen.width : document.documentElement.clientWidth;
     const roomH = full ? screen.height : Math.max(window.innerHeight - 90, 240);
+    const fitW = Math.min(roomW, roomH * 4 / 3);
     const scale = Math.floor(Math.min(roomW * ratio / 640, roomH * ratio / 480));
     let w, h, cssW;
-    if (scale >= 1) {
+    if (scale >= 1 && 640 * scale / ratio >= 0.75 * fitW) {
       w = 640 * scale;
       h = 480 * scale;
       cssW = w / ratio;
     } else {
-      cssW = roomW;
+      cssW = Math.max(fitW, 1);
       w = Math.max(1, Math.round(cssW * ratio));
       h = Math.max(1, Math.round(w * 3 / 4));
     }
@@ -99,7 +101,7 @@
       image = null;
     }
     canvas.style.width = cssW + 'px';
-    canvas.style.height = (cssW * 3 / 4) + 'px';
+    canvas.style.height = (cssW * h / w) + 'px';
     sizeChanged = false;
     return [w, h];
   }
