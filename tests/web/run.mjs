@@ -260,20 +260,23 @@ try {
     await cdp.detach();
   });
 
-  await test('a bad setting shows the native error on the text screen and stops', async (page) => {
-    await page.goto(base + query({ fps: 'fast' }));
-    await ended(page);
-    check((await stats(page)).exitStatus === 2, 'the status is not 2');
-    const own = spawnSync(nativeProgram, ['--display=headless'], { cwd: dataDir, env: { ...process.env, ZAPNIK_FPS: 'fast' } });
-    const message = own.stderr.toString().trim();
-    check(own.status === 2 && message.startsWith('zapnik: ZAPNIK_FPS'), 'the native program said: ' + message);
-    check((await page.textContent('#messages')).trim() === message, 'the page said: ' + (await page.textContent('#messages')));
-    const screen = await canvasPixels(page, 640, 400);
-    let lit = 0;
-    for (let i = 0; i < 640 * 16; i++) if (screen[i * 3] === textGrey[0]) lit++;
-    check(lit > 100, 'the error is not on the text screen');
-    check(!(await page.isVisible('#end')), 'a new run is offered');
-  });
+  for (const [what, name, value] of [['a bad setting', 'fps', 'fast'], ['an output that cannot be made', 'trace', 'no/such/folder.txt']]) {
+    await test(`${what} shows the native error on the text screen and stops`, async (page) => {
+      await page.goto(base + query({ [name]: value }));
+      await ended(page);
+      check((await stats(page)).exitStatus === 2, 'the status is not 2');
+      const own = spawnSync(nativeProgram, ['--display=headless'],
+                            { cwd: work, env: { ...process.env, ['ZAPNIK_' + name.toUpperCase()]: value } });
+      const message = own.stderr.toString().trim();
+      check(own.status === 2 && message.startsWith('zapnik: '), 'the native program said: ' + message);
+      check((await page.textContent('#messages')).trim() === message, 'the page said: ' + (await page.textContent('#messages')));
+      const screen = await canvasPixels(page, 640, 400);
+      let lit = 0;
+      for (let i = 0; i < 640 * 16; i++) if (screen[i * 3] === textGrey[0]) lit++;
+      check(lit > 100, 'the error is not on the text screen');
+      check(!(await page.isVisible('#end')), 'a new run is offered');
+    });
+  }
 
   await test('measures: the site\'s size, a play frame\'s main-thread time, the sound\'s delay', async (page) => {
     let bytes = 0;
@@ -296,6 +299,7 @@ try {
     figures.push(`sound: ${queued} ms from a sound call to the page's output by design; WebAudio's own ` +
                  `${latency(s.audioBaseLatency)} more, then the output device's ${latency(s.audioOutputLatency)}`);
     check(s.audioPushes > 0, 'no sound reached the page after the first key');
+    check(s.audioLoudPushes > 0, 'the chirps of fried bugs did not reach the page');
     check(!(await page.isVisible('#sound-note')), 'the sound note stays after the first key');
   });
 } finally {

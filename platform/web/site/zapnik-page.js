@@ -23,7 +23,7 @@
 
   // What the tests and the curious can read: first picture, time spent running, frames.
   const stats = { firstPictureMs: null, busyMs: 0, turns: 0, runs: 0, exitStatus: null,
-                  audioBaseLatency: null, audioOutputLatency: null, audioPushes: 0 };
+                  audioBaseLatency: null, audioOutputLatency: null, audioPushes: 0, audioLoudPushes: 0 };
   window.zapnikStats = stats;
 
   let program = null;   // the running program's module
@@ -174,9 +174,10 @@
   }
   function audioPush(first, samples) {
     if (!audio || !audio.node) return;
+    stats.audioPushes++;
+    if (samples.some((v) => v !== 0)) stats.audioLoudPushes++;
     if (audio.chunks) audio.chunks.push({ first, samples });
     else audio.node.port.postMessage({ first, samples }, [samples.buffer]);
-    stats.audioPushes++;
   }
 
   function gesture() {
