@@ -18,8 +18,9 @@ void page_output(const char* utf8, int length);
 // and for a key the DOM's code and key names and the modifiers held (page_key.h's bits).
 int page_next_input(char* code, int code_size, char* key, int key_size, int* modifiers);
 // Gives the browser its turn for up to ms milliseconds; returns sooner when input comes or
-// the page changes size. The program's state stays as it is meanwhile.
-void page_wait(double ms);
+// the page changes size. The program's state stays as it is meanwhile. A precise wait
+// ends on time to the millisecond (a delay), at some cost; others may end a few ms late.
+void page_wait(double ms, int precise);
 // The sound output's position, in samples at 48 kHz since it started, or -1 while the page
 // has no sound (not allowed yet, or not wanted).
 double page_audio_frame();

@@ -38,19 +38,24 @@ struct Console {
 // The canvas's pixels and the presenter that fills them.
 class Canvas {
 public:
-    // Shows frame, all of it when full; follows the page's size.
-    void show(const Frame& frame, bool full)
+    // Follows the page's size; true when it changed, and all must be shown again.
+    bool resize()
     {
         int w = 0, h = 0;
         page_canvas_size(&w, &h);
         w = std::max(w, 1);
         h = std::max(h, 1);
-        if (w != width_ || h != height_) {
-            width_ = w;
-            height_ = h;
-            pixels_.assign(static_cast<std::size_t>(w) * h, 0);
-            full = true;
-        }
+        if (w == width_ && h == height_) return false;
+        width_ = w;
+        height_ = h;
+        pixels_.assign(static_cast<std::size_t>(w) * h, 0);
+        return true;
+    }
+
+    // Shows frame, all of it when full or when the page's size changed.
+    void show(const Frame& frame, bool full)
+    {
+        if (resize()) full = true;
         // Red in the lowest byte: the byte order of the canvas's RGBA pixels.
         const Target target{pixels_.data(), width_, width_, height_, PixelFormat{0, 8, 16, 0xFF000000u}};
         const std::vector<Rect>& changed = presenter_.present(frame, target, full);
@@ -105,7 +110,7 @@ public:
         present(m, false);
         if (speaker_) speaker_->top_up(m.clock.now_ns());
         // A run that never waits gives the browser its turn now and then all the same.
-        if (monotonic_ns() - turn_started_ns_ >= kLongestTurnNs) give_turn(0);
+        if (monotonic_ns() - turn_started_ns_ >= kLongestTurnNs) give_turn(0, false);
     }
 
     void idle_until(Machine& m, uint64_t deadline_ns, int) override
@@ -117,18 +122,28 @@ public:
             const uint64_t now = m.clock.now_ns();
             ms = deadline_ns > now ? static_cast<double>(deadline_ns - now) / 1e6 : 0;
         }
-        if (speaker_ && speaker_->playing()) ms = std::min(ms, PageSpeaker::kTopUpMs);
-        give_turn(ms);
+        // A delay's end places the speaker's next transition: it must come on time. The
+        // frame's pace and the sound's top-ups may come a little late.
+        bool precise = !forever && deadline_ns == m.last_delay_due_ns;
+        if (speaker_ && speaker_->playing() && ms > PageSpeaker::kTopUpMs) {
+            ms = PageSpeaker::kTopUpMs;
+            precise = false;
+        }
+        give_turn(ms, precise);
     }
 
     bool delivers_keys() const override { return true; }
 
+    // The browser paints between turns, now and then for several ms: a delay may end that
+    // late. Its speaker transitions still land in time for the page's sound, which lags more.
+    uint64_t wake_slack_ns() const override { return PageSpeaker::kLateWakeNs; }
+
     void program_ending(Machine& m, int) override { present(m, true); }
 
 private:
-    void give_turn(double ms)
+    void give_turn(double ms, bool precise)
     {
-        page_wait(ms);
+        page_wait(ms, precise ? 1 : 0);
         turn_started_ns_ = monotonic_ns();
     }
 
@@ -155,7 +170,7 @@ private:
         const bool graphics = m.screen.active();
         const uint64_t version = graphics ? m.screen.version() : console_->text.version();
         if (!full && graphics == shown_graphics_ && version == shown_version_) {
-            canvas_.show(current_frame(m), false);  // the page may have changed size
+            if (canvas_.resize()) canvas_.show(current_frame(m), true);
             return;
         }
         canvas_.show(current_frame(m), full || graphics != shown_graphics_);

@@ -25,9 +25,9 @@ mergeInto(LibraryManager.library, {
     }
     return input.kind;
   },
-  page_wait: function (ms) {
+  page_wait: function (ms, precise) {
     return Asyncify.handleSleep(function (wakeUp) {
-      Module.page.wait(ms, function () { wakeUp(0); });
+      Module.page.wait(ms, precise !== 0, function () { wakeUp(0); });
     });
   },
   page_audio_frame: function () {

@@ -17,8 +17,12 @@ public:
     // Samples queued ahead of the page's output: the longest the program's thread may be
     // busy between two turns without a gap in the sound.
     static constexpr int kAheadSamples = 576;  // 12 ms
-    // How far the synthesis lags the machine clock: one top-up, the edges' reach and a margin.
-    static constexpr uint64_t kLagNs = 16'000'000;
+    // How far the synthesis lags the machine clock: one top-up, the edges' reach, and a delay
+    // that ends kLateWakeNs late.
+    static constexpr uint64_t kLagNs = 20'000'000;
+    // The latest a transition may come after its time and still be heard at it: the lag less
+    // a top-up of kTopUpMs and the edges' reach.
+    static constexpr uint64_t kLateWakeNs = 10'000'000;
     // The longest wait between two top-ups while sound plays.
     static constexpr double kTopUpMs = 5;
 

@@ -82,3 +82,22 @@ export function shownOutput(bytes) {
   for (const b of bytes) text += b < 128 ? String.fromCharCode(b) : HIGH[b - 128];
   return text.replace(/\r\n/g, '\n');
 }
+
+// The tones in 16-bit samples: stretches that reach above threshold with no quiet gap of
+// more than maxGap samples inside, as [first, end) sample positions.
+export function findTones(data, threshold = 2000, maxGap = 12) {
+  const samples = new Int16Array(data.buffer.slice(data.byteOffset, data.byteOffset + data.length));
+  const tones = [];
+  let first = -1, last = -1;
+  for (let i = 0; i < samples.length; i++) {
+    if (Math.abs(samples[i]) <= threshold) continue;
+    if (first >= 0 && i - last > maxGap) {
+      tones.push([first, last + 1]);
+      first = -1;
+    }
+    if (first < 0) first = i;
+    last = i;
+  }
+  if (first >= 0) tones.push([first, last + 1]);
+  return tones;
+}

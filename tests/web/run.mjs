@@ -8,7 +8,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
-import { decodeIndexedPng, shownOutput, wavSamples } from './files.mjs';
+import { decodeIndexedPng, findTones, shownOutput, wavSamples } from './files.mjs';
 
 const [siteDir, nativeProgram, dataDir] = process.argv.slice(2).map((p) => path.resolve(p));
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'zapnik-web-'));
@@ -278,21 +278,26 @@ try {
     });
   }
 
-  await test('measures: the site\'s size, a play frame\'s main-thread time, the sound\'s delay', async (page) => {
+  await test('measures: the site\'s size, a play frame\'s main-thread time, the sound\'s delay; blips last 1 ms', async (page, downloads) => {
     let bytes = 0;
     for (const name of fs.readdirSync(siteDir)) bytes += fs.statSync(path.join(siteDir, name)).size;
     figures.push(`whole site ${(bytes / 1024).toFixed(0)} KiB (${bytes} bytes) transferred`);
     check(bytes < 1024 * 1024, 'the site is over 1 MB');
-    await page.goto(base + query({ time: 42 }));
+    await page.goto(base + query({ time: 42, wav: 'live.wav' }));
     await page.waitForFunction(() => document.getElementById('output').textContent.includes('exit!'));
     await page.waitForTimeout(100);
     check(await page.isVisible('#sound-note'), 'no note that sound starts at the first key');
     await page.keyboard.press('Space');
     await page.waitForFunction(() => window.zapnikModule._page_frames() > 30);
-    const a = { frames: await frames(page), busy: (await stats(page)).busyMs };
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send('Performance.enable');
+    const taskSeconds = async () => (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
+    const a = { frames: await frames(page), busy: (await stats(page)).busyMs, tasks: await taskSeconds(), at: Date.now() };
     await page.waitForFunction((from) => window.zapnikModule._page_frames() >= from + 600, a.frames, { timeout: 60000 });
-    const b = { frames: await frames(page), busy: (await stats(page)).busyMs };
+    const b = { frames: await frames(page), busy: (await stats(page)).busyMs, tasks: await taskSeconds(), at: Date.now() };
+    await cdp.detach();
     figures.push(`a play frame at 60 fps: ${((b.busy - a.busy) / (b.frames - a.frames)).toFixed(3)} ms of main-thread time (over ${b.frames - a.frames} frames)`);
+    figures.push(`the page's main thread busy ${((b.tasks - a.tasks) * 1000 / (b.at - a.at) * 100).toFixed(1)} % of the time during play, waits and sound included`);
     const s = await stats(page);
     const queued = await page.evaluate(() => window.zapnikModule._page_speaker_delay_ms());
     const latency = (v) => v === null ? 'unknown' : (v * 1000).toFixed(1) + ' ms';
@@ -300,6 +305,20 @@ try {
                  `${latency(s.audioBaseLatency)} more, then the output device's ${latency(s.audioOutputLatency)}`);
     check(s.audioPushes > 0, 'no sound reached the page after the first key');
     check(s.audioLoudPushes > 0, 'the chirps of fried bugs did not reach the page');
+
+    // With the real clock the page's delays end on time: each blip of a chirp lasts 1 ms
+    // (48 samples, give or take the edges' ringing), 11 ms after the one before.
+    await page.keyboard.press('q');
+    const files = await downloaded(downloads, ['live.wav']);
+    const tones = findTones(wavSamples(files['live.wav']).data).filter(([a, b]) => b - a < 480);  // not the bell
+    check(tones.length >= 24, `only ${tones.length} blips in the recording`);
+    const lengths = tones.map(([a, b]) => b - a);
+    const good = lengths.filter((n) => n >= 44 && n <= 52).length;
+    const spacing = tones.slice(1).map(([a], i) => a - tones[i][0]).filter((d) => d < 1000);
+    const onTime = spacing.filter((d) => Math.abs(d - 528) <= 48).length;
+    figures.push(`real clock: ${good} of ${tones.length} blips last 1 ms; ${onTime} of ${spacing.length} follow 11 ms after the one before`);
+    check(good === tones.length, 'blips of ' + [...new Set(lengths)].join(', ') + ' samples');
+    check(onTime >= spacing.length * 0.9, 'blips off their 11-ms pace');
     check(!(await page.isVisible('#sound-note')), 'the sound note stays after the first key');
   });
 } finally {

@@ -51,11 +51,11 @@
     }
   }
 
-  // The browser's timers wait 4 ms at least once nested: short waits, and the last ms of
-  // longer ones, wait on messages instead, which come at once, so 1-ms waits stay 1 ms.
-  // Even a wait of 0 gives the browser its turn. A hidden page waits on timers only, which the browser
-  // slows down, so it costs next to nothing.
-  function wait(ms, wake) {
+  // The browser's timers wait 4 ms at least once nested: precise waits that are short, and
+  // the last ms of longer ones, wait on messages instead, which come at once, so 1-ms delays
+  // stay 1 ms. Even a wait of 0 gives the browser its turn. A hidden page waits on timers
+  // only, which the browser slows down, so it costs next to nothing.
+  function wait(ms, precise, wake) {
     const now = performance.now();
     stats.busyMs += now - resumedAt;
     stats.turns++;
@@ -63,6 +63,7 @@
     pendingWait = { wake, timer: 0 };
     const later = (left) => {
       if (document.hidden) pendingWait.timer = setTimeout(step, Math.max(left, 0));
+      else if (!precise && left > 0) pendingWait.timer = setTimeout(step, left);
       else if (left >= 5) pendingWait.timer = setTimeout(step, left - 1);
       else { onMessage = step; messageChannel.port2.postMessage(0); }
     };
@@ -78,7 +79,9 @@
   // The canvas takes a whole number of device pixels per machine pixel where that fills most
   // of the room, else all of the room's width (a phone): the presenter then scales smoothly.
   let sizeChanged = false;
+  let size = null;
   function canvasSize() {
+    if (size && !sizeChanged) return size;
     const ratio = window.devicePixelRatio || 1;
     const full = document.fullscreenElement === canvas;
     const roomW = full ? screen.width : document.documentElement.clientWidth;
@@ -103,7 +106,8 @@
     canvas.style.width = cssW + 'px';
     canvas.style.height = (cssW * h / w) + 'px';
     sizeChanged = false;
-    return [w, h];
+    size = [w, h];
+    return size;
   }
   window.addEventListener('resize', () => { sizeChanged = true; wakeWaiting(); });
   document.addEventListener('fullscreenchange', () => { sizeChanged = true; wakeWaiting(); });
