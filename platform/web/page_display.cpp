@@ -20,6 +20,8 @@ constexpr uint64_t kMs = 1'000'000;
 // A program that runs without waiting (virtual clock, unpaced frames) still gives the
 // browser its turn this often, so the page shows it and stays responsive.
 constexpr uint64_t kLongestTurnNs = 12 * kMs;
+// The longest the end waits for the sound made so far to be queued.
+constexpr uint64_t kLastSoundNs = 250 * kMs;
 // A tap or click counts as this key.
 constexpr uint8_t kTapKey = ' ';
 
@@ -138,7 +140,19 @@ public:
     // late. Its speaker transitions still land in time for the page's sound, which lags more.
     uint64_t wake_slack_ns() const override { return PageSpeaker::kLateWakeNs; }
 
-    void program_ending(Machine& m, int) override { present(m, true); }
+    // The last screen is shown, and the sound made so far is queued to be heard (the bell of
+    // the score line, say), or a quarter of a second at most.
+    void program_ending(Machine& m, int) override
+    {
+        present(m, true);
+        if (!speaker_) return;
+        const uint64_t until = m.clock.now_ns();
+        const uint64_t give_up = monotonic_ns() + kLastSoundNs;
+        while (speaker_->playing() && !speaker_->queued_until(until) && monotonic_ns() < give_up) {
+            give_turn(PageSpeaker::kTopUpMs, false);
+            speaker_->top_up(m.clock.now_ns());
+        }
+    }
 
 private:
     void give_turn(double ms, bool precise)

@@ -202,6 +202,8 @@
 
   document.addEventListener('keydown', (e) => {
     if (browserKey(e)) return;
+    // A button that has the focus is pressed by Enter or the space bar as usual.
+    if (e.target instanceof HTMLButtonElement && (e.key === 'Enter' || e.key === ' ')) return;
     e.preventDefault();
     gesture();
     if (ended) {
@@ -273,11 +275,11 @@
       try { bytes = program.FS.readFile(name); } catch (e) { bytes = null; }
       if (bytes) offer(new Blob([bytes]), name.split('/').pop(), true);
     }
-    // A bad setting stops here: the same address would stop again.
     endLine.hidden = status === 2;
   }
 
   function restart() {
+    if (stats.exitStatus === 2) return;  // a bad setting: the same address would stop again
     ended = false;
     endLine.hidden = true;
     downloads.textContent = '';
