@@ -302,6 +302,7 @@
       print: (text) => console.log(text),
       printErr: (text) => { messages.append(text + '\n'); console.warn(text); },
       onExit: finish,
+      onAbort: (what) => { messages.append('zapnik: the program stopped: ' + what + '\n'); },
     };
     window.zapnikModule = program;
     createZapnik(program);
