@@ -1,15 +1,14 @@
 #include "platform/web/page_display.h"
 
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
 #include "platform/machine.h"
 #include "platform/models/colours.h"
 #include "platform/models/cp437.h"
-#include "platform/models/presenter.h"
 #include "platform/models/text_screen.h"
 #include "platform/web/page.h"
+#include "platform/web/page_canvas.h"
 #include "platform/web/page_key.h"
 #include "platform/web/page_speaker.h"
 
@@ -35,43 +34,6 @@ struct Console {
         if (graphics_seen && !m.screen.active()) text.clear();
         graphics_seen = m.screen.active();
     }
-};
-
-// The canvas's pixels and the presenter that fills them.
-class Canvas {
-public:
-    // Follows the page's size; true when it changed, and all must be shown again.
-    bool resize()
-    {
-        int w = 0, h = 0;
-        page_canvas_size(&w, &h);
-        w = std::max(w, 1);
-        h = std::max(h, 1);
-        if (w == width_ && h == height_) return false;
-        width_ = w;
-        height_ = h;
-        pixels_.assign(static_cast<std::size_t>(w) * h, 0);
-        return true;
-    }
-
-    // Shows frame, all of it when full or when the page's size changed.
-    void show(const Frame& frame, bool full)
-    {
-        if (resize()) full = true;
-        // Red in the lowest byte: the byte order of the canvas's RGBA pixels.
-        const Target target{pixels_.data(), width_, width_, height_, PixelFormat{0, 8, 16, 0xFF000000u}};
-        const std::vector<Rect>& changed = presenter_.present(frame, target, full);
-        if (changed.empty()) return;
-        rects_.clear();
-        for (const Rect& r : changed) rects_.insert(rects_.end(), {r.x, r.y, r.w, r.h});
-        page_show(pixels_.data(), width_, height_, rects_.data(), static_cast<int>(changed.size()));
-    }
-
-private:
-    Presenter presenter_;
-    std::vector<uint32_t> pixels_;
-    std::vector<int> rects_;
-    int width_ = 0, height_ = 0;
 };
 
 // The text screen's picture, drawn into pixels.
