@@ -1,6 +1,5 @@
 #include "platform/web/page_display.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "platform/machine.h"

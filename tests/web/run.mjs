@@ -175,6 +175,17 @@ try {
     check(size[0] * 3 === size[1] * 4, 'the canvas is not 4:3');
   });
 
+  await test('without an AudioWorklet the sound goes through a ScriptProcessor', async (page) => {
+    await page.addInitScript(() => {
+      Object.defineProperty(BaseAudioContext.prototype, 'audioWorklet', { get: () => undefined });
+    });
+    await page.goto(base + query({ time: 42 }));
+    await page.waitForFunction(() => document.getElementById('output').textContent.includes('exit!'));
+    await page.keyboard.press('Space');
+    await page.waitForFunction(() => window.zapnikStats.audioPushes > 20, null, { timeout: 10000 });
+    check((await stats(page)).audioPath === 'script processor', 'the sound went through ' + (await stats(page)).audioPath);
+  });
+
   await test('a run that never waits leaves the page responsive', async (page) => {
     await page.addInitScript(() => {
       window.ticks = 0;
@@ -304,6 +315,7 @@ try {
     figures.push(`sound: ${queued} ms from a sound call to the page's output by design; WebAudio's own ` +
                  `${latency(s.audioBaseLatency)} more, then the output device's ${latency(s.audioOutputLatency)}`);
     check(s.audioPushes > 0, 'no sound reached the page after the first key');
+    check(s.audioPath === 'worklet', 'the sound went through ' + s.audioPath);
     check(s.audioLoudPushes > 0, 'the chirps of fried bugs did not reach the page');
 
     // With the real clock the page's delays end on time: each blip of a chirp lasts 1 ms

@@ -23,7 +23,7 @@
 
   // What the tests and the curious can read: first picture, time spent running, frames.
   const stats = { firstPictureMs: null, busyMs: 0, turns: 0, runs: 0, exitStatus: null,
-                  audioBaseLatency: null, audioOutputLatency: null, audioPushes: 0, audioLoudPushes: 0 };
+                  audioBaseLatency: null, audioOutputLatency: null, audioPushes: 0, audioLoudPushes: 0, audioPath: null };
   window.zapnikStats = stats;
 
   let program = null;   // the running program's module
@@ -137,15 +137,16 @@
     if (audio || !soundWanted || !gestured || !window.AudioContext) return;
     const ctx = new AudioContext({ sampleRate: 48000, latencyHint: 'interactive' });
     audio = { context: ctx, node: null, chunks: null };
-    const ready = () => {
+    const ready = (path) => {
       audio.node.connect(ctx.destination);
+      stats.audioPath = path;
       stats.audioBaseLatency = ctx.baseLatency ?? null;
       stats.audioOutputLatency = ctx.outputLatency ?? null;
     };
     if (ctx.audioWorklet) {
       ctx.audioWorklet.addModule('speaker-worklet.js').then(() => {
         audio.node = new AudioWorkletNode(ctx, 'zapnik-speaker', { outputChannelCount: [1] });
-        ready();
+        ready('worklet');
       }).catch((e) => messages.append('zapnik: no sound: ' + e + '\n'));
     } else {
       // Without a worklet (a page served over plain http from elsewhere): the same queue, played
@@ -162,7 +163,7 @@
           out[i] = c && at >= c.first ? c.samples[at - c.first] / 32768 : 0;
         }
       };
-      ready();
+      ready('script processor');
     }
     ctx.resume();
     soundNote.hidden = true;
