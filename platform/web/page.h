@@ -24,6 +24,8 @@ void page_wait(double ms, int precise);
 // The sound output's position, in samples at 48 kHz since it started, or -1 while the page
 // has no sound (not allowed yet, or not wanted).
 double page_audio_frame();
+// Whether the BIOS holds the program (Pause): the page says so.
+void page_held(int held);
 // Queues count samples for the sound output, the first of them for sample position first.
 void page_audio_push(double first, const int16_t* samples, int count);
 }

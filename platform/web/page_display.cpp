@@ -70,6 +70,10 @@ public:
     void pump(Machine& m) override
     {
         take_input(m);
+        if (m.bios_hold.held() != shown_held_) {
+            shown_held_ = m.bios_hold.held();
+            page_held(shown_held_ ? 1 : 0);
+        }
         present(m, false);
         if (speaker_) speaker_->top_up(m.clock.now_ns());
         // A run that never waits gives the browser its turn now and then all the same.
@@ -130,12 +134,13 @@ private:
             const int kind = page_next_input(code, sizeof code, key, sizeof key, &modifiers);
             if (kind == 0) return;
             if (kind == 2) {
-                m.keys.push(Key::character(kTapKey));
+                m.bios_hold.type(Key::character(kTapKey), m.keys);
                 continue;
             }
             // Ctrl+F5's screenshot is the page's own: it takes the canvas as shown.
             const PageKey k = map_page_key(code, key, modifiers);
-            if (k.action == PageKeyAction::key) m.keys.push(k.key);
+            if (k.action == PageKeyAction::key) m.bios_hold.type(k.key, m.keys);
+            if (k.action == PageKeyAction::pause) m.bios_hold.pause();
         }
     }
 
@@ -172,6 +177,7 @@ private:
     std::vector<uint8_t> text_pixels_;
     uint64_t text_rendered_ = UINT64_MAX;
     bool shown_graphics_ = false;
+    bool shown_held_ = false;  // the page says the program is held
     uint64_t shown_version_ = UINT64_MAX;
     uint64_t turn_started_ns_ = 0;
 };

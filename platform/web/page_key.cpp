@@ -65,6 +65,8 @@ PageKey map_page_key(std::string_view code, std::string_view key, int modifiers)
 {
     const bool shift = modifiers & kPageShift, ctrl = modifiers & kPageCtrl, alt = modifiers & kPageAlt;
     if (modifiers & kPageMeta) return {};  // the system's and the browser's own keys
+    // With Ctrl, the Pause key is Break.
+    if ((key == "Pause" && !ctrl) || (key == "NumLock" && ctrl)) return PageKey{PageKeyAction::pause, {}};
     if (const int f = function_key(key)) {
         if (ctrl && f == 5) return PageKey{PageKeyAction::screenshot, {}};
         if (f <= 10) return scan((alt ? 104 : ctrl ? 94 : shift ? 84 : 59) + f - 1);

@@ -30,6 +30,9 @@ mergeInto(LibraryManager.library, {
       Module.page.wait(ms, precise !== 0, function () { wakeUp(0); });
     });
   },
+  page_held: function (held) {
+    Module.page.held(held !== 0);
+  },
   page_audio_frame: function () {
     return Module.page.audioFrame();
   },

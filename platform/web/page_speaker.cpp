@@ -11,7 +11,7 @@
 
 namespace pc {
 
-PageSpeaker::PageSpeaker(Machine& m) : live_(std::make_shared<LiveSpeaker>(kLagNs))
+PageSpeaker::PageSpeaker(Machine& m) : machine_(m), live_(std::make_shared<LiveSpeaker>(kLagNs, m.settings.volume))
 {
     auto live = live_;
     m.speaker.add_sink([live](const SpeakerTransition& t) { live->add(t); });
@@ -31,7 +31,7 @@ void PageSpeaker::top_up(uint64_t now_ns)
     const int n = static_cast<int>(wanted_until - next_frame_);
     if (n <= 0) return;
     samples_.resize(static_cast<std::size_t>(n));
-    live_->fill(samples_.data(), samples_.size(), now_ns);
+    live_->fill(samples_.data(), samples_.size(), now_ns, machine_.clock.held());
     page_audio_push(next_frame_, samples_.data(), n);
     next_frame_ += n;
 }

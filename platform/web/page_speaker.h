@@ -39,6 +39,7 @@ public:
     static double latency_ms();
 
 private:
+    Machine& machine_;
     std::shared_ptr<LiveSpeaker> live_;
     double next_frame_ = -1;  // the page's sample position of the next sample queued
     std::vector<int16_t> samples_;

@@ -52,6 +52,11 @@ TEST(PageKey, KeysGiveTheWindowsBiosCodes)
         {"F12", "F12", 0, ext(134)},
         {"F12", "F12", alt, ext(140)},
         {"F5", "F5", ctrl, PageKey{PageKeyAction::screenshot, {}}},
+        // Pause holds the program; with Ctrl it is Break, which gives nothing here.
+        {"Pause", "Pause", 0, PageKey{PageKeyAction::pause, {}}},
+        {"NumLock", "NumLock", ctrl, PageKey{PageKeyAction::pause, {}}},
+        {"Pause", "Pause", ctrl, nothing},
+        {"NumLock", "NumLock", 0, nothing},
         // Control keys.
         {"Enter", "Enter", 0, chr(13)},
         {"NumpadEnter", "Enter", 0, chr(13)},

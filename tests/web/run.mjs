@@ -186,6 +186,23 @@ try {
     check((await stats(page)).audioPath === 'script processor', 'the sound went through ' + (await stats(page)).audioPath);
   });
 
+  await test('Pause holds the program until a key, which is thrown away', async (page) => {
+    await page.goto(base + query({ time: 42, sound: 'off' }));
+    await page.waitForFunction(() => document.getElementById('output').textContent.includes('exit!'));
+    await page.keyboard.press('Space');
+    await page.waitForFunction(() => window.zapnikModule._page_frames() > 10);
+    await page.keyboard.press('Pause');
+    await page.waitForFunction(() => document.title === 'Zapnik \u2014 Paused');
+    check(await page.isVisible('#paused'), 'no line says the program is held');
+    const held = await frames(page);
+    await page.waitForTimeout(300);
+    check((await frames(page)) === held, 'frames ran while held');
+    await page.keyboard.press('q');  // ends the hold only
+    await page.waitForFunction((n) => window.zapnikModule._page_frames() > n + 10, held);
+    check((await page.title()) === 'Zapnik' && !(await page.isVisible('#paused')), 'still held');
+    check((await stats(page)).exitStatus === null, 'the key that ended the hold ended play');
+  });
+
   await test('a run that never waits leaves the page responsive', async (page) => {
     await page.addInitScript(() => {
       window.ticks = 0;
@@ -200,9 +217,9 @@ try {
     check(seconds < 0.3 || ticks >= 5, 'the page was frozen while the program ran');
   });
 
-  for (const adapter of ['vga', 'ega', 'ega-200']) {
+  for (const [adapter, volume] of [['vga', 50], ['ega', 80], ['ega-200', 50]]) {
     await test(`${adapter}: the downloaded snapshot, WAV and trace, and #output, equal the native run's`, async (page, downloads) => {
-      const settings = { adapter, clock: 'virtual', time: 7, keys: '0:32 600:113' };
+      const settings = { adapter, clock: 'virtual', time: 7, keys: '0:32 600:113', volume };
       const names = { snapshot: 'snap.png', wav: 'sound.wav', trace: 'trace.txt' };
       await page.goto(base + query({ ...settings, ...names, bugs: 7 }));
       const files = await downloaded(downloads, Object.values(names));

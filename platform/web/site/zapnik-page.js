@@ -11,6 +11,7 @@
   const endLine = document.getElementById('end');
   const downloads = document.getElementById('downloads');
   const soundNote = document.getElementById('sound-note');
+  const pausedLine = document.getElementById('paused');
 
   // ?bugs=7 is the program's argument; every other parameter is the setting of that name.
   const params = new URLSearchParams(location.search);
@@ -226,6 +227,12 @@
   });
   endLine.addEventListener('pointerdown', () => { if (ended) restart(); });
 
+  // Pause holds the program until the next key: the page's title and a line say so.
+  function held(on) {
+    document.title = on ? 'Zapnik \u2014 Paused' : 'Zapnik';
+    pausedLine.hidden = !on;
+  }
+
   function nextInput() {
     if (sizeChanged) return null;  // shown again at the new size first
     return inputs.shift() || null;
@@ -283,6 +290,7 @@
     if (stats.exitStatus === 2) return;  // a bad setting: the same address would stop again
     ended = false;
     endLine.hidden = true;
+    held(false);
     downloads.textContent = '';
     messages.textContent = '';
     outputText = '';
@@ -293,7 +301,7 @@
 
   function run() {
     stats.runs++;
-    const page = { canvasSize, show, output, nextInput, wait, audioFrame, audioPush };
+    const page = { canvasSize, show, output, nextInput, wait, audioFrame, audioPush, held };
     resumedAt = performance.now();
     // The options object becomes the program's module, FS and all.
     program = {
