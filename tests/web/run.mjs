@@ -203,6 +203,37 @@ try {
     check((await stats(page)).exitStatus === null, 'the key that ended the hold ended play');
   });
 
+  await test('the page keeps its volume and sound switch; the address beats them', async (page, downloads) => {
+    const run = async (address, name) => {
+      await page.goto(base + query({ clock: 'virtual', time: 7, keys: '0:32 600:113', wav: name, ...address }));
+      return wavSamples((await downloaded(downloads, [name]))[name]).data;
+    };
+    const native = (volume) => {
+      const file = path.join(work, `volume-${volume}.wav`);
+      runNative({ clock: 'virtual', time: 7, keys: '0:32 600:113', volume, wav: file });
+      return wavSamples(fs.readFileSync(file)).data;
+    };
+    try {
+      await page.goto(base + query({ sound: 'off' }));
+      await page.$eval('#volume', (slider) => { slider.value = '20'; slider.dispatchEvent(new Event('input')); });
+      check((await run({}, 'kept.wav')).equals(native(20)), 'the kept volume did not reach the next run');
+      check((await page.inputValue('#volume')) === '20', 'the slider does not show the kept volume');
+      check((await run({ volume: 70 }, 'given.wav')).equals(native(70)), 'the address did not beat the kept volume');
+
+      await page.goto(base);
+      check((await page.textContent('#sound')) === 'Sound on', 'sound starts off');
+      await page.click('#sound');
+      await page.reload();
+      await page.waitForFunction(() => document.getElementById('output').textContent.includes('exit!'));
+      check((await page.textContent('#sound')) === 'Sound off', 'the sound switch was not kept');
+      await page.keyboard.press('Space');
+      await page.waitForTimeout(300);
+      check((await stats(page)).audioPushes === 0, 'sound played though switched off');
+    } finally {
+      await page.evaluate(() => localStorage.clear());
+    }
+  });
+
   await test('a run that never waits leaves the page responsive', async (page) => {
     await page.addInitScript(() => {
       window.ticks = 0;

@@ -13,14 +13,7 @@
   const soundNote = document.getElementById('sound-note');
   const pausedLine = document.getElementById('paused');
 
-  // ?bugs=7 is the program's argument; every other parameter is the setting of that name.
-  const params = new URLSearchParams(location.search);
-  const bugs = params.get('bugs');
-  const environment = {};
-  params.forEach((value, name) => {
-    if (name !== 'bugs') environment['ZAPNIK_' + name.toUpperCase()] = value;
-  });
-  const outputNames = ['snapshot', 'wav', 'trace'].map((name) => params.get(name)).filter((name) => name);
+  const settings = window.ZapnikSettings;
 
   // What the tests and the curious can read: first picture, time spent running, frames.
   const stats = { firstPictureMs: null, busyMs: 0, turns: 0, runs: 0, exitStatus: null,
@@ -138,8 +131,11 @@
     if (audio || !soundWanted || !gestured || !window.AudioContext) return;
     const ctx = new AudioContext({ sampleRate: 48000, latencyHint: 'interactive' });
     audio = { context: ctx, node: null, chunks: null };
+    audio.gain = ctx.createGain();
+    audio.gain.gain.value = settings.gain();
+    audio.gain.connect(ctx.destination);
     const ready = (path) => {
-      audio.node.connect(ctx.destination);
+      audio.node.connect(audio.gain);
       stats.audioPath = path;
       stats.audioBaseLatency = ctx.baseLatency ?? null;
       stats.audioOutputLatency = ctx.outputLatency ?? null;
@@ -204,8 +200,10 @@
 
   document.addEventListener('keydown', (e) => {
     if (browserKey(e)) return;
-    // A button that has the focus is pressed by Enter or the space bar as usual.
+    // A button that has the focus is pressed by Enter or the space bar as usual, and the
+    // volume's slider takes its keys.
     if (e.target instanceof HTMLButtonElement && (e.key === 'Enter' || e.key === ' ')) return;
+    if (e.target instanceof HTMLInputElement) return;
     e.preventDefault();
     gesture();
     if (ended) {
@@ -278,7 +276,7 @@
     ended = true;
     stats.exitStatus = status;
     wakeWaiting();
-    for (const name of outputNames) {
+    for (const name of settings.outputNames) {
       let bytes = null;
       try { bytes = program.FS.readFile(name); } catch (e) { bytes = null; }
       if (bytes) offer(new Blob([bytes]), name.split('/').pop(), true);
@@ -304,8 +302,10 @@
     const page = { canvasSize, show, output, nextInput, wait, audioFrame, audioPush, held };
     resumedAt = performance.now();
     // The options object becomes the program's module, FS and all.
+    const environment = settings.environment();
+    settings.started(environment);
     program = {
-      arguments: bugs === null ? [] : ['--', bugs],
+      arguments: settings.bugs === null ? [] : ['--', settings.bugs],
       page,
       preRun: [(module) => { Object.assign(module.ENV, environment); }],
       print: (text) => console.log(text),
@@ -317,5 +317,6 @@
     createZapnik(program);
   }
 
+  settings.onGainChange(() => { if (audio) audio.gain.gain.value = settings.gain(); });
   run();
 })();
