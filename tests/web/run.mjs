@@ -32,21 +32,25 @@ function runNative(settings, args = []) {
   return { stdout: result.stdout, stderr: result.stderr.toString(), status: result.status };
 }
 
-// Serves the site on a free port of 127.0.0.1.
+// Serves the site on a port of 127.0.0.1 that the system finds free.
 async function serve() {
-  const port = 20000 + Math.floor(Math.random() * 20000);
-  const server = spawn('python3', ['-m', 'http.server', String(port), '--bind', '127.0.0.1', '--directory', siteDir],
-                       { stdio: 'ignore' });
-  for (let i = 0; i < 100; i++) {
-    try {
-      await fetch(`http://127.0.0.1:${port}/index.html`);
-      return { server, base: `http://127.0.0.1:${port}/` };
-    } catch {
-      await new Promise((r) => setTimeout(r, 100));
-    }
-  }
-  server.kill();
-  throw new Error('the test server did not start');
+  const server = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', siteDir],
+                       { stdio: ['ignore', 'pipe', 'ignore'] });
+  const port = await new Promise((resolve, reject) => {
+    let said = '';
+    const timer = setTimeout(() => reject(new Error('the test server did not start')), 10000);
+    server.stdout.on('data', (chunk) => {
+      said += chunk;
+      const found = /port (\d+)/.exec(said);
+      if (found) {
+        clearTimeout(timer);
+        resolve(Number(found[1]));
+      }
+    });
+    server.on('exit', () => reject(new Error('the test server ended: ' + said)));
+  });
+  server.stdout.resume();
+  return { server, base: `http://127.0.0.1:${port}/` };
 }
 
 function query(settings) {
@@ -119,16 +123,18 @@ const textGrey = [170, 170, 170];
 
 const { server, base } = await serve();
 const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'zapnik-chromium-'));
-const context = await chromium.launchPersistentContext(profile, {
-  executablePath: findChromium(),
-  headless: true,
-  acceptDownloads: true,
-  viewport: { width: 1280, height: 720 },
-  args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-         '--disable-component-update', '--disable-sync'],
-});
-
+let context = null;
 try {
+  // A fresh profile each time; playwright adds --no-sandbox itself.
+  context = await chromium.launchPersistentContext(profile, {
+    executablePath: findChromium(),
+    headless: true,
+    acceptDownloads: true,
+    viewport: { width: 1280, height: 720 },
+    args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+           '--disable-component-update', '--disable-sync'],
+  });
+
   await test('the title shows in #output and on the canvas; a key starts play; the scene is the native one', async (page) => {
     const settings = { time: 42, sound: 'off' };
     await page.goto(base + query(settings));
@@ -383,7 +389,7 @@ try {
     check(!(await page.isVisible('#sound-note')), 'the sound note stays after the first key');
   });
 } finally {
-  await context.close();
+  if (context) await context.close();
   server.kill();
   fs.rmSync(profile, { recursive: true, force: true });
   fs.rmSync(work, { recursive: true, force: true });
