@@ -6,6 +6,7 @@
 #include "platform/models/colours.h"
 #include "platform/models/cp437.h"
 #include "platform/models/text_screen.h"
+#include "platform/waits.h"
 #include "platform/web/page.h"
 #include "platform/web/page_canvas.h"
 #include "platform/web/page_key.h"
@@ -18,8 +19,6 @@ constexpr uint64_t kMs = 1'000'000;
 // A program that runs without waiting (virtual clock, unpaced frames) still gives the
 // browser its turn this often, so the page shows it and stays responsive.
 constexpr uint64_t kLongestTurnNs = 12 * kMs;
-// The longest the end waits for the sound made so far to be queued.
-constexpr uint64_t kLastSoundNs = 250 * kMs;
 // A tap or click counts as this key.
 constexpr uint8_t kTapKey = ' ';
 
@@ -106,17 +105,13 @@ public:
     uint64_t wake_slack_ns() const override { return PageSpeaker::kLateWakeNs; }
 
     // The last screen is shown, and the sound made so far is queued to be heard (the bell of
-    // the score line, say), or a quarter of a second at most.
+    // the score line, say): the speaker's lag and one top-up more.
     void program_ending(Machine& m, int) override
     {
         present(m, true);
-        if (!speaker_) return;
-        const uint64_t until = m.clock.now_ns();
-        const uint64_t give_up = monotonic_ns() + kLastSoundNs;
-        while (speaker_->playing() && !speaker_->queued_until(until) && monotonic_ns() < give_up) {
-            give_turn(PageSpeaker::kTopUpMs, false);
-            speaker_->top_up(m.clock.now_ns());
-        }
+        if (!speaker_ || !speaker_->playing()) return;
+        const uint64_t top_up_ns = static_cast<uint64_t>(PageSpeaker::kTopUpMs * kMs);
+        sleep_serviced(m, m.clock.now_ns() + PageSpeaker::kLagNs + top_up_ns, false);
     }
 
 private:

@@ -36,8 +36,6 @@ void PageSpeaker::top_up(uint64_t now_ns)
     next_frame_ += n;
 }
 
-bool PageSpeaker::queued_until(uint64_t until_ns) const { return live_->position_ns() >= until_ns; }
-
 double PageSpeaker::latency_ms() { return kLagNs / 1e6 + kAheadSamples * 1000.0 / SpeakerSynth::kRate; }
 
 }  // namespace pc

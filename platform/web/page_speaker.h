@@ -33,8 +33,6 @@ public:
     void top_up(uint64_t now_ns);
     // Whether the page plays sound now (so the waits must come back for top-ups).
     bool playing() const;
-    // Whether everything the speaker did up to machine time until_ns is queued.
-    bool queued_until(uint64_t until_ns) const;
     // From a speaker transition to its sound leaving the page's queue, in ms.
     static double latency_ms();
 
