@@ -44,8 +44,8 @@ CommandLine read_command_line(int argc, const char* const* argv, const Lookup& e
             ++i;
             break;
         }
-        if (arg == "-h" || arg == "--help") return CommandLine{CommandLine::Action::help, {}, {}, {}};
-        if (arg == "--version") return CommandLine{CommandLine::Action::version, {}, {}, {}};
+        if (arg == "-h" || arg == "--help") return CommandLine{CommandLine::Action::help, {}, {}, {}, {}};
+        if (arg == "--version") return CommandLine{CommandLine::Action::version, {}, {}, {}, {}};
         if (arg.rfind("--", 0) != 0) break;  // the program's own arguments from here on
 
         const std::size_t eq = arg.find('=');
@@ -70,6 +70,7 @@ CommandLine read_command_line(int argc, const char* const* argv, const Lookup& e
     auto settings = read_settings(environment, error, options);
     if (!settings) return refuse(error);
     c.settings = std::move(*settings);
+    c.options = std::move(options);
     c.program_args.emplace_back(argc > 0 ? argv[0] : "zapnik");
     for (; i < argc; ++i) c.program_args.emplace_back(argv[i]);
     return c;

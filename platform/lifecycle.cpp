@@ -14,6 +14,7 @@
 #include "platform/host_files.h"
 #include "platform/machine.h"
 #include "platform/outputs.h"
+#include "platform/replay.h"
 
 namespace pc {
 namespace {
@@ -123,6 +124,7 @@ void start_machine(const Settings& settings, WindowFactory open_window)
     if (!m.display) m.display = make_headless_display();
 
     m.script.deliver(0, m.keys);  // keys typed while the program loads
+    follow_replay(m, 0);
 }
 
 void stop_machine()
