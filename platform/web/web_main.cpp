@@ -12,6 +12,7 @@
 #include "platform/command_line.h"
 #include "platform/lifecycle.h"
 #include "platform/machine.h"
+#include "platform/replay.h"
 #include "platform/runtime.h"
 #include "platform/web/page_display.h"
 
@@ -67,6 +68,7 @@ int main(int argc, char** argv)
     // The page has no terminal: standard input reads as ended, never as a prompt.
     if (std::freopen("/dev/null", "r", stdin) == nullptr) std::fclose(stdin);
     pc::CommandLine command = pc::read_command_line(argc, argv, pc::environment_lookup());
+    pc::load_replay(command, pc::environment_lookup());
     if (command.action == pc::CommandLine::Action::refuse) {
         const std::string message = "zapnik: " + command.error;
         std::fprintf(stderr, "%s\n", message.c_str());
@@ -74,6 +76,7 @@ int main(int argc, char** argv)
         return 2;
     }
     command.settings.display = pc::DisplayKind::window;  // the page is the window
+    pc::machine().program_args = command.program_args;
     starting = std::freopen(kStartErrors, "w", stderr) != nullptr;
     std::atexit(on_exit_while_starting);
     pc::start_machine(command.settings, pc::open_page_display);

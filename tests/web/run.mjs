@@ -255,13 +255,13 @@ try {
   });
 
   for (const [adapter, volume] of [['vga', 50], ['ega', 80], ['ega-200', 50]]) {
-    await test(`${adapter}: the downloaded snapshot, WAV and trace, and #output, equal the native run's`, async (page, downloads) => {
+    await test(`${adapter}: the downloaded snapshot, WAV, trace and recorded run, and #output, equal the native run's`, async (page, downloads) => {
       const settings = { adapter, clock: 'virtual', time: 7, keys: '0:32 600:113', volume };
-      const names = { snapshot: 'snap.png', wav: 'sound.wav', trace: 'trace.txt' };
+      const names = { snapshot: 'snap.png', wav: 'sound.wav', trace: 'trace.txt', record: 'run.txt' };
       await page.goto(base + query({ ...settings, ...names, bugs: 7 }));
       const files = await downloaded(downloads, Object.values(names));
       const native = runNative({ ...settings, snapshot: path.join(work, `${adapter}.png`), wav: path.join(work, `${adapter}.wav`),
-                                 trace: path.join(work, `${adapter}.txt`) }, ['7']);
+                                 trace: path.join(work, `${adapter}.txt`), record: path.join(work, `${adapter}.run`) }, ['7']);
       check(native.status === 0, 'the native run failed: ' + native.stderr);
 
       const web = decodeIndexedPng(files['snap.png']);
@@ -280,6 +280,8 @@ try {
       check(webTrace.length === ownTrace.length, `trace of ${webTrace.length} lines, native ${ownTrace.length}`);
       const differs = webTrace.findIndex((line, i) => line !== ownTrace[i]);
       check(differs < 0, `trace line ${differs + 1} differs: '${webTrace[differs]}', native '${ownTrace[differs]}'`);
+
+      check(files['run.txt'].equals(fs.readFileSync(path.join(work, `${adapter}.run`))), 'the recorded runs differ');
 
       await ended(page);
       check((await output(page)) === shownOutput(native.stdout), 'the page\'s #output is not the native standard output');

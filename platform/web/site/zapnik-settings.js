@@ -78,7 +78,7 @@ window.ZapnikSettings = (function () {
 
   return {
     bugs: params.get('bugs'),
-    outputNames: ['snapshot', 'wav', 'trace'].map((name) => params.get(name)).filter((name) => name),
+    outputNames: ['snapshot', 'wav', 'trace', 'record'].map((name) => params.get(name)).filter((name) => name),
     environment,
     started,
     gain,
