@@ -179,6 +179,10 @@ try {
     check(png.toString('latin1', 1, 4) === 'PNG', 'not a PNG file');
     check(png.readUInt32BE(16) === size[0] && png.readUInt32BE(20) === size[1], 'not the size shown');
     check(size[0] * 3 === size[1] * 4, 'the canvas is not 4:3');
+    await page.keyboard.press('Control+F5');  // as the window's Ctrl+F5, where the browser leaves it to the page
+    await downloaded(downloads, ['zapnik-002.png']);
+    check((await stats(page)).runs === 1 && (await page.evaluate(() => window.zapnikModule._page_frames())) === 0,
+          'Ctrl+F5 reached the program');
   });
 
   await test('without an AudioWorklet the sound goes through a ScriptProcessor', async (page) => {
