@@ -50,6 +50,7 @@ TEST(CommandLine, EachOptionHasTheEffectOfItsSetting)
         {{"--clock=virtual"}, "ZAPNIK_CLOCK", "virtual"},
         {{"--data=/srv/znk"}, "ZAPNIK_DATA", "/srv/znk"},
         {{"--screenshots=."}, "ZAPNIK_SCREENSHOTS", "."},
+        {{"--look=crt"}, "ZAPNIK_LOOK", "crt"},
     };
     const pc::Settings defaults = read({}).settings;
     for (const auto& c : cases) {

@@ -101,6 +101,7 @@ public:
             return false;
         }
         SDL_SetWindowMinimumSize(window_, 320, 240);
+        presenter_.set_look(m.settings.look);
         set_icon();
         SDL_StartTextInput();
 
@@ -243,6 +244,10 @@ private:
             if (r.action == KeyAction::pause && !last_screen_) m.bios_hold.pause();
             if (r.action == KeyAction::toggle_fullscreen && e.key.repeat == 0) toggle_fullscreen();
             if (r.action == KeyAction::screenshot && e.key.repeat == 0) screenshot(m);
+            if (r.action == KeyAction::next_look && e.key.repeat == 0) {
+                presenter_.set_look(next_look(presenter_.look()));
+                show_notice(std::string("Look: ") + look_name(presenter_.look()));
+            }
             break;
         }
         case SDL_TEXTINPUT:
@@ -355,7 +360,8 @@ private:
     {
         SDL_Surface* surface = SDL_GetWindowSurface(window_);
         if (surface == nullptr) return;
-        show_notice(save_screenshot(frame(m), surface->w, surface->h, screenshot_folder(m.settings, environment_lookup())));
+        show_notice(save_screenshot(frame(m), surface->w, surface->h, screenshot_folder(m.settings, environment_lookup()),
+                                    presenter_.look()));
     }
 
     // The notice stays up for a while over the picture, then the picture is shown whole.
