@@ -14,7 +14,8 @@ void page_canvas_size(int* width, int* height);
 void page_show(const uint32_t* pixels, int width, int height, const int* rects, int count);
 // Text the program wrote to standard output, as UTF-8.
 void page_output(const char* utf8, int length);
-// The next input from the page, if one waits: its kind (0 none, 1 a key, 2 a tap or click),
+// The next input from the page, if one waits: its kind (0 none, 1 a key, 2 a tap or click,
+// 3 the look button),
 // and for a key the DOM's code and key names and the modifiers held (page_key.h's bits).
 int page_next_input(char* code, int code_size, char* key, int key_size, int* modifiers);
 // Gives the browser its turn for up to ms milliseconds; returns sooner when input comes or
@@ -24,6 +25,8 @@ void page_wait(double ms, int precise);
 // The sound output's position, in samples at 48 kHz since it started, or -1 while the page
 // has no sound (not allowed yet, or not wanted).
 double page_audio_frame();
+// The look the canvas draws in ("sharp", "crt", ...); changed is false for the run's first.
+void page_look(const char* name, int changed);
 // Whether the BIOS holds the program (Pause): the page says so.
 void page_held(int held);
 // Queues count samples for the sound output, the first of them for sample position first.

@@ -15,6 +15,9 @@ public:
     bool resize();
     // Shows frame, all of it when full or when the page's size changed.
     void show(const Frame& frame, bool full);
+    // The look to draw in from the next show on.
+    void set_look(Look look) { presenter_.set_look(look); }
+    Look look() const { return presenter_.look(); }
 
 private:
     Presenter presenter_;

@@ -5,6 +5,7 @@
 #include "platform/machine.h"
 #include "platform/models/colours.h"
 #include "platform/models/cp437.h"
+#include "platform/models/look.h"
 #include "platform/models/text_screen.h"
 #include "platform/waits.h"
 #include "platform/web/page.h"
@@ -62,6 +63,8 @@ public:
             page_output(text.data(), static_cast<int>(text.size()));
         });
         if (m.settings.sound && !m.clock.is_virtual()) speaker_ = std::make_unique<PageSpeaker>(m);
+        canvas_.set_look(m.settings.look);
+        page_look(look_name(m.settings.look), 0);
         present(m, true);
         turn_started_ns_ = monotonic_ns();
     }
@@ -132,15 +135,30 @@ private:
                 m.bios_hold.type(Key::character(kTapKey), m.keys);
                 continue;
             }
+            if (kind == 3) {
+                next_look();
+                continue;
+            }
             // Ctrl+F5's screenshot is the page's own: it takes the canvas as shown.
             const PageKey k = map_page_key(code, key, modifiers);
             if (k.action == PageKeyAction::key) m.bios_hold.type(k.key, m.keys);
             if (k.action == PageKeyAction::pause) m.bios_hold.pause();
+            if (k.action == PageKeyAction::next_look) next_look();
         }
+    }
+
+    // The next look, drawn at once; the page keeps it for the runs that follow.
+    void next_look()
+    {
+        canvas_.set_look(pc::next_look(canvas_.look()));
+        page_look(look_name(canvas_.look()), 1);
+        redraw_ = true;
     }
 
     void present(Machine& m, bool full)
     {
+        full = full || redraw_;
+        redraw_ = false;
         console_->follow_mode(m);
         const bool graphics = m.screen.active();
         const uint64_t version = graphics ? m.screen.version() : console_->text.version();
@@ -173,6 +191,7 @@ private:
     uint64_t text_rendered_ = UINT64_MAX;
     bool shown_graphics_ = false;
     bool shown_held_ = false;  // the page says the program is held
+    bool redraw_ = false;      // all of the picture is shown again at the next present
     uint64_t shown_version_ = UINT64_MAX;
     uint64_t turn_started_ns_ = 0;
 };

@@ -69,6 +69,7 @@ PageKey map_page_key(std::string_view code, std::string_view key, int modifiers)
     if ((key == "Pause" && !ctrl) || (key == "NumLock" && ctrl)) return PageKey{PageKeyAction::pause, {}};
     if (const int f = function_key(key)) {
         if (ctrl && f == 5) return PageKey{PageKeyAction::screenshot, {}};
+        if (ctrl && f == 7) return PageKey{PageKeyAction::next_look, {}};
         if (f <= 10) return scan((alt ? 104 : ctrl ? 94 : shift ? 84 : 59) + f - 1);
         return scan((alt ? 139 : ctrl ? 137 : shift ? 135 : 133) + f - 11);
     }

@@ -15,6 +15,7 @@ enum class PageKeyAction {
     none,        // gives nothing (Shift alone, keys the PC has no code for)
     key,         // gives `key`
     screenshot,  // Ctrl+F5
+    next_look,   // Ctrl+F7
     pause,       // Pause or Ctrl+Num Lock: the BIOS holds the program (no code)
 };
 

@@ -30,6 +30,9 @@ mergeInto(LibraryManager.library, {
       Module.page.wait(ms, precise !== 0, function () { wakeUp(0); });
     });
   },
+  page_look: function (name, changed) {
+    Module.page.look(UTF8ToString(name), changed !== 0);
+  },
   page_held: function (held) {
     Module.page.held(held !== 0);
   },

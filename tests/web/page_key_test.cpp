@@ -52,6 +52,8 @@ TEST(PageKey, KeysGiveTheWindowsBiosCodes)
         {"F12", "F12", 0, ext(134)},
         {"F12", "F12", alt, ext(140)},
         {"F5", "F5", ctrl, PageKey{PageKeyAction::screenshot, {}}},
+        {"F7", "F7", ctrl, PageKey{PageKeyAction::next_look, {}}},
+        {"F7", "F7", 0, ext(65)},
         // Pause holds the program; with Ctrl it is Break, which gives nothing here.
         {"Pause", "Pause", 0, PageKey{PageKeyAction::pause, {}}},
         {"NumLock", "NumLock", ctrl, PageKey{PageKeyAction::pause, {}}},

@@ -244,6 +244,31 @@ try {
     }
   });
 
+  await test('the look button and Ctrl+F7 change the canvas\'s look, which the page keeps', async (page) => {
+    const picture = async () => (await canvasPixels(page, 640, 480)).toString('base64');
+    try {
+      await page.goto(base + query({ look: 'crt', sound: 'off' }));
+      await page.waitForFunction(() => document.getElementById('output').textContent.includes('exit!'));
+      check((await page.textContent('#look')) === 'Look: crt', 'the button shows ' + (await page.textContent('#look')));
+      const crt = await picture();
+      await page.click('#look');
+      await page.waitForFunction(() => document.getElementById('look').textContent === 'Look: crt-green');
+      check((await picture()) !== crt, 'the canvas did not change its look');
+      await page.keyboard.press('Control+F7');
+      await page.waitForFunction(() => document.getElementById('look').textContent === 'Look: crt-amber');
+      check((await page.evaluate(() => window.zapnikModule._page_frames())) === 0 &&
+            (await output(page)).endsWith('exit!'), 'Ctrl+F7 reached the program');
+      await page.goto(base + query({ sound: 'off' }));
+      await page.waitForFunction(() => document.getElementById('output').textContent.includes('exit!'));
+      check((await page.textContent('#look')) === 'Look: crt-amber', 'the look was not kept: ' + (await page.textContent('#look')));
+      await page.goto(base + query({ look: 'sharp', sound: 'off' }));
+      await page.waitForFunction(() => document.getElementById('output').textContent.includes('exit!'));
+      check((await page.textContent('#look')) === 'Look: sharp', 'the address did not beat the kept look');
+    } finally {
+      await page.evaluate(() => localStorage.clear());
+    }
+  });
+
   await test('a run that never waits leaves the page responsive', async (page) => {
     await page.addInitScript(() => {
       window.ticks = 0;

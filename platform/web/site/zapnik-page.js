@@ -252,6 +252,11 @@
     }, 'image/png');
   }
   document.getElementById('screenshot').addEventListener('click', () => { gesture(); screenshot(); });
+  document.getElementById('look').addEventListener('click', () => {
+    if (ended) return settings.nextLook();
+    inputs.push({ kind: 3 });
+    wakeWaiting();
+  });
 
   // A file downloaded as a click on a link to it would; listed too, when it is an output.
   function offer(blob, name, list) {
@@ -299,7 +304,7 @@
 
   function run() {
     stats.runs++;
-    const page = { canvasSize, show, output, nextInput, wait, audioFrame, audioPush, held };
+    const page = { canvasSize, show, output, nextInput, wait, audioFrame, audioPush, held, look: settings.look };
     resumedAt = performance.now();
     // The options object becomes the program's module, FS and all.
     const environment = settings.environment();

@@ -1,6 +1,6 @@
 // The page's settings: the address's parameters (?fps=30 is ZAPNIK_FPS), then what the
-// page's own controls chose and kept in the browser's local storage (volume, sound on or
-// off), for each run of the program; and how loud the page plays what the run makes.
+// page's own controls chose and kept in the browser's local storage (look, volume, sound on
+// or off), for each run of the program; and how loud the page plays what the run makes.
 'use strict';
 
 window.ZapnikSettings = (function () {
@@ -10,6 +10,7 @@ window.ZapnikSettings = (function () {
 
   // Stored choices that are not values of their setting are left alone.
   const choices = {
+    look: (v) => ['sharp', 'crt', 'crt-green', 'crt-amber'].includes(v),  // as ZAPNIK_LOOK
     volume: (v) => /^(100|[1-9]?[0-9])$/.test(v),
     sound: (v) => v === 'on' || v === 'off',
   };
@@ -76,8 +77,24 @@ window.ZapnikSettings = (function () {
     onChange();
   });
 
+  // The look the canvas draws in; one the player chose is kept. Between runs the button
+  // chooses the next run's.
+  const looks = ['sharp', 'crt', 'crt-green', 'crt-amber'];
+  const lookButton = document.getElementById('look');
+  let lookShown = 'sharp';
+  function look(name, changed) {
+    lookShown = name;
+    lookButton.textContent = 'Look: ' + name;
+    if (changed) store('look', name);
+  }
+  function nextLook() {
+    look(looks[(looks.indexOf(lookShown) + 1) % looks.length], true);
+  }
+
   return {
     bugs: params.get('bugs'),
+    look,
+    nextLook,
     outputNames: ['snapshot', 'wav', 'trace', 'record'].map((name) => params.get(name)).filter((name) => name),
     environment,
     started,
