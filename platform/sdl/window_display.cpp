@@ -23,6 +23,7 @@
 #include "platform/sdl/quiet_stderr.h"
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/window_icon.h"
+#include "platform/text_console.h"
 #include "platform/waits.h"
 
 namespace pc {
@@ -39,17 +40,7 @@ constexpr const char* kHeldTitle = "Zapnik \u2014 Paused";
 constexpr auto kNoticeTime = std::chrono::seconds(2);
 
 // The text screen, shared with the machine's text sink, which may outlive the window.
-struct Console {
-    TextScreen text;
-    bool graphics_seen = false;
-
-    // Leaving graphics mode sets the video mode back, which clears the text screen.
-    void follow_mode(const Machine& m)
-    {
-        if (graphics_seen && !m.screen.active()) text.clear();
-        graphics_seen = m.screen.active();
-    }
-};
+using Console = TextConsole;
 
 class WindowDisplay final : public Display {
 public:

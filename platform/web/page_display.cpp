@@ -7,6 +7,7 @@
 #include "platform/models/cp437.h"
 #include "platform/models/look.h"
 #include "platform/models/text_screen.h"
+#include "platform/text_console.h"
 #include "platform/waits.h"
 #include "platform/web/page.h"
 #include "platform/web/page_canvas.h"
@@ -23,17 +24,8 @@ constexpr uint64_t kLongestTurnNs = 12 * kMs;
 // A tap or click counts as this key.
 constexpr uint8_t kTapKey = ' ';
 
-// The text screen as the console drives it; leaving graphics mode clears it.
-struct Console {
-    TextScreen text;
-    bool graphics_seen = false;
-
-    void follow_mode(const Machine& m)
-    {
-        if (graphics_seen && !m.screen.active()) text.clear();
-        graphics_seen = m.screen.active();
-    }
-};
+// The text screen, shared with the machine's text sink, which may outlive the display.
+using Console = TextConsole;
 
 // The text screen's picture, drawn into pixels.
 Frame text_frame(const std::vector<uint8_t>& pixels)
