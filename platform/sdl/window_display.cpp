@@ -103,14 +103,7 @@ public:
             x11_fd_ = ConnectionNumber(x11_display_);
         }
 
-        console_ = std::make_shared<Console>();
-        console_->follow_mode(m);
-        auto console = console_;
-        Machine* mp = &m;
-        m.console.text_sinks.push_back([console, mp](std::string_view bytes) {
-            console->follow_mode(*mp);
-            console->text.write(bytes);
-        });
+        console_ = Console::attach(m);
 
         if (m.settings.sound && !m.clock.is_virtual()) {
             std::string audio_why;

@@ -24,7 +24,6 @@ constexpr uint64_t kLongestTurnNs = 12 * kMs;
 // A tap or click counts as this key.
 constexpr uint8_t kTapKey = ' ';
 
-// The text screen, shared with the machine's text sink, which may outlive the display.
 using Console = TextConsole;
 
 // The text screen's picture, drawn into pixels.
@@ -43,14 +42,10 @@ void render_text(const TextScreen& text, std::vector<uint8_t>& pixels)
 
 class PageDisplay final : public Display {
 public:
-    explicit PageDisplay(Machine& m) : console_(std::make_shared<Console>())
+    explicit PageDisplay(Machine& m) : console_(Console::attach(m))
     {
-        console_->follow_mode(m);
-        auto console = console_;
-        Machine* mp = &m;
-        m.console.text_sinks.push_back([console, mp](std::string_view bytes) {
-            console->follow_mode(*mp);
-            console->text.write(bytes);
+        // Standard output as text for the page, too: code page 437 as Unicode.
+        m.console.text_sinks.push_back([](std::string_view bytes) {
             const std::string text = cp437_bytes_to_utf8(bytes);
             page_output(text.data(), static_cast<int>(text.size()));
         });
