@@ -9,10 +9,12 @@
 #include <map>
 #include <sstream>
 
+#include "file_text.h"
 #include "platform/command_line.h"
 #include "platform/config_file.h"
 #include "platform/config_save.h"
 #include "platform/config_text.h"
+#include "test_folder.h"
 
 namespace {
 
@@ -20,13 +22,7 @@ namespace fs = std::filesystem;
 using Action = pc::CommandLine::Action;
 using Env = std::map<std::string, std::string>;
 
-std::string slurp(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using file_text::slurp;
 
 void write_text(const fs::path& path, const std::string& text)
 {
@@ -40,9 +36,7 @@ class SettingsFile : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char name[] = "/tmp/zcfg-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        dir = name;
+        dir = test_folder::fresh("config");
     }
     void TearDown() override { fs::remove_all(dir); }
 

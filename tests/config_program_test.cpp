@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "program_run.h"
+#include "test_folder.h"
 
 namespace {
 
@@ -14,9 +15,7 @@ class ProgramSettingsFile : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char name[] = "/tmp/zapnik-conf-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        home = name;
+        home = test_folder::fresh("conf");
     }
     void TearDown() override { fs::remove_all(home); }
 

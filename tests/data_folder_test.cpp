@@ -1,6 +1,7 @@
 // Where the data files are found: the current folder, ZAPNIK_DATA, the installed folder;
 // names without regard to case; all files from the folder that has the first one.
 #include "platform/host_files.h"
+#include "test_folder.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -16,9 +17,7 @@ class DataFolder : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        root = fs::temp_directory_path() / ("zapnik-data-" + std::to_string(getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
+        root = test_folder::fresh("data");
         fs::create_directories(root / "here");
         fs::create_directories(root / "there");
         old_cwd = fs::current_path();

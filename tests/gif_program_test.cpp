@@ -9,6 +9,7 @@
 #include "pictures.h"
 #include "platform/png/indexed_png.h"
 #include "program_run.h"
+#include "test_folder.h"
 
 namespace {
 
@@ -38,10 +39,7 @@ class GifOfARun : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir = fs::temp_directory_path() / ("zapnik-gif-" + std::to_string(getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = test_folder::fresh("gif");
         // A night sky with a light-grey block where the bugs drift, so that they are fried.
         write_file(dir / "znk.001", make_picture(300, 220, [](int c, int r) {
                        if (c >= 55 && c <= 145 && r >= 110 && r <= 205) return 7;

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "file_text.h"
+
 namespace program_run {
 
 enum class Input { dev_null, closed, file };
@@ -25,13 +27,7 @@ struct Result {
     std::string out, err;
 };
 
-inline std::string slurp(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using file_text::slurp;
 
 // How the program is started besides its arguments and settings.
 struct Launch {
@@ -52,6 +48,19 @@ inline std::vector<std::string> environment(const std::map<std::string, std::str
         if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
     for (const auto& [k, v] : settings) env.push_back(k + "=" + v);
     return env;
+}
+
+// In a child after fork: replaces it with the program, given these arguments and exactly
+// this environment; exits 121 when that fails.
+[[noreturn]] inline void exec_program(const std::vector<std::string>& args, std::vector<std::string> env_text)
+{
+    std::vector<char*> env, argv{const_cast<char*>(ZAPNIK_BINARY)};
+    for (auto& e : env_text) env.push_back(e.data());
+    env.push_back(nullptr);
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execve(ZAPNIK_BINARY, argv.data(), env.data());
+    _exit(121);
 }
 
 // Waits for pid to end, killing it when it runs past give_up_after_ms; gives its status.
@@ -95,13 +104,7 @@ inline Result run(const std::filesystem::path& dir, const std::vector<std::strin
         }
         if (how.user != 0 && (setgroups(0, nullptr) != 0 || setgid(how.user) != 0 || setuid(how.user) != 0))
             _exit(122);
-        std::vector<char*> env, argv{const_cast<char*>(ZAPNIK_BINARY)};
-        for (auto& e : env_text) env.push_back(e.data());
-        env.push_back(nullptr);
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execve(ZAPNIK_BINARY, argv.data(), env.data());
-        _exit(121);
+        exec_program(args, std::move(env_text));
     }
     if (how.signal_after_ms > 0) {
         usleep(static_cast<useconds_t>(how.signal_after_ms) * 1000);
@@ -145,12 +148,7 @@ inline Result run_in_terminal(const std::filesystem::path& dir, std::map<std::st
     const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
     if (pid == 0) {
         if (chdir(dir.c_str()) != 0) _exit(120);
-        std::vector<std::string> env_text = environment(settings);
-        std::vector<char*> env, argv{const_cast<char*>(ZAPNIK_BINARY), nullptr};
-        for (auto& e : env_text) env.push_back(e.data());
-        env.push_back(nullptr);
-        execve(ZAPNIK_BINARY, argv.data(), env.data());
-        _exit(121);
+        exec_program({}, environment(settings));
     }
     for (const auto& t : typing) {
         usleep(static_cast<useconds_t>(t.after_ms) * 1000);

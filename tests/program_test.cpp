@@ -11,6 +11,7 @@
 
 #include "pictures.h"
 #include "program_run.h"
+#include "test_folder.h"
 #include "unwritable_file.h"
 
 namespace {
@@ -57,12 +58,9 @@ class Program : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir = fs::temp_directory_path() /
-              ("zapnik-program-" + std::to_string(getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        if (fs::exists(dir)) unwritable_file::clear_all(dir);
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        // An earlier run may have left files that cannot be removed until they are cleared.
+        if (const auto old = test_folder::path_for("program"); fs::exists(old)) unwritable_file::clear_all(old);
+        dir = test_folder::fresh("program");
         write_data(false);
     }
     void TearDown() override

@@ -10,6 +10,7 @@
 
 #include "pictures.h"
 #include "program_run.h"
+#include "test_folder.h"
 
 namespace {
 
@@ -38,10 +39,7 @@ class Replay : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir = fs::temp_directory_path() / ("zapnik-replay-" + std::to_string(getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = test_folder::fresh("replay");
         // A light-grey block where the bugs drift, so that some are fried and the score counts.
         write_bytes("znk.001", testing_pictures::make_picture(300, 220, [](int c, int r) {
             return c >= 55 && c <= 145 && r >= 110 && r <= 205 ? 7 : 1;

@@ -14,6 +14,7 @@
 
 #include "pictures.h"
 #include "program_run.h"
+#include "test_folder.h"
 
 namespace {
 
@@ -44,10 +45,7 @@ class Terminal : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir = fs::temp_directory_path() / ("zapnik-terminal-" + std::to_string(getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = test_folder::fresh("terminal");
         write_file(dir / "znk.001", make_picture(300, 220, [](int, int r) { return r < 20 ? 1 : 0; }));
         write_file(dir / "znk.002", make_picture(16, 12, [](int, int) { return 4; }));
         write_file(dir / "znk.003", make_picture(16, 12, [](int, int) { return 14; }));

@@ -14,6 +14,9 @@
 #include <regex>
 #include <sstream>
 
+#include "file_text.h"
+#include "program_run.h"
+#include "test_folder.h"
 #include "x_session.h"
 
 namespace {
@@ -21,13 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using xsession::wait_until;
 
-std::string slurp(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using file_text::slurp;
 
 long lines_starting(const std::string& text, const std::string& start)
 {
@@ -41,26 +38,18 @@ long lines_starting(const std::string& text, const std::string& start)
 // its output into files: started so, a window stays up at the end until a key.
 class Program {
 public:
-    Program(const fs::path& dir, const std::vector<std::string>& args, const std::map<std::string, std::string>& settings)
+    Program(const fs::path& dir, const std::vector<std::string>& args, std::map<std::string, std::string> settings)
         : dir_(dir)
     {
+        settings.emplace("SDL_AUDIODRIVER", "dummy");
+        if (const char* display = getenv("DISPLAY")) settings.emplace("DISPLAY", display);
         pid_ = fork();
         if (pid_ != 0) return;
         if (chdir(dir.c_str()) != 0) _exit(120);
         dup2(::open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
         dup2(::open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
         dup2(::open("/dev/null", O_RDONLY), 0);
-        std::vector<std::string> env_text{"PATH=/usr/bin:/bin", "SDL_AUDIODRIVER=dummy"};
-        for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "DISPLAY"})
-            if (const char* value = getenv(name)) env_text.push_back(std::string(name) + "=" + value);
-        for (const auto& [k, v] : settings) env_text.push_back(k + "=" + v);
-        std::vector<char*> env, argv{const_cast<char*>(ZAPNIK_BINARY)};
-        for (auto& e : env_text) env.push_back(e.data());
-        env.push_back(nullptr);
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execve(ZAPNIK_BINARY, argv.data(), env.data());
-        _exit(121);
+        program_run::exec_program(args, program_run::environment(settings));
     }
     ~Program()
     {
@@ -99,10 +88,7 @@ protected:
     {
         std::string error;
         ASSERT_TRUE(x.start(error)) << error;
-        dir = fs::temp_directory_path() / ("zapnik-window-replay-" + std::to_string(getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = test_folder::fresh("window-replay");
         for (const char* name : {"znk.001", "znk.002", "znk.003"}) fs::copy_file(fs::path(ZAPNIK_DATA) / name, dir / name);
     }
     void TearDown() override { fs::remove_all(dir); }

@@ -16,7 +16,10 @@
 #include <regex>
 #include <sstream>
 
+#include "file_text.h"
 #include "gif_reading.h"
+#include "program_run.h"
+#include "test_folder.h"
 #include "tone_analysis.h"
 #include "x_session.h"
 
@@ -28,13 +31,7 @@ using xsession::wait_until;
 
 const std::string kNotInitialised = "\r\nBGI Error: Graphics not initialized (use 'initgraph')\r\n\r\n";
 
-std::string slurp(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using file_text::slurp;
 
 bool read_png_rgb(const fs::path& path, Image& img)
 {
@@ -53,6 +50,9 @@ class Program {
 public:
     Program(const fs::path& dir, std::map<std::string, std::string> settings) : dir_(dir)
     {
+        // The test's DISPLAY unless the settings name one; a setting given as "" is left unset.
+        if (const char* display = getenv("DISPLAY")) settings.emplace("DISPLAY", display);
+        std::erase_if(settings, [](const auto& setting) { return setting.second.empty(); });
         pid_ = fork();
         if (pid_ == 0) {
             if (chdir(dir.c_str()) != 0) _exit(120);
@@ -62,19 +62,7 @@ public:
             dup2(out, 1);
             dup2(err, 2);
             dup2(in, 0);
-            std::vector<std::string> env_text{"PATH=/usr/bin:/bin"};
-            for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
-                if (const char* value = getenv(name)) env_text.push_back(std::string(name) + "=" + value);
-            if (const char* d = getenv("DISPLAY"); d != nullptr && !settings.count("DISPLAY"))
-                env_text.push_back(std::string("DISPLAY=") + d);
-            for (const auto& [k, v] : settings)
-                if (!v.empty()) env_text.push_back(k + "=" + v);
-            std::vector<char*> env;
-            for (auto& e : env_text) env.push_back(e.data());
-            env.push_back(nullptr);
-            char* argv[] = {const_cast<char*>(ZAPNIK_BINARY), nullptr};
-            execve(ZAPNIK_BINARY, argv, env.data());
-            _exit(121);
+            program_run::exec_program({}, program_run::environment(settings));
         }
     }
     ~Program()
@@ -117,10 +105,7 @@ protected:
     {
         std::string error;
         ASSERT_TRUE(x.start(error)) << error;
-        dir = fs::temp_directory_path() / ("zapnik-window-" + std::to_string(getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = test_folder::fresh("window");
         for (const char* name : {"znk.001", "znk.002", "znk.003"}) fs::copy_file(fs::path(ZAPNIK_DATA) / name, dir / name);
     }
     void TearDown() override { fs::remove_all(dir); }
