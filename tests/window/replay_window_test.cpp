@@ -17,6 +17,7 @@
 #include "file_text.h"
 #include "program_run.h"
 #include "test_folder.h"
+#include "window_run.h"
 #include "x_session.h"
 
 namespace {
@@ -34,53 +35,14 @@ long lines_starting(const std::string& text, const std::string& start)
     return n;
 }
 
-// The program in dir with these settings (and DISPLAY), standard input from /dev/null and
-// its output into files: started so, a window stays up at the end until a key.
-class Program {
-public:
-    Program(const fs::path& dir, const std::vector<std::string>& args, std::map<std::string, std::string> settings)
-        : dir_(dir)
-    {
-        settings.emplace("SDL_AUDIODRIVER", "dummy");
-        if (const char* display = getenv("DISPLAY")) settings.emplace("DISPLAY", display);
-        pid_ = fork();
-        if (pid_ != 0) return;
-        if (chdir(dir.c_str()) != 0) _exit(120);
-        dup2(::open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
-        dup2(::open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
-        dup2(::open("/dev/null", O_RDONLY), 0);
-        program_run::exec_program(args, program_run::environment(settings));
-    }
-    ~Program()
-    {
-        if (status_ < 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    std::string out() const { return slurp(dir_ / "stdout.txt"); }
-    std::string err() const { return slurp(dir_ / "stderr.txt"); }
-    bool out_has(const std::string& text, double seconds = 10) const
-    {
-        return wait_until([&] { return out().find(text) != std::string::npos; }, seconds);
-    }
-    // The exit status, or -1 when it is still running after the time.
-    int wait(double seconds)
-    {
-        wait_until([this] {
-            int raw = 0;
-            if (status_ < 0 && waitpid(pid_, &raw, WNOHANG) == pid_)
-                status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-            return status_ >= 0;
-        }, seconds);
-        return status_;
-    }
-
-private:
-    fs::path dir_;
-    pid_t pid_ = -1;
-    int status_ = -1;
-};
+// The program with no sound device. As standard input is not a terminal, a window stays
+// up at the end until a key.
+window_run::Program quiet_program(const fs::path& dir, const std::vector<std::string>& args,
+                                  std::map<std::string, std::string> settings)
+{
+    settings.emplace("SDL_AUDIODRIVER", "dummy");
+    return window_run::Program(dir, std::move(settings), args);
+}
 
 class WindowReplay : public ::testing::Test {
 protected:
@@ -101,7 +63,7 @@ TEST_F(WindowReplay, ARunTypedInTheWindowReplaysTheSameHeadlessAndInTheWindow)
 {
     std::string trace_path = (dir / "t1.txt").string();
     {
-        Program p(dir, {"6"}, {{"ZAPNIK_SCALE", "1"}, {"ZAPNIK_FPS", "100"}, {"ZAPNIK_SOUND", "off"},
+        auto p = quiet_program(dir, {"6"}, {{"ZAPNIK_SCALE", "1"}, {"ZAPNIK_FPS", "100"}, {"ZAPNIK_SOUND", "off"},
                                {"ZAPNIK_RECORD", "run.txt"}, {"ZAPNIK_TRACE", trace_path}});
         const Window w = x.find_window("Zapnik", 10);
         ASSERT_NE(w, 0u) << p.err();
@@ -125,7 +87,7 @@ TEST_F(WindowReplay, ARunTypedInTheWindowReplaysTheSameHeadlessAndInTheWindow)
     // Unseen on the virtual clock: DISPLAY is set, yet no window opens (one would wait for a
     // key at the end, as standard input is not a terminal), and it runs unpaced.
     {
-        Program p(dir, {"--replay=run.txt", "--clock=virtual", "--trace=t2.txt"}, {});
+        auto p = quiet_program(dir, {"--replay=run.txt", "--clock=virtual", "--trace=t2.txt"}, {});
         ASSERT_EQ(p.wait(20), 0) << p.err();
         EXPECT_EQ(p.err(), "");
         EXPECT_EQ(p.out(), first_out);
@@ -136,7 +98,7 @@ TEST_F(WindowReplay, ARunTypedInTheWindowReplaysTheSameHeadlessAndInTheWindow)
     // frames a second play lasts 1.5 s); the one after play closes the last screen, and so
     // does closing the window, which does not make a key's end a window's.
     for (const bool close : {false, true}) {
-        Program p(dir, {"--replay=run.txt", "--trace=t3.txt", "--record=again.txt", "--scale=1", "--fps=40",
+        auto p = quiet_program(dir, {"--replay=run.txt", "--trace=t3.txt", "--record=again.txt", "--scale=1", "--fps=40",
                         "--nosound"}, {});
         const Window w = x.find_window("Zapnik", 10);
         ASSERT_NE(w, 0u) << p.err();

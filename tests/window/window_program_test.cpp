@@ -21,11 +21,13 @@
 #include "program_run.h"
 #include "test_folder.h"
 #include "tone_analysis.h"
+#include "window_run.h"
 #include "x_session.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using window_run::Program;
 using xsession::Image;
 using xsession::wait_until;
 
@@ -44,60 +46,6 @@ bool read_png_rgb(const fs::path& path, Image& img)
     img.rgb.resize(PNG_IMAGE_SIZE(p));
     return png_image_finish_read(&p, nullptr, img.rgb.data(), 0, nullptr) != 0;
 }
-
-// The program, started in its own folder with the given settings; stdout and stderr to files.
-class Program {
-public:
-    Program(const fs::path& dir, std::map<std::string, std::string> settings) : dir_(dir)
-    {
-        // The test's DISPLAY unless the settings name one; a setting given as "" is left unset.
-        if (const char* display = getenv("DISPLAY")) settings.emplace("DISPLAY", display);
-        std::erase_if(settings, [](const auto& setting) { return setting.second.empty(); });
-        pid_ = fork();
-        if (pid_ == 0) {
-            if (chdir(dir.c_str()) != 0) _exit(120);
-            const int out = ::open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const int err = ::open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const int in = ::open("/dev/null", O_RDONLY);
-            dup2(out, 1);
-            dup2(err, 2);
-            dup2(in, 0);
-            program_run::exec_program({}, program_run::environment(settings));
-        }
-    }
-    ~Program()
-    {
-        if (running()) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-
-    pid_t pid() const { return pid_; }
-    std::string out() const { return slurp(dir_ / "stdout.txt"); }
-    std::string err() const { return slurp(dir_ / "stderr.txt"); }
-    std::string trace() const { return slurp(dir_ / "trace.txt"); }
-
-    bool running()
-    {
-        if (status_ >= 0) return false;
-        int raw = 0;
-        if (waitpid(pid_, &raw, WNOHANG) != pid_) return true;
-        status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-        return false;
-    }
-    // The exit status, or -1 when it is still running after the time.
-    int wait(double seconds)
-    {
-        wait_until([this] { return !running(); }, seconds);
-        return status_;
-    }
-
-private:
-    fs::path dir_;
-    pid_t pid_ = -1;
-    int status_ = -1;
-};
 
 class WindowProgram : public ::testing::Test {
 protected:
