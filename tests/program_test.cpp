@@ -12,6 +12,7 @@
 #include "pictures.h"
 #include "program_run.h"
 #include "test_folder.h"
+#include "title_text.h"
 #include "unwritable_file.h"
 
 namespace {
@@ -22,10 +23,6 @@ using program_run::lines_of;
 using program_run::run;
 using testing_pictures::make_picture;
 
-const std::string kTitle =
-    "\r\n\r\nZapnik  Version 1.0  by the Zapnik developers, 2026"
-    "\r\n        Press any key to begin, then"
-    "\r\n           Press any key to exit!";
 const std::string kNotInitialised = "\r\nBGI Error: Graphics not initialized (use 'initgraph')\r\n\r\n";
 
 std::string score_line(int n) { return "You fried " + std::to_string(n) + " nasty little bugs!\r\n\r\n\a"; }

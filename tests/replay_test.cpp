@@ -11,6 +11,7 @@
 #include "pictures.h"
 #include "program_run.h"
 #include "test_folder.h"
+#include "title_text.h"
 
 namespace {
 
@@ -19,11 +20,6 @@ using program_run::Input;
 using program_run::lines_of;
 using program_run::run;
 using program_run::slurp;
-
-const std::string kTitle =
-    "\r\n\r\nZapnik  Version 1.0  by the Zapnik developers, 2026"
-    "\r\n        Press any key to begin, then"
-    "\r\n           Press any key to exit!";
 
 void write_file(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 

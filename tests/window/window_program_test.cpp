@@ -58,6 +58,14 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
 
+    // Finds the program's window and waits for the title in it; w is the window.
+    ::testing::AssertionResult title_in_window(Program& p, Window& w)
+    {
+        w = x.find_window("Zapnik", 10);
+        if (w == 0) return ::testing::AssertionFailure() << "no window: " << p.err();
+        if (!out_has(p, "exit!")) return ::testing::AssertionFailure() << "no title: " << p.out();
+        return ::testing::AssertionSuccess();
+    }
     bool out_has(Program& p, const std::string& text, double seconds = 10)
     {
         return wait_until([&] { return p.out().find(text) != std::string::npos; }, seconds);
@@ -120,9 +128,8 @@ TEST_F(WindowProgram, TitlePlayAndScoreShowInTheWindow)
     Program p(dir, {{"ZAPNIK_SCALE", "1"}, {"ZAPNIK_FPS", "4"}, {"ZAPNIK_TIME", "7"},
                     {"ZAPNIK_SNAPSHOT", "snap.png"}, {"ZAPNIK_TRACE", "trace.txt"}, {"ZAPNIK_WAV", "run.wav"},
                     {"SDL_AUDIODRIVER", "dummy"}});
-    const Window w = x.find_window("Zapnik", 10);
-    ASSERT_NE(w, 0u) << p.err();
-    ASSERT_TRUE(out_has(p, "exit!")) << p.out();
+    Window w = 0;
+    ASSERT_TRUE(title_in_window(p, w));
     std::string icon;
     ASSERT_TRUE(xsession::run("xprop -id " + std::to_string(w) + " _NET_WM_ICON", &icon));
     EXPECT_NE(icon.find("Icon (64 x 64)"), std::string::npos) << icon.substr(0, 200);
@@ -204,9 +211,8 @@ TEST_F(WindowProgram, KeysOfTheWindowAndOfTheMachine)
 {
     Program p(dir, {{"ZAPNIK_SCALE", "1"}, {"ZAPNIK_TRACE", "trace.txt"}, {"ZAPNIK_SOUND", "off"},
                     {"ZAPNIK_SCREENSHOTS", "shots"}});
-    const Window w = x.find_window("Zapnik", 10);
-    ASSERT_NE(w, 0u) << p.err();
-    ASSERT_TRUE(out_has(p, "exit!"));
+    Window w = 0;
+    ASSERT_TRUE(title_in_window(p, w));
     const Image title = lit_screenshot(w);
 
     // Ctrl+F5 belongs to the machine: a screenshot as shown, into the screenshot folder
@@ -243,9 +249,8 @@ TEST_F(WindowProgram, CtrlF6RecordsWhatTheScreenShowsAsAGif)
 {
     Program p(dir, {{"ZAPNIK_SCALE", "1"}, {"ZAPNIK_SOUND", "off"}, {"ZAPNIK_SCREENSHOTS", "shots"},
                     {"ZAPNIK_SNAPSHOT", "snap.png"}, {"ZAPNIK_TRACE", "trace.txt"}});
-    const Window w = x.find_window("Zapnik", 10);
-    ASSERT_NE(w, 0u) << p.err();
-    ASSERT_TRUE(out_has(p, "exit!"));
+    Window w = 0;
+    ASSERT_TRUE(title_in_window(p, w));
     ASSERT_TRUE(x.key(w, "space"));
     ASSERT_TRUE(trace_has(p, "kbhit = 0")) << p.trace();
 
@@ -302,9 +307,8 @@ TEST_F(WindowProgram, PauseHoldsTheProgramUntilAKeyThatItNeverSees)
 {
     Program p(dir, {{"ZAPNIK_SCALE", "1"}, {"ZAPNIK_FPS", "30"}, {"ZAPNIK_TRACE", "trace.txt"},
                     {"ZAPNIK_SOUND", "off"}});
-    const Window w = x.find_window("Zapnik", 10);
-    ASSERT_NE(w, 0u) << p.err();
-    ASSERT_TRUE(out_has(p, "exit!"));
+    Window w = 0;
+    ASSERT_TRUE(title_in_window(p, w));
     const std::string paused_title = "Zapnik .* Paused$";
 
     ASSERT_TRUE(x.key(w, "Pause"));
@@ -361,9 +365,8 @@ TEST_F(WindowProgram, AScreenshotThatCannotBeSavedSaysSoInTheWindowForAWhile)
     std::ofstream(dir / "a-file") << "not a folder";
     const fs::path folder = dir / "a-file" / "shots";  // cannot be made, whoever runs this
     Program p(dir, {{"ZAPNIK_SCALE", "1"}, {"ZAPNIK_SOUND", "off"}, {"ZAPNIK_SCREENSHOTS", folder.string()}});
-    const Window w = x.find_window("Zapnik", 10);
-    ASSERT_NE(w, 0u) << p.err();
-    ASSERT_TRUE(out_has(p, "exit!"));
+    Window w = 0;
+    ASSERT_TRUE(title_in_window(p, w));
     const Image title = lit_screenshot(w);
 
     ASSERT_TRUE(x.key(w, "ctrl+F5"));
@@ -384,9 +387,8 @@ TEST_F(WindowProgram, AScreenshotThatCannotBeSavedSaysSoInTheWindowForAWhile)
 TEST_F(WindowProgram, ClosingTheWindowDuringPlayEndsItWithTheScore)
 {
     Program p(dir, {{"ZAPNIK_TRACE", "trace.txt"}, {"ZAPNIK_SOUND", "off"}});
-    const Window w = x.find_window("Zapnik", 10);
-    ASSERT_NE(w, 0u) << p.err();
-    ASSERT_TRUE(out_has(p, "exit!"));
+    Window w = 0;
+    ASSERT_TRUE(title_in_window(p, w));
     ASSERT_TRUE(x.key(w, "Return"));
     ASSERT_TRUE(trace_has(p, "kbhit = 0"));
     x.close_window(w);
@@ -398,9 +400,8 @@ TEST_F(WindowProgram, ClosingTheWindowDuringPlayEndsItWithTheScore)
 TEST_F(WindowProgram, KeysTypedInOneBurstAfterFullscreenSwitchesAreAllTaken)
 {
     Program p(dir, {{"ZAPNIK_TRACE", "trace.txt"}, {"ZAPNIK_SOUND", "off"}});
-    const Window w = x.find_window("Zapnik", 10);
-    ASSERT_NE(w, 0u) << p.err();
-    ASSERT_TRUE(out_has(p, "exit!"));
+    Window w = 0;
+    ASSERT_TRUE(title_in_window(p, w));
     ASSERT_TRUE(x.key(w, "space"));
     ASSERT_TRUE(trace_has(p, "kbhit = 0"));
     // Forty fullscreen switches, a key that ends play and one that closes the last screen,
@@ -714,9 +715,8 @@ TEST_F(WindowProgram, CtrlF7ShowsTheNextLookAndScreenshotsShowItToo)
 {
     Program p(dir, {{"ZAPNIK_SCALE", "1"}, {"ZAPNIK_SOUND", "off"}, {"ZAPNIK_SCREENSHOTS", "shots"},
                     {"ZAPNIK_LOOK", "crt-amber"}, {"ZAPNIK_TRACE", "trace.txt"}});
-    const Window w = x.find_window("Zapnik", 10);
-    ASSERT_NE(w, 0u) << p.err();
-    ASSERT_TRUE(out_has(p, "exit!"));
+    Window w = 0;
+    ASSERT_TRUE(title_in_window(p, w));
     const Image amber = lit_screenshot(w);
     EXPECT_EQ(hue_seen(amber), "amber");
 
