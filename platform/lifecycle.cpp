@@ -108,12 +108,14 @@ void start_machine(const Settings& settings, WindowFactory open_window)
 
     catch_ending_signals();
     m.console.utf8 = is_utf8_terminal(1);
-    m.stdin_keys.open(0, is_utf8_terminal(0));
+    if (!m.settings.screensaver) m.stdin_keys.open(0, is_utf8_terminal(0));  // no key ends a screensaver
     route_error_output(m);
 
     if (m.settings.display == DisplayKind::window) {
         std::string why = "this build has no window display";
         if (open_window != nullptr) m.display = open_window(m, why);
+        // A screensaver's window that cannot be drawn on is a bad argument, not a missing screen.
+        if (!m.display && m.settings.given_window.kind != GivenWindow::Kind::none) setting_error(why);
         if (!m.display) {
             // No window means no screen to draw on: the adapter is missing.
             std::fprintf(stderr, "zapnik: no window: %s\n", why.c_str());
@@ -123,6 +125,7 @@ void start_machine(const Settings& settings, WindowFactory open_window)
     if (!m.display) m.display = make_headless_display();
 
     m.script.deliver(0, m.keys);  // keys typed while the program loads
+    if (m.settings.screensaver) m.keys.push(Key::character(' '));  // the key that starts play
 }
 
 void stop_machine()

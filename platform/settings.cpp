@@ -31,7 +31,7 @@ std::string bad(const std::string& name, const std::string& value, const char* e
     return name + " must be " + expected + ", not '" + shown_text(value) + "'";
 }
 
-const std::array<SettingInfo, 14> kSettings{{
+const std::array<SettingInfo, 15> kSettings{{
     {"ZAPNIK_DISPLAY", "display", "window|headless", "show the screen in a window, or nowhere",
      "window or headless", nullptr,
      [](Settings& s, const std::string& v, std::string&) {
@@ -87,6 +87,9 @@ const std::array<SettingInfo, 14> kSettings{{
      [](Settings& s, const std::string& v, std::string&) { return s.snapshot_path = v, true; }},
     {"ZAPNIK_TRACE", "trace", "FILE", "write every runtime call the program makes to FILE", "a file name", nullptr,
      [](Settings& s, const std::string& v, std::string&) { return s.trace_path = v, true; }},
+    {"ZAPNIK_SCREENSAVER", "screensaver", "on|off",
+     "play at once, silent, until a signal; into the screensaver's window", "on or off", "on",
+     [](Settings& s, const std::string& v, std::string&) { return parse_switch(v, s.screensaver); }},
     {"ZAPNIK_DATA", "data", "DIR", "the data files' folder, when the current folder has no znk.001",
      "a folder", nullptr,
      [](Settings& s, const std::string& v, std::string&) { return s.data_dir = v, true; }},
@@ -102,6 +105,7 @@ std::span<const SettingInfo> setting_table() { return kSettings; }
 std::optional<Settings> read_settings(const Lookup& lookup, std::string& error, const OptionValues& options)
 {
     Settings s;
+    bool sound_given = false;
     for (const SettingInfo& info : kSettings) {
         std::string name = info.variable;
         std::optional<std::string> value;
@@ -112,12 +116,14 @@ std::optional<Settings> read_settings(const Lookup& lookup, std::string& error, 
             value = lookup(info.variable);
         }
         if (!value) continue;
+        if (std::string_view(info.variable) == "ZAPNIK_SOUND") sound_given = true;
         std::string why;
         if (!info.apply(s, *value, why)) {
             error = why.empty() ? bad(name, *value, info.expected) : name + ": " + why;
             return std::nullopt;
         }
     }
+    if (s.screensaver && !sound_given) s.sound = false;  // a screensaver is silent unless asked
     return s;
 }
 

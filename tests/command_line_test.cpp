@@ -47,6 +47,7 @@ TEST(CommandLine, EachOptionHasTheEffectOfItsSetting)
         {{"--clock=virtual"}, "ZAPNIK_CLOCK", "virtual"},
         {{"--data=/srv/znk"}, "ZAPNIK_DATA", "/srv/znk"},
         {{"--screenshots=."}, "ZAPNIK_SCREENSHOTS", "."},
+        {{"--screensaver"}, "ZAPNIK_SCREENSAVER", "on"},
     };
     const pc::Settings defaults = read({}).settings;
     for (const auto& c : cases) {

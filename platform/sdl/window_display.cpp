@@ -19,6 +19,7 @@
 #include "platform/models/presenter.h"
 #include "platform/models/text_screen.h"
 #include "platform/sdl/audio_device.h"
+#include "platform/sdl/given_window.h"
 #include "platform/sdl/key_map.h"
 #include "platform/sdl/quiet_stderr.h"
 #include "platform/sdl/screenshot.h"
@@ -94,13 +95,18 @@ public:
         }
         Uint32 flags = SDL_WINDOW_RESIZABLE;
         if (m.settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-        window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * scale, 480 * scale, flags);
+        const bool given = m.settings.given_window.kind != GivenWindow::Kind::none;  // a screensaver's
+        window_ = given ? adopt_given_window(m.settings.given_window, why)
+                        : SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * scale, 480 * scale, flags);
+        if (window_ == nullptr && given) return false;
         if (window_ == nullptr || SDL_GetWindowSurface(window_) == nullptr) {
             why = SDL_GetError();
             return false;
         }
-        SDL_SetWindowMinimumSize(window_, 320, 240);
-        set_icon();
+        if (!given) {  // another program's window keeps its own
+            SDL_SetWindowMinimumSize(window_, 320, 240);
+            set_icon();
+        }
         SDL_StartTextInput();
 
         SDL_SysWMinfo info;
@@ -201,7 +207,7 @@ public:
     {
         present(m, true);
         // Started without a terminal to show it, the last screen stays up until a key.
-        if (m.quit_requested || isatty(STDIN_FILENO) || isatty(STDOUT_FILENO)) return;
+        if (m.quit_requested || m.settings.screensaver || isatty(STDIN_FILENO) || isatty(STDOUT_FILENO)) return;
         SDL_SetWindowTitle(window_, "Zapnik \u2014 press a key to close");
         // A key typed after the one that ended play closes it, even when both came in one
         // batch of events (the program was busy, say with fullscreen switches); what is left
@@ -228,13 +234,13 @@ private:
             text_counts_ = text_counts(e.key.keysym.mod) && !(last_screen_ && e.key.repeat);
             if (last_screen_ && e.key.repeat) break;
             const KeyResult r = map_key_down(e.key.keysym.sym, e.key.keysym.scancode, e.key.keysym.mod);
-            if (r.action == KeyAction::key) m.keys.push(r.key);
+            if (r.action == KeyAction::key && !m.settings.screensaver) m.keys.push(r.key);  // no key ends it
             if (r.action == KeyAction::toggle_fullscreen && e.key.repeat == 0) toggle_fullscreen();
             if (r.action == KeyAction::screenshot && e.key.repeat == 0) screenshot(m);
             break;
         }
         case SDL_TEXTINPUT:
-            if (text_counts_)
+            if (text_counts_ && !m.settings.screensaver)
                 for (const Key& k : map_text(e.text.text)) m.keys.push(k);
             break;
         default: break;
