@@ -43,6 +43,18 @@ bool usable_window(::Display* dpy, Window window, std::string& why)
     return true;
 }
 
+// The adopted window, and the error handler that was there before ours.
+Window adopted_window = 0;
+XErrorHandler earlier_handler = nullptr;
+
+// Drawing on the adopted window after its manager destroyed it fails, harmlessly; any other
+// error is handled as before.
+int forgive_adopted_window_errors(::Display* dpy, XErrorEvent* e)
+{
+    if (e->resourceid == adopted_window) return 0;
+    return earlier_handler != nullptr ? earlier_handler(dpy, e) : 0;
+}
+
 }  // namespace
 
 SDL_Window* adopt_given_window(const GivenWindow& given, std::string& why)
@@ -77,7 +89,18 @@ SDL_Window* adopt_given_window(const GivenWindow& given, std::string& why)
         XSelectInput(sdl_dpy, window, mask | ExposureMask | StructureNotifyMask);
         XFlush(sdl_dpy);
     }
+    adopted_window = window;
+    earlier_handler = XSetErrorHandler(forgive_adopted_window_errors);
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);  // for the window's DestroyNotify
     return adopted;
+}
+
+bool given_window_destroyed(const SDL_Event& event)
+{
+    if (event.type != SDL_SYSWMEVENT || event.syswm.msg == nullptr || event.syswm.msg->subsystem != SDL_SYSWM_X11)
+        return false;
+    const XEvent& x = event.syswm.msg->msg.x11.event;
+    return adopted_window != 0 && x.type == DestroyNotify && x.xdestroywindow.window == adopted_window;
 }
 
 }  // namespace pc

@@ -223,6 +223,9 @@ private:
     {
         switch (e.type) {
         case SDL_QUIT: m.quit_requested = true; break;
+        case SDL_SYSWMEVENT:  // only a given window's: its manager destroying it closes it
+            if (given_window_destroyed(e)) m.quit_requested = true;
+            break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) m.quit_requested = true;
             if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)

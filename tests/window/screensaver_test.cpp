@@ -276,6 +276,23 @@ TEST_F(Screensaver, TakesTheWindowHandedOverInTheEnvironment)
     expect_ended_by_term(s);
 }
 
+// A manager that destroys its window has no more use for the picture: play ends as when a
+// window is closed, with no X error.
+TEST_F(Screensaver, PlayEndsWhenTheManagerDestroysItsWindow)
+{
+    const Window w = make_window(320, 240);
+    Saver s(dir, {"--screensaver", "--window-id=" + hex(w)}, {{"ZAPNIK_TRACE", "trace.txt"}});
+    drawn(w);
+    ASSERT_TRUE(frames_pass(s, 10));
+    XDestroyWindow(dpy, w);
+    XSync(dpy, False);
+    ASSERT_TRUE(s.ended(10)) << "still running without its window";
+    ASSERT_TRUE(WIFEXITED(s.raw())) << "wait status " << s.raw();
+    EXPECT_EQ(WEXITSTATUS(s.raw()), 0);
+    EXPECT_NE(s.out().find("nasty little bugs!\r\n\r\n\a"), std::string::npos) << s.out();
+    EXPECT_EQ(s.err(), "");
+}
+
 TEST_F(Screensaver, InAWindowOfItsOwnKeysDoNotEndIt)
 {
     Saver s(dir, {"--screensaver"}, {{"ZAPNIK_SCALE", "1"}, {"ZAPNIK_TRACE", "trace.txt"}});
