@@ -114,8 +114,12 @@ void start_machine(const Settings& settings, WindowFactory open_window)
     if (m.settings.display == DisplayKind::window) {
         std::string why = "this build has no window display";
         if (open_window != nullptr) m.display = open_window(m, why);
-        // A screensaver's window that cannot be drawn on is a bad argument, not a missing screen.
-        if (!m.display && m.settings.given_window.kind != GivenWindow::Kind::none) setting_error(why);
+        // A screensaver's window that cannot be drawn on is a bad argument, not a missing
+        // screen; the outputs already made are completed on the way out.
+        if (!m.display && m.settings.given_window.kind != GivenWindow::Kind::none) {
+            std::fprintf(stderr, "zapnik: %s\n", why.c_str());
+            end_process(2);
+        }
         if (!m.display) {
             // No window means no screen to draw on: the adapter is missing.
             std::fprintf(stderr, "zapnik: no window: %s\n", why.c_str());
