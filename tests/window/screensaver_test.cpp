@@ -316,4 +316,15 @@ TEST_F(Screensaver, AWindowThatIsNotThereIsRefused)
     EXPECT_EQ(s.out(), "");
 }
 
+// A screensaver never waits on its last screen for a key that cannot come.
+TEST_F(Screensaver, WhenGraphicsCannotStartItEndsAtOnce)
+{
+    const Window w = make_window(320, 240);
+    Saver s(dir, {"--screensaver", "--adapter=none", "-window-id", hex(w)}, {});
+    ASSERT_TRUE(s.ended(10)) << "waiting on its last screen";
+    ASSERT_TRUE(WIFEXITED(s.raw())) << "wait status " << s.raw();
+    EXPECT_EQ(WEXITSTATUS(s.raw()), 255);
+    EXPECT_NE(s.out().find("BGI Error: Graphics not initialized"), std::string::npos) << s.out();
+}
+
 }  // namespace
