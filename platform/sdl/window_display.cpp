@@ -19,7 +19,7 @@
 #include "platform/models/presenter.h"
 #include "platform/models/text_screen.h"
 #include "platform/sdl/audio_device.h"
-#include "platform/sdl/given_window.h"
+#include "platform/sdl/adopted_window.h"
 #include "platform/sdl/key_map.h"
 #include "platform/sdl/quiet_stderr.h"
 #include "platform/sdl/screenshot.h"

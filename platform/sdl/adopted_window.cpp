@@ -1,4 +1,4 @@
-#include "platform/sdl/given_window.h"
+#include "platform/sdl/adopted_window.h"
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
