@@ -13,6 +13,7 @@
 #include "platform/display.h"
 #include "platform/heap.h"
 #include "platform/key_script.h"
+#include "platform/models/bios_hold.h"
 #include "platform/models/clock.h"
 #include "platform/models/key_buffer.h"
 #include "platform/models/screen.h"
@@ -29,6 +30,7 @@ struct Machine {
     Clock clock;
     Screen screen;
     KeyBuffer keys;
+    BiosHold bios_hold;  // keys typed on a display go in through it
     Speaker speaker;
     Trace trace;
     KeyScript script;

@@ -29,7 +29,7 @@ bool open_trace(Machine& m, std::string& error)
 bool record_speaker(Machine& m, std::string& error)
 {
     if (m.settings.wav_path.empty()) return true;
-    auto recording = std::make_shared<SpeakerRecording>(m.wav_max_samples);
+    auto recording = std::make_shared<SpeakerRecording>(m.wav_max_samples, m.settings.volume);
     if (!recording->open(m.settings.wav_path, error)) {
         error = "ZAPNIK_WAV: " + error;
         return false;

@@ -31,7 +31,7 @@ std::string bad(const std::string& name, const std::string& value, const char* e
     return name + " must be " + expected + ", not '" + shown_text(value) + "'";
 }
 
-const std::array<SettingInfo, 15> kSettings{{
+const std::array<SettingInfo, 16> kSettings{{
     {"ZAPNIK_DISPLAY", "display", "window|headless", "show the screen in a window, or nowhere",
      "window or headless", nullptr,
      [](Settings& s, const std::string& v, std::string&) {
@@ -55,6 +55,9 @@ const std::array<SettingInfo, 15> kSettings{{
      [](Settings& s, const std::string& v, std::string&) { return parse_switch(v, s.fullscreen); }},
     {"ZAPNIK_SOUND", "sound", "on|off", "the speaker on the sound device (--nosound: silent)", "on or off", "on",
      [](Settings& s, const std::string& v, std::string&) { return parse_switch(v, s.sound); }},
+    {"ZAPNIK_VOLUME", "volume", "0-100", "the speaker's loudness, heard and in the WAV (default 50)",
+     "a whole number from 0 (silent) to 100", nullptr,
+     [](Settings& s, const std::string& v, std::string&) { return apply_unsigned<100>(s.volume, v); }},
     {"ZAPNIK_WAV", "wav", "FILE", "record the speaker into a WAV file", "a file name", nullptr,
      [](Settings& s, const std::string& v, std::string&) { return s.wav_path = v, true; }},
     {"ZAPNIK_FPS", "fps", "0-1000", "frames per second (default 60; 0: as fast as it goes)",

@@ -28,6 +28,7 @@ struct Settings {
     unsigned scale = 0;                      // ZAPNIK_SCALE, 0 = fit the desktop
     bool fullscreen = false;                 // ZAPNIK_FULLSCREEN
     bool sound = true;                       // ZAPNIK_SOUND
+    unsigned volume = 50;                    // ZAPNIK_VOLUME, 0-100
     std::string wav_path;                    // ZAPNIK_WAV
     std::string data_dir;                    // ZAPNIK_DATA, empty = not given
     std::string screenshots_dir;             // ZAPNIK_SCREENSHOTS, empty = the pictures folder

@@ -14,10 +14,29 @@ constexpr uint64_t kMs = 1'000'000;
 // A call this soon after a delay's due time still counts as made at that time.
 constexpr uint64_t kChainSlackNs = 2 * kMs;
 
+// Pause holds the program inside the wait it is in, until the key that ends the hold. The
+// machine's clock stands still meanwhile, so the wait, the frame pacing and a tone that was
+// sounding go on afterwards for the time they had left. Standard input waits its turn.
+void hold_while_paused(Machine& m)
+{
+    if (!m.bios_hold.held()) return;
+    m.clock.hold();
+    while (m.bios_hold.held()) {
+        if (m.quit_requested || !m.display || !m.display->delivers_keys()) {
+            m.bios_hold.end();
+            break;
+        }
+        m.display->idle_until(m, kForeverNs, -1);
+        m.display->pump(m);
+    }
+    m.clock.release();
+}
+
 void service(Machine& m)
 {
     m.stdin_keys.pull(m.keys, monotonic_ns());
     if (m.display) m.display->pump(m);
+    hold_while_paused(m);
 }
 
 // When standard input wants to be looked at again without new bytes, in machine time.

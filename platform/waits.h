@@ -1,6 +1,6 @@
 // Every wait of the machine, in one place: delay, the wait for a key, the frame pacing at
-// the key poll, the BIOS beep and a display's last screen. While waiting, keys are gathered
-// and the display is kept alive.
+// the key poll, the BIOS beep, a display's last screen and the hold of the Pause key. While
+// waiting, keys are gathered and the display is kept alive.
 #pragma once
 
 #include <cstdint>

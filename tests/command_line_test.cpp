@@ -39,6 +39,7 @@ TEST(CommandLine, EachOptionHasTheEffectOfItsSetting)
         {{"--fullscreen=yes"}, "ZAPNIK_FULLSCREEN", "on"},
         {{"--sound=off"}, "ZAPNIK_SOUND", "off"},
         {{"--nosound"}, "ZAPNIK_SOUND", "off"},
+        {{"--volume=80"}, "ZAPNIK_VOLUME", "80"},
         {{"--wav=out.wav"}, "ZAPNIK_WAV", "out.wav"},
         {{"--snapshot=s.png"}, "ZAPNIK_SNAPSHOT", "s.png"},
         {{"--trace=t.txt"}, "ZAPNIK_TRACE", "t.txt"},

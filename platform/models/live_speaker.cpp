@@ -18,12 +18,16 @@ void LiveSpeaker::add(const SpeakerTransition& transition)
     incoming_.push_back(transition);
 }
 
-void LiveSpeaker::fill(int16_t* out, std::size_t n, uint64_t now_ns)
+void LiveSpeaker::fill(int16_t* out, std::size_t n, uint64_t now_ns, bool held)
 {
     const std::lock_guard lock(mutex_);
     taken_.swap(incoming_);
     for (const auto& t : taken_) synth_.add(t);
     taken_.clear();
+    if (held) {
+        std::memset(out, 0, n * sizeof(int16_t));
+        return;
+    }
 
     const uint64_t wanted = now_ns > lag_ns_ ? sample_at(now_ns - lag_ns_) : 0;
     const uint64_t slack = sample_at(lag_ns_ / 2);

@@ -15,7 +15,10 @@ namespace pc {
 class LiveSpeaker {
 public:
     // lag_ns must be more than one device buffer plus SpeakerSynth::kHalfWidth samples.
-    explicit LiveSpeaker(uint64_t lag_ns) : lag_ns_(lag_ns) {}
+    explicit LiveSpeaker(uint64_t lag_ns, unsigned volume = SpeakerSynth::kDefaultVolume)
+        : lag_ns_(lag_ns), synth_(volume)
+    {
+    }
 
     // Any thread.
     void add(const SpeakerTransition& transition);
@@ -23,8 +26,9 @@ public:
     // stand for the machine time about lag_ns before now_ns. When the device's clock drifts
     // away from the machine's, the stream catches up in silence only
     // (it waits, or skips ahead, while no tone sounds), so no tone is ever cut; a device that
-    // stalls for long jumps at once.
-    void fill(int16_t* out, std::size_t n, uint64_t now_ns);
+    // stalls for long jumps at once. While the machine's clock is held, the device gets
+    // silence and the stream stands still: a tone under way goes on where it stopped.
+    void fill(int16_t* out, std::size_t n, uint64_t now_ns, bool held = false);
 
     uint64_t lag_ns() const { return lag_ns_; }
     // The machine time the next sample stands for (0 before the first fill).

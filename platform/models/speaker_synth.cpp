@@ -59,7 +59,12 @@ uint64_t half_ticks(uint16_t divisor, bool high) { return high ? (divisor + 1u) 
 
 }  // namespace
 
-SpeakerSynth::SpeakerSynth() : ring_(1 << 16, 0.0f), enter_(1 << 16, 0.0f) { step_table(); }
+SpeakerSynth::SpeakerSynth(unsigned volume)
+    : ring_(1 << 16, 0.0f), enter_(1 << 16, 0.0f),
+      amplitude_(kAmplitude * std::min(volume, kMaxVolume) / kDefaultVolume)
+{
+    step_table();
+}
 
 void SpeakerSynth::add(const SpeakerTransition& transition) { pending_.push_back(transition); }
 
@@ -107,8 +112,8 @@ void SpeakerSynth::apply(double at, uint16_t divisor)
     connected_ = true;
     divisor_ = divisor;
     high_ = true;
-    step(at, kAmplitude - wave_level_);
-    wave_level_ = kAmplitude;
+    step(at, amplitude_ - wave_level_);
+    wave_level_ = amplitude_;
     origin_ = at;
     ticks_ = half_ticks(divisor_, true);
     next_edge_ = origin_ + ticks_ * kSamplesPerTick;
@@ -136,7 +141,7 @@ void SpeakerSynth::edges_until(double limit)
             continue;
         }
         high_ = !high_;
-        const double target = high_ ? kAmplitude : -kAmplitude;
+        const double target = high_ ? amplitude_ : -amplitude_;
         step(at_edge, target - wave_level_);
         wave_level_ = target;
         ticks_ += half_ticks(divisor_, high_);

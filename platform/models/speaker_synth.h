@@ -18,9 +18,14 @@ public:
     static constexpr int kRate = 48000;
     // An edge reaches this many samples before and after its time.
     static constexpr int kHalfWidth = 24;
+    // The square wave's height at the default volume; the loudest is twice that, which
+    // leaves room below full scale for the steps' ringing and a high tone's fundamental.
     static constexpr double kAmplitude = 8192.0;
+    static constexpr unsigned kDefaultVolume = 50;
+    static constexpr unsigned kMaxVolume = 100;
 
-    SpeakerSynth();
+    // volume from 0 (silence) to kMaxVolume scales the wave's height linearly.
+    explicit SpeakerSynth(unsigned volume = kDefaultVolume);
 
     // Transitions come in time order. One earlier than what has already been worked out
     // (rendered, or within kHalfWidth samples after it) takes effect as early as it still can.
@@ -56,6 +61,7 @@ private:
     double horizon_ = 0;        // edges before this time have been placed
     uint64_t settled_ = 0;      // the last placed edge reaches no sample from here on
     uint64_t late_ = 0;
+    double amplitude_;          // the square wave's height
 
     // The square wave: on while connected, high half first.
     bool connected_ = false;

@@ -46,7 +46,11 @@ private:
 // stretch of sound that no later transition can change is written out at once.
 class SpeakerRecording {
 public:
-    explicit SpeakerRecording(uint64_t max_samples = WavFile::kMaxSamples) : wav_(max_samples) {}
+    explicit SpeakerRecording(uint64_t max_samples = WavFile::kMaxSamples,
+                              unsigned volume = SpeakerSynth::kDefaultVolume)
+        : synth_(volume), wav_(max_samples)
+    {
+    }
     bool open(const std::string& path, std::string& error) { return wav_.open(path, error); }
     void add(const SpeakerTransition& transition);
     // Writes the sound up to machine time end_ns (and the last edge's tail), then closes.

@@ -58,7 +58,8 @@ public:
         buffer_samples_ = std::max<int>(have.samples, 64);
         // The stream lags the clock by one buffer, the edges' reach and a margin for a
         // callback that comes late, so every transition is known before it is played.
-        live_ = std::make_shared<LiveSpeaker>(buffer_samples_ * 1'000'000'000ull / SpeakerSynth::kRate + 8 * kMs);
+        live_ = std::make_shared<LiveSpeaker>(buffer_samples_ * 1'000'000'000ull / SpeakerSynth::kRate + 8 * kMs,
+                                              machine_.settings.volume);
         auto live = live_;
         machine_.speaker.add_sink([live](const SpeakerTransition& t) { live->add(t); });
         SDL_PauseAudioDevice(device_, 0);
@@ -70,7 +71,7 @@ private:
     {
         auto* d = static_cast<SdlAudioDevice*>(self);
         d->live_->fill(reinterpret_cast<int16_t*>(stream), static_cast<std::size_t>(bytes) / 2,
-                       d->machine_.clock.now_ns());
+                       d->machine_.clock.now_ns(), d->machine_.clock.held());
     }
 
     Machine& machine_;

@@ -35,6 +35,7 @@ constexpr auto kPresentInterval = std::chrono::microseconds(8000);
 // Waits shorter than this sleep on the clock alone, to end on time.
 constexpr uint64_t kShortWaitNs = 2 * kMs;
 constexpr const char* kTitle = "Zapnik";
+constexpr const char* kHeldTitle = "Zapnik \u2014 Paused";
 // How long the window shows where a screenshot went.
 constexpr auto kNoticeTime = std::chrono::seconds(2);
 
@@ -143,7 +144,17 @@ public:
         if (quiet_) return;
         SDL_Event e;
         while (SDL_PollEvent(&e)) handle(m, e);
+        title_for_hold(m);
         present(m, false);
+    }
+
+    // The title tells when the BIOS holds the program.
+    void title_for_hold(const Machine& m)
+    {
+        if (m.bios_hold.held() == title_held_) return;
+        title_held_ = m.bios_hold.held();
+        SDL_SetWindowTitle(window_, title_held_ ? kHeldTitle : kTitle);
+        quiet_ = false;
     }
 
     // On X11, every event of SDL's comes from the X connection: with none queued there or in
@@ -237,14 +248,16 @@ private:
             text_counts_ = text_counts(e.key.keysym.mod) && !(last_screen_ && e.key.repeat);
             if (last_screen_ && e.key.repeat) break;
             const KeyResult r = map_key_down(e.key.keysym.sym, e.key.keysym.scancode, e.key.keysym.mod);
-            if (r.action == KeyAction::key && !m.settings.screensaver) m.keys.push(r.key);  // no key ends it
+            // A screensaver takes no key, nor the Pause that only a key would end.
+            if (r.action == KeyAction::key && !m.settings.screensaver) m.bios_hold.type(r.key, m.keys);
+            if (r.action == KeyAction::pause && !last_screen_ && !m.settings.screensaver) m.bios_hold.pause();
             if (r.action == KeyAction::toggle_fullscreen && e.key.repeat == 0) toggle_fullscreen();
             if (r.action == KeyAction::screenshot && e.key.repeat == 0) screenshot(m);
             break;
         }
         case SDL_TEXTINPUT:
             if (text_counts_ && !m.settings.screensaver)
-                for (const Key& k : map_text(e.text.text)) m.keys.push(k);
+                for (const Key& k : map_text(e.text.text)) m.bios_hold.type(k, m.keys);
             break;
         default: break;
         }
@@ -393,6 +406,7 @@ private:
     bool pending_ = false;
     bool text_counts_ = true;   // the latest key went down without Ctrl or Alt
     bool last_screen_ = false;  // the program has ended; the last screen waits for a key
+    bool title_held_ = false;   // the title says the program is held
     std::chrono::steady_clock::time_point last_present_{};
     std::unique_ptr<AudioDevice> audio_;
     std::string notice_;  // shown over the picture until notice_until_

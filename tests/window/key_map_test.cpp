@@ -95,6 +95,11 @@ TEST(KeyMap, KeysGiveTheBiosCodes)
         // The machine's own keys.
         {"Alt+Enter", SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT, KeyResult{KeyAction::toggle_fullscreen, {}}},
         {"Ctrl+F5", SDLK_F5, SDL_SCANCODE_F5, KMOD_LCTRL, KeyResult{KeyAction::screenshot, {}}},
+        // The BIOS hold, which gives no code; Ctrl+Pause is Break, no hold.
+        {"Pause", SDLK_PAUSE, SDL_SCANCODE_PAUSE, 0, KeyResult{KeyAction::pause, {}}},
+        {"Shift+Pause", SDLK_PAUSE, SDL_SCANCODE_PAUSE, KMOD_LSHIFT, KeyResult{KeyAction::pause, {}}},
+        {"Ctrl+Num Lock", SDLK_NUMLOCKCLEAR, SDL_SCANCODE_NUMLOCKCLEAR, KMOD_RCTRL, KeyResult{KeyAction::pause, {}}},
+        {"Ctrl+Pause", SDLK_PAUSE, SDL_SCANCODE_PAUSE, KMOD_LCTRL, nothing},
     };
     for (const auto& c : cases) {
         const KeyResult got = pc::map_key_down(c.sym, c.scancode, c.mod);

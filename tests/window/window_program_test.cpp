@@ -305,6 +305,55 @@ TEST_F(WindowProgram, KeysOfTheWindowAndOfTheMachine)
     EXPECT_EQ(p.wait(10), 0);
 }
 
+std::size_t count_of(const std::string& text, const std::string& what)
+{
+    std::size_t n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+// Pause holds the program until the next key, which it never sees: at the title and in
+// play, by Pause and by Ctrl+Num Lock; the title says so meanwhile.
+TEST_F(WindowProgram, PauseHoldsTheProgramUntilAKeyThatItNeverSees)
+{
+    Program p(dir, {{"ZAPNIK_SCALE", "1"}, {"ZAPNIK_FPS", "30"}, {"ZAPNIK_TRACE", "trace.txt"},
+                    {"ZAPNIK_SOUND", "off"}});
+    const Window w = x.find_window("Zapnik", 10);
+    ASSERT_NE(w, 0u) << p.err();
+    ASSERT_TRUE(out_has(p, "exit!"));
+    const std::string paused_title = "Zapnik .* Paused$";
+
+    ASSERT_TRUE(x.key(w, "Pause"));
+    ASSERT_EQ(x.find_window(paused_title, 10), w);
+    ASSERT_TRUE(x.key(w, "a"));
+    ASSERT_TRUE(x.find_window("Zapnik$", 10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(p.trace().find("getch"), std::string::npos) << "the key that ended the hold started play";
+
+    ASSERT_TRUE(x.key(w, "space"));
+    ASSERT_TRUE(trace_has(p, "kbhit = 0"));
+    for (const char* hold : {"Pause", "ctrl+Num_Lock"}) {
+        ASSERT_TRUE(x.key(w, hold));
+        ASSERT_EQ(x.find_window(paused_title, 10), w) << hold;
+        const std::size_t polls = count_of(p.trace(), "kbhit");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_EQ(count_of(p.trace(), "kbhit"), polls) << hold << ": frames went on during the hold";
+        ASSERT_TRUE(x.key(w, "q"));
+        ASSERT_EQ(x.find_window("Zapnik$", 10), w) << hold;
+        EXPECT_TRUE(wait_until([&] { return count_of(p.trace(), "kbhit = 0") > polls + 3; }, 10))
+            << hold << ": play did not go on";
+        EXPECT_TRUE(p.running());
+    }
+    ASSERT_TRUE(x.key(w, "x"));
+    ASSERT_TRUE(out_has(p, "bugs!\r\n\r\n\a")) << p.out();
+    const std::string t = p.trace();
+    EXPECT_EQ(count_of(t, "getch"), 2u) << "the title's key and the one that ended play";
+    EXPECT_NE(t.find("getch = 32\n"), std::string::npos);
+    EXPECT_NE(t.find("kbhit = 1\ngetch = 120\n"), std::string::npos);
+    ASSERT_TRUE(x.key(w, "Escape"));
+    EXPECT_EQ(p.wait(10), 0) << p.err();
+}
+
 // The pixels where two pictures of the window differ: none, or a box around them.
 struct Difference {
     int count = 0, left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
@@ -426,6 +475,126 @@ TEST_F(WindowProgram, TheSoundDevicePlaysEveryToneWhole)
         EXPECT_GE(heard[i].length(), 45) << "tone " << i << " was cut";
     }
     EXPECT_NEAR(heard.back().hz, 1193181.0 / 1331, 1) << "the BEL";
+}
+
+// On the virtual clock a hold stops the program and nothing else: the run makes the same
+// calls and records the same speaker as one without a hold.
+TEST_F(WindowProgram, OnTheVirtualClockAHoldChangesNothingInTheRun)
+{
+    const std::map<std::string, std::string> run{{"ZAPNIK_CLOCK", "virtual"}, {"ZAPNIK_TIME", "1"},
+                                                 {"ZAPNIK_KEYS", "0:32 30000:113"}, {"ZAPNIK_SCALE", "1"},
+                                                 {"ZAPNIK_TRACE", "trace.txt"}, {"ZAPNIK_SOUND", "off"}};
+    auto with = [&](std::map<std::string, std::string> more) {
+        more.insert(run.begin(), run.end());
+        return more;
+    };
+    std::string plain_trace, plain_wav;
+    {
+        Program headless(dir, with({{"ZAPNIK_DISPLAY", "headless"}, {"ZAPNIK_WAV", "plain.wav"}}));
+        ASSERT_EQ(headless.wait(60), 0) << headless.err();
+        plain_trace = headless.trace();
+        plain_wav = slurp(dir / "plain.wav");
+    }
+    Program p(dir, with({{"ZAPNIK_WAV", "held.wav"}}));
+    const Window w = x.find_window("Zapnik", 10);
+    ASSERT_NE(w, 0u) << p.err();
+    ASSERT_TRUE(trace_has(p, "kbhit = 0"));
+    // Held still in play, Pause waits for it, and is the first thing it sees.
+    kill(p.pid(), SIGSTOP);
+    ASSERT_TRUE(x.key(w, "Pause"));
+    kill(p.pid(), SIGCONT);
+    ASSERT_EQ(x.find_window("Zapnik .* Paused$", 10), w);
+    const std::size_t polls = count_of(p.trace(), "kbhit");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(count_of(p.trace(), "kbhit"), polls) << "frames went on during the hold";
+    EXPECT_LT(polls, 30000u) << "the hold came after play";
+    ASSERT_TRUE(x.key(w, "a"));
+    ASSERT_TRUE(out_has(p, "bugs!\r\n\r\n\a", 60)) << p.out();
+    ASSERT_TRUE(x.key(w, "x"));
+    ASSERT_EQ(p.wait(10), 0) << p.err();
+    EXPECT_TRUE(p.trace() == plain_trace) << "the calls differ";
+    const std::string held_wav = slurp(dir / "held.wav");
+    ASSERT_GT(plain_wav.size(), 44u);
+    EXPECT_TRUE(held_wav == plain_wav) << "the recordings differ";
+}
+
+// Pause during the score line's beep: the sound device falls silent at once and, when the
+// hold ends, plays the rest of the beep; the WAV file has it whole. Graphics close just
+// before the beep starts; Pause comes 80 ms later, when the device, which plays about 20 ms
+// behind the machine, has begun it too, and long before its 250 ms are over.
+TEST_F(WindowProgram, AToneHeldByPauseIsSilentAndThenPlaysTheTimeItHadLeft)
+{
+    Program p(dir, {{"ZAPNIK_TIME", "1"}, {"ZAPNIK_KEYS", "0:32 30:113"}, {"ZAPNIK_TRACE", "trace.txt"},
+                    {"ZAPNIK_WAV", "run.wav"}, {"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", "device.raw"}});
+    const Window w = x.find_window("Zapnik", 10);
+    ASSERT_NE(w, 0u) << p.err();
+    ASSERT_TRUE(xsession::run("xdotool windowfocus --sync " + std::to_string(w)));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (p.trace().find("closegraph") == std::string::npos && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    ASSERT_TRUE(x.key_now(XK_Pause));
+    ASSERT_EQ(x.find_window("Zapnik .* Paused$", 10), w);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(x.key(w, "a"));  // thrown away: the beep goes on, then the last screen waits
+    ASSERT_TRUE(out_has(p, "bugs!\r\n\r\n\a")) << p.out();
+    ASSERT_TRUE(x.key(w, "x"));
+    ASSERT_EQ(p.wait(10), 0) << p.err();
+
+    const double bell_hz = 1193181.0 / 1331;
+    auto bell = [&](const std::vector<tones::Tone>& found) {
+        std::vector<tones::Tone> pieces;
+        for (const auto& t : found)
+            if (std::abs(t.hz - bell_hz) < 2) pieces.push_back(t);
+        return pieces;
+    };
+    const auto recorded = bell(tones::find(samples_of(slurp(dir / "run.wav"), 44), 48000, 4096));
+    ASSERT_EQ(recorded.size(), 1u);
+    EXPECT_NEAR(recorded[0].length(), 48000 / 4, 48) << "the WAV file has the beep whole";
+    const auto heard = bell(tones::find(samples_of(slurp(dir / "device.raw"), 0), 48000, 4096));
+    ASSERT_EQ(heard.size(), 2u) << "the beep, cut by the hold";
+    EXPECT_NEAR(heard[0].length() + heard[1].length(), 48000 / 4, 48) << "heard longer or shorter than it is";
+    EXPECT_GT(heard[1].start - heard[0].end, 48000 * 0.4) << "the device was not silent during the hold";
+}
+
+// ZAPNIK_VOLUME scales what the sound device plays and what the WAV file holds alike; the
+// default level's loudest samples are about 1.3 times the square wave's 8192.
+TEST_F(WindowProgram, TheVolumeScalesTheSoundDeviceAndTheWav)
+{
+    for (const char* volume : {"100", "0"}) {
+        SCOPED_TRACE(std::string("volume ") + volume);
+        Program p(dir, {{"ZAPNIK_FPS", "0"}, {"ZAPNIK_TIME", "1"}, {"ZAPNIK_KEYS", "0:32 600:113"},
+                        {"ZAPNIK_VOLUME", volume}, {"ZAPNIK_WAV", "run.wav"}, {"SDL_AUDIODRIVER", "disk"},
+                        {"SDL_DISKAUDIOFILE", "device.raw"}});
+        const Window w = x.find_window("Zapnik", 10);
+        ASSERT_NE(w, 0u) << p.err();
+        ASSERT_TRUE(out_has(p, "bugs!\r\n\r\n\a", 60)) << p.out();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_TRUE(x.key(w, "x"));
+        ASSERT_EQ(p.wait(10), 0) << p.err();
+
+        const auto heard = samples_of(slurp(dir / "device.raw"), 0);
+        const auto recorded = samples_of(slurp(dir / "run.wav"), 44);
+        ASSERT_GT(heard.size(), 48000u / 4);
+        ASSERT_GT(recorded.size(), 48000u / 4);
+        auto peak = [](const std::vector<int16_t>& s) {
+            int most = 0;
+            for (const int16_t v : s) most = std::max(most, std::abs(static_cast<int>(v)));
+            return most;
+        };
+        if (std::string(volume) == "0") {
+            EXPECT_EQ(peak(heard), 0);
+            EXPECT_EQ(peak(recorded), 0);
+            continue;
+        }
+        EXPECT_GT(peak(heard), 16384);
+        EXPECT_LT(peak(heard), 32767) << "clipped";
+        EXPECT_GT(peak(recorded), 16384);
+        EXPECT_LT(peak(recorded), 32767) << "clipped";
+        const auto tones_heard = tones::find(heard, 48000, 8192);
+        ASSERT_GT(tones_heard.size(), 1u) << "no bug was fried: choose another ZAPNIK_TIME";
+        EXPECT_EQ(tones_heard.size(), tones::find(recorded, 48000, 8192).size());
+    }
 }
 
 // The speaker is the machine's, whatever shows the run: the same seed and keys on the virtual

@@ -5,6 +5,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -116,6 +117,18 @@ public:
     {
         run("xdotool windowfocus --sync " + std::to_string(window) + " 2>/dev/null");
         return run("xdotool key --delay " + std::to_string(delay_ms) + " " + keys);
+    }
+
+    // One key pressed and released through XTEST from this process, into the window that
+    // has the focus: no program to start, so it is sent at once.
+    bool key_now(KeySym keysym)
+    {
+        const KeyCode code = XKeysymToKeycode(dpy_, keysym);
+        if (code == 0) return false;
+        XTestFakeKeyEvent(dpy_, code, True, CurrentTime);
+        XTestFakeKeyEvent(dpy_, code, False, CurrentTime);
+        XFlush(dpy_);
+        return true;
     }
 
     // What the window shows now.
