@@ -299,8 +299,9 @@ TEST_F(Screensaver, InAWindowOfItsOwnKeysDoNotEndIt)
     const Window w = x.find_window("Zapnik", 10);
     ASSERT_NE(w, 0u) << s.err();
     ASSERT_TRUE(frames_pass(s, 5)) << "play did not start on its own";
-    ASSERT_TRUE(x.key(w, "space q Escape Return"));
-    ASSERT_TRUE(frames_pass(s, 30));
+    // Nor does Pause hold it: only a key would end the hold.
+    ASSERT_TRUE(x.key(w, "space q Escape Return Pause"));
+    ASSERT_TRUE(frames_pass(s, 30)) << "held";
     EXPECT_TRUE(s.running());
     EXPECT_EQ(s.trace().find("kbhit = 1"), std::string::npos) << "a key reached the program";
     expect_ended_by_term(s);
