@@ -49,8 +49,8 @@ CommandLine read_command_line(int argc, const char* const* argv, const Lookup& e
             ++i;
             break;
         }
-        if (arg == "-h" || arg == "--help") return CommandLine{CommandLine::Action::help, {}, {}, {}};
-        if (arg == "--version") return CommandLine{CommandLine::Action::version, {}, {}, {}};
+        if (arg == "-h" || arg == "--help") return CommandLine{CommandLine::Action::help, {}, {}, {}, {}};
+        if (arg == "--version") return CommandLine{CommandLine::Action::version, {}, {}, {}, {}};
         if (const std::size_t n = window_word_length(argv + i, static_cast<std::size_t>(argc - i))) {
             window_words.insert(window_words.end(), argv + i, argv + i + n);
             i += static_cast<int>(n) - 1;
@@ -80,6 +80,7 @@ CommandLine read_command_line(int argc, const char* const* argv, const Lookup& e
     auto settings = read_settings(environment, error, options);
     if (!settings) return refuse(error);
     c.settings = std::move(*settings);
+    c.options = std::move(options);
     c.program_args.emplace_back(argc > 0 ? argv[0] : "zapnik");
     for (; i < argc; ++i) c.program_args.emplace_back(argv[i]);
     if (!settle_screensaver(c.settings, window_words, all_the_games ? nullptr : &c.program_args, environment, error))

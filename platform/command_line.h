@@ -14,6 +14,7 @@ struct CommandLine {
     enum class Action { run, help, version, refuse };
     Action action = Action::run;
     Settings settings;
+    OptionValues options;  // the settings given as options, not through the environment
     // The program's name and its own arguments, exactly as typed.
     std::vector<std::string> program_args;
     std::string error;  // for refuse: which option or setting, and why

@@ -63,10 +63,20 @@ std::optional<KeyScript> KeyScript::parse(std::string_view text, std::string& er
     return script;
 }
 
+std::string KeyScript::item(uint64_t call, const Key& key)
+{
+    std::string text = std::to_string(call) + ':';
+    for (uint8_t i = 0; i < key.count; ++i) {
+        if (i > 0) text += ',';
+        text += std::to_string(key.codes[i]);
+    }
+    return text;
+}
+
 void KeyScript::deliver(uint64_t call, KeyBuffer& keys)
 {
     while (next_ < entries_.size() && entries_[next_].at_call <= call) {
-        if (entries_[next_].at_call == call) keys.push(entries_[next_].key);
+        if (entries_[next_].at_call == call) keys.push_scripted(entries_[next_].key);
         ++next_;
     }
 }

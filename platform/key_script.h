@@ -22,6 +22,8 @@ public:
 
     // Parses a script; on a mistake, returns nothing and says what and where in error.
     static std::optional<KeyScript> parse(std::string_view text, std::string& error);
+    // One item of a script, "N:K" or "N:K,K...", as parse reads it.
+    static std::string item(uint64_t call, const Key& key);
 
     // Pushes every key due at this kbhit call count (0 for start) into keys.
     void deliver(uint64_t call, KeyBuffer& keys);

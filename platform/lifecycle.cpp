@@ -14,6 +14,7 @@
 #include "platform/host_files.h"
 #include "platform/machine.h"
 #include "platform/outputs.h"
+#include "platform/replay.h"
 
 namespace pc {
 namespace {
@@ -129,7 +130,11 @@ void start_machine(const Settings& settings, WindowFactory open_window)
     if (!m.display) m.display = make_headless_display();
 
     m.script.deliver(0, m.keys);  // keys typed while the program loads
-    if (m.settings.screensaver) m.keys.push(Key::character(' '));  // the key that starts play
+    follow_replay(m, 0);
+    if (m.settings.screensaver) {  // no typed key reaches a screensaver: it types the one that starts play
+        m.keys.shut_out_typed(true);
+        m.keys.push_scripted(Key::character(' '));
+    }
 }
 
 void stop_machine()

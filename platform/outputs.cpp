@@ -11,6 +11,7 @@
 #include "platform/models/wav_file.h"
 #include "platform/models/output_file.h"
 #include "platform/models/shown_text.h"
+#include "platform/run_recording.h"
 #include "platform/snapshot.h"
 
 namespace pc {
@@ -85,7 +86,7 @@ bool snapshot_at_close(Machine& m, std::string& error)
 
 bool connect_outputs(Machine& m, std::string& error)
 {
-    return open_trace(m, error) && record_speaker(m, error) && snapshot_at_close(m, error);
+    return open_trace(m, error) && record_speaker(m, error) && snapshot_at_close(m, error) && record_run(m, error);
 }
 
 }  // namespace pc

@@ -15,6 +15,7 @@
 #include "platform/input.h"
 #include "platform/lifecycle.h"
 #include "platform/machine.h"
+#include "platform/replay.h"
 #include "platform/sound.h"
 #include "platform/timer.h"
 #include "platform/waits.h"
@@ -121,6 +122,7 @@ int32_t time(int32_t* when)
 {
     const auto& fixed = m().settings.fixed_time;
     const int32_t now = static_cast<int32_t>(fixed ? *fixed : static_cast<uint32_t>(std::time(nullptr)));
+    if (!m().time_read) m().time_read = static_cast<uint32_t>(now);
     if (when != nullptr) *when = now;
     m().trace.line("time = %d", static_cast<int>(now));
     return now;
@@ -142,8 +144,12 @@ int kbhit()
 {
     pc::Machine& mach = m();
     pc::pace_frame(mach);
-    mach.script.deliver(++mach.kbhit_calls, mach.keys);
-    const int waiting = (mach.keys.has_code() || mach.quit_requested) ? 1 : 0;
+    const uint64_t call = mach.kbhit_calls + 1;
+    mach.script.deliver(call, mach.keys);  // counted after: a recording files them under this poll
+    mach.kbhit_calls = call;
+    pc::follow_replay(mach, call);
+    mach.key_at_last_poll = mach.keys.has_code();
+    const int waiting = (mach.key_at_last_poll || mach.quit_requested) ? 1 : 0;
     mach.trace.line("kbhit = %d", waiting);
     return waiting;
 }

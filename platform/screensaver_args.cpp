@@ -85,6 +85,8 @@ bool settle_screensaver(Settings& settings, const std::vector<std::string>& opti
         return why = option_words.front() + " goes with --screensaver only", false;
     }
     if (!settings.key_script.empty()) return why = "--keys (ZAPNIK_KEYS) does not go with --screensaver, which no key ends", false;
+    if (!settings.replay_path.empty())
+        return why = "--replay (ZAPNIK_REPLAY) does not go with --screensaver: a replay ends as its run did", false;
 
     bool root = false;
     std::optional<uint32_t> id;

@@ -31,7 +31,7 @@ std::string bad(const std::string& name, const std::string& value, const char* e
     return name + " must be " + expected + ", not '" + shown_text(value) + "'";
 }
 
-const std::array<SettingInfo, 16> kSettings{{
+const std::array<SettingInfo, 18> kSettings{{
     {"ZAPNIK_DISPLAY", "display", "window|headless", "show the screen in a window, or nowhere",
      "window or headless", nullptr,
      [](Settings& s, const std::string& v, std::string&) {
@@ -85,6 +85,12 @@ const std::array<SettingInfo, 16> kSettings{{
          s.key_script = v;
          return true;
      }},
+    {"ZAPNIK_RECORD", "record", "FILE", "when the program ends, write the run to FILE for --replay",
+     "a file name", nullptr,
+     [](Settings& s, const std::string& v, std::string&) { return s.record_path = v, true; }},
+    {"ZAPNIK_REPLAY", "replay", "FILE", "play a recorded run again (--clock=virtual: unseen, at full speed)",
+     "a file name", nullptr,
+     [](Settings& s, const std::string& v, std::string&) { return s.replay_path = v, true; }},
     {"ZAPNIK_SNAPSHOT", "snapshot", "FILE.png", "save the graphics screen as it is when graphics end",
      "a file name", nullptr,
      [](Settings& s, const std::string& v, std::string&) { return s.snapshot_path = v, true; }},

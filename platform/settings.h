@@ -11,6 +11,7 @@
 
 #include "platform/given_window.h"
 #include "platform/models/adapter.h"
+#include "platform/recorded_run.h"
 
 namespace pc {
 
@@ -23,6 +24,10 @@ struct Settings {
     std::optional<uint32_t> fixed_time;      // ZAPNIK_TIME
     unsigned fps = 60;                       // ZAPNIK_FPS, 0 = unpaced
     std::string key_script;                  // ZAPNIK_KEYS
+    std::string record_path;                 // ZAPNIK_RECORD
+    std::string replay_path;                 // ZAPNIK_REPLAY
+    // The run that ZAPNIK_REPLAY names, once read: where and how its play ended.
+    std::optional<RecordedRun> replay;
     std::string snapshot_path;               // ZAPNIK_SNAPSHOT
     std::string trace_path;                  // ZAPNIK_TRACE
     unsigned scale = 0;                      // ZAPNIK_SCALE, 0 = fit the desktop

@@ -8,18 +8,22 @@
 #include "platform/build_info.h"
 #include "platform/command_line.h"
 #include "platform/lifecycle.h"
+#include "platform/machine.h"
+#include "platform/replay.h"
 #include "platform/runtime.h"
 #include "platform/sdl/window_display.h"
 
 int main(int argc, char** argv)
 {
     pc::CommandLine command = pc::read_command_line(argc, argv, pc::environment_lookup());
+    pc::load_replay(command, pc::environment_lookup());
     switch (command.action) {
     case pc::CommandLine::Action::help: std::fputs(pc::help_text().c_str(), stdout); return 0;
     case pc::CommandLine::Action::version: std::printf("zapnik %s\n", pc::kVersion); return 0;
     case pc::CommandLine::Action::refuse: std::fprintf(stderr, "zapnik: %s\n", command.error.c_str()); return 2;
     case pc::CommandLine::Action::run: break;
     }
+    pc::machine().program_args = command.program_args;
     pc::start_machine(command.settings, pc::open_window_display);
     std::vector<char*> program_argv;
     for (std::string& arg : command.program_args) program_argv.push_back(arg.data());

@@ -44,6 +44,8 @@ TEST(CommandLine, EachOptionHasTheEffectOfItsSetting)
         {{"--snapshot=s.png"}, "ZAPNIK_SNAPSHOT", "s.png"},
         {{"--trace=t.txt"}, "ZAPNIK_TRACE", "t.txt"},
         {{"--keys=0:32 10:0,72"}, "ZAPNIK_KEYS", "0:32 10:0,72"},
+        {{"--record=run.txt"}, "ZAPNIK_RECORD", "run.txt"},
+        {{"--replay=run.txt"}, "ZAPNIK_REPLAY", "run.txt"},
         {{"--time=1000"}, "ZAPNIK_TIME", "1000"},
         {{"--clock=virtual"}, "ZAPNIK_CLOCK", "virtual"},
         {{"--data=/srv/znk"}, "ZAPNIK_DATA", "/srv/znk"},

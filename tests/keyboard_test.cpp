@@ -41,6 +41,37 @@ TEST(KeyBuffer, AFullBufferDropsFurtherKeys)
     EXPECT_EQ(codes.back(), 'a' + 14);
 }
 
+TEST(KeyBuffer, ShutOutTypedKeysAreLostWhileScriptedOnesAreStoredAndHeard)
+{
+    pc::KeyBuffer keys;
+    std::vector<int> heard;
+    keys.on_stored = [&](const pc::Key& key) { heard.push_back(key.codes[0]); };
+    keys.shut_out_typed(true);
+    EXPECT_TRUE(keys.push(pc::Key::character('x')));  // taken, so a source does not offer it again
+    keys.push_scripted(pc::Key::character('s'));
+    keys.shut_out_typed(false);
+    keys.push(pc::Key::character('t'));
+    for (int i = 0; i < 20; ++i) keys.push(pc::Key::character('f'));  // the full buffer drops some
+    EXPECT_EQ(heard.size(), pc::KeyBuffer::kCapacity);
+    EXPECT_EQ(drain(keys), heard);
+    EXPECT_EQ(heard[0], 's');
+    EXPECT_EQ(heard[1], 't');
+}
+
+TEST(KeyScript, ItemsAreReadBackAsWritten)
+{
+    std::string error;
+    auto script = pc::KeyScript::parse(pc::KeyScript::item(7, pc::Key::extended(72)) + " " +
+                                           pc::KeyScript::item(0, pc::Key::character(32)), error);
+    ASSERT_TRUE(script) << error;
+    EXPECT_EQ(pc::KeyScript::item(7, pc::Key::extended(72)), "7:0,72");
+    pc::KeyBuffer keys;
+    script->deliver(0, keys);
+    EXPECT_EQ(drain(keys), (std::vector<int>{32}));
+    script->deliver(7, keys);
+    EXPECT_EQ(drain(keys), (std::vector<int>{0, 72}));
+}
+
 TEST(KeyScript, DeliversEachKeyJustBeforeItsCall)
 {
     std::string error;

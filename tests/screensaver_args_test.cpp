@@ -87,6 +87,7 @@ TEST(ScreensaverArguments, BadWindowsAndWordsAreRefusedByName)
         {{"--root"}, {}, "--root goes with --screensaver only"},
         {{"--window-id=0x5"}, {}, "--window-id=0x5 goes with --screensaver only"},
         {{"--screensaver", "--keys=0:32"}, {}, "--keys (ZAPNIK_KEYS) does not go with --screensaver"},
+        {{"--screensaver", "--replay=run.txt"}, {}, "--replay (ZAPNIK_REPLAY) does not go with --screensaver"},
     };
     for (const auto& c : cases) {
         const auto r = read(c.args, c.env);

@@ -35,4 +35,16 @@ std::optional<Adapter> adapter_from_name(std::string_view name)
     return std::nullopt;
 }
 
+const char* adapter_name(Adapter adapter)
+{
+    switch (adapter) {
+    case Adapter::vga: return "vga";
+    case Adapter::ega: return "ega";
+    case Adapter::ega_200: return "ega-200";
+    case Adapter::ega_mono: return "ega-mono";
+    case Adapter::none: return "none";
+    }
+    return "none";
+}
+
 }  // namespace pc

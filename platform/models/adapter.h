@@ -29,5 +29,7 @@ std::optional<GraphicsMode> detected_mode(Adapter adapter);
 
 // "vga", "ega", "ega-200", "ega-mono", "none".
 std::optional<Adapter> adapter_from_name(std::string_view name);
+// The name that adapter_from_name reads.
+const char* adapter_name(Adapter adapter);
 
 }  // namespace pc

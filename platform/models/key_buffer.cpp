@@ -4,8 +4,15 @@ namespace pc {
 
 bool KeyBuffer::push(const Key& key)
 {
+    if (typed_shut_out_) return true;
+    return push_scripted(key);
+}
+
+bool KeyBuffer::push_scripted(const Key& key)
+{
     if (key.count == 0 || keys_.size() >= kCapacity) return false;
     keys_.push_back(key);
+    if (on_stored) on_stored(key);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <initializer_list>
 
 namespace pc {
@@ -23,8 +24,15 @@ class KeyBuffer {
 public:
     static constexpr std::size_t kCapacity = 15;  // the BIOS ring holds 15 keys
 
-    // Stores a key; a full buffer drops it, as the BIOS does, and answers false.
+    // Stores a typed key; a full buffer drops it, as the BIOS does, and answers false.
+    // While typed keys are shut out, the key is taken and thrown away.
     bool push(const Key& key);
+    // Stores a key the machine types itself (a key script, a replay): never shut out.
+    bool push_scripted(const Key& key);
+    // A replay types every key of its run; keys typed meanwhile would change the run.
+    void shut_out_typed(bool shut) { typed_shut_out_ = shut; }
+    // Told of every key stored, typed or scripted: a recording of the run listens here.
+    std::function<void(const Key&)> on_stored;
     // A code waits: the rest of a key already begun, or a stored key.
     bool has_code() const { return pending_ < current_.count || !keys_.empty(); }
     // Takes the next code; 0 when none waits (callers test has_code first).
@@ -38,6 +46,7 @@ private:
     std::deque<Key> keys_;
     Key current_{};
     uint8_t pending_ = 0;
+    bool typed_shut_out_ = false;
 };
 
 }  // namespace pc

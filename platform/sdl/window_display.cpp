@@ -248,15 +248,15 @@ private:
             text_counts_ = text_counts(e.key.keysym.mod) && !(last_screen_ && e.key.repeat);
             if (last_screen_ && e.key.repeat) break;
             const KeyResult r = map_key_down(e.key.keysym.sym, e.key.keysym.scancode, e.key.keysym.mod);
-            // A screensaver takes no key, nor the Pause that only a key would end.
-            if (r.action == KeyAction::key && !m.settings.screensaver) m.bios_hold.type(r.key, m.keys);
+            if (r.action == KeyAction::key) m.bios_hold.type(r.key, m.keys);
+            // A screensaver takes no key, so no Pause either, which only a key would end.
             if (r.action == KeyAction::pause && !last_screen_ && !m.settings.screensaver) m.bios_hold.pause();
             if (r.action == KeyAction::toggle_fullscreen && e.key.repeat == 0) toggle_fullscreen();
             if (r.action == KeyAction::screenshot && e.key.repeat == 0) screenshot(m);
             break;
         }
         case SDL_TEXTINPUT:
-            if (text_counts_ && !m.settings.screensaver)
+            if (text_counts_)
                 for (const Key& k : map_text(e.text.text)) m.bios_hold.type(k, m.keys);
             break;
         default: break;

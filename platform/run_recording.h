@@ -1,0 +1,14 @@
+// ZAPNIK_RECORD: the run, written when the machine stops, in the form ZAPNIK_REPLAY reads.
+#pragma once
+
+#include <string>
+
+namespace pc {
+
+struct Machine;
+
+// Makes the file now, so that one that cannot be written is a bad setting rather than a run
+// lost at the end, and starts listening to the keys. False, with the reason, when it cannot.
+bool record_run(Machine& machine, std::string& error);
+
+}  // namespace pc
