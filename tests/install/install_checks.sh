@@ -93,6 +93,9 @@ package)
   dpkg-deb -f "$deb" Depends | grep -q libsdl2 || fail "no dependencies found: $(dpkg-deb -f "$deb" Depends)"
   dpkg-deb -x "$deb" "$work/root"
   [ -x "$work/root/usr/games/zapnik" ] || fail "no /usr/games/zapnik"
+  for saver in applications/screensavers/zapnik.desktop xscreensaver/config/zapnik.xml; do
+    [ -f "$work/root/usr/share/$saver" ] || fail "the package lacks /usr/share/$saver"
+  done
   mkdir -p "$work/empty" && cd "$work/empty"
   out="$(run_game "ZAPNIK_KEYS=0:32 30:32" "$work/root/usr/games/zapnik")"
   [[ "$out" == *"nasty little bugs!"* ]] || fail "the packaged game does not find /usr/share/games/zapnik: $out"
