@@ -42,7 +42,7 @@ BENCHMARK(BM_MemcpyWindow);
 
 // A whole frame into a 1280 x 960 window (a new palette draws everything): args are the
 // picture's height, 480 (sharp, 2x) or 350 (2x then the smooth step to 960 rows).
-void BM_PresentWholeFrame(benchmark::State& state)
+void present_whole_frames(benchmark::State& state, pc::Look look)
 {
     const int height = static_cast<int>(state.range(0));
     auto px = scene(height);
@@ -51,6 +51,7 @@ void BM_PresentWholeFrame(benchmark::State& state)
     pc::Frame pic{px.data(), 640, height, colours(), &none};
     const pc::Target target{window.data(), kWindowW, kWindowW, kWindowH, {}};
     pc::Presenter presenter;
+    presenter.set_look(look);
     uint8_t flip = 0;
     for (auto _ : state) {
         pic.colours[14].r = ++flip;  // the fried effect's flashing palette entry
@@ -58,7 +59,12 @@ void BM_PresentWholeFrame(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * window.size() * 4);
 }
+void BM_PresentWholeFrame(benchmark::State& state) { present_whole_frames(state, pc::Look::sharp); }
 BENCHMARK(BM_PresentWholeFrame)->Arg(480)->Arg(350)->Arg(200);
+
+// The same in the CRT look: scanlines, beam spread, the beam's width by brightness.
+void BM_PresentWholeFrameCrt(benchmark::State& state) { present_whole_frames(state, pc::Look::crt); }
+BENCHMARK(BM_PresentWholeFrameCrt)->Arg(480)->Arg(350)->Arg(200);
 
 // Nine 24 x 16 bugs drawn in new places, by XOR, with the rectangles they changed.
 void move_nine_bugs(uint8_t* px, pc::DirtyRects& changes, int frame)
@@ -75,7 +81,7 @@ void move_nine_bugs(uint8_t* px, pc::DirtyRects& changes, int frame)
 // A frame of play: nine 24 x 16 bugs move. told: the frame says which rectangles changed,
 // as the screen records them for the window; otherwise the presenter compares tiles, as it
 // does for the text screen.
-void present_nine_bugs(benchmark::State& state, bool told)
+void present_nine_bugs(benchmark::State& state, bool told, pc::Look look = pc::Look::sharp)
 {
     auto px = scene(480);
     std::vector<uint32_t> window(kWindowW * kWindowH);
@@ -83,6 +89,7 @@ void present_nine_bugs(benchmark::State& state, bool told)
     const pc::Frame pic{px.data(), 640, 480, colours(), told ? &changes : nullptr};
     const pc::Target target{window.data(), kWindowW, kWindowW, kWindowH, {}};
     pc::Presenter presenter;
+    presenter.set_look(look);
     presenter.present(pic, target, false);
     int frame = 0;
     for (auto _ : state) {
@@ -97,6 +104,9 @@ BENCHMARK(BM_PresentNineBugFrame);
 
 void BM_PresentNineBugFrameCompared(benchmark::State& state) { present_nine_bugs(state, false); }
 BENCHMARK(BM_PresentNineBugFrameCompared);
+
+void BM_PresentNineBugFrameCrt(benchmark::State& state) { present_nine_bugs(state, true, pc::Look::crt); }
+BENCHMARK(BM_PresentNineBugFrameCrt);
 
 // The nine bugs' pixel work alone, for what the presents above add to it.
 void BM_NineBugPixelsBaseline(benchmark::State& state)
@@ -145,8 +155,14 @@ const bool kRatios =
     bench_ratios::against("BM_PresentWholeFrame/480", "BM_MemcpyWindow", "<= 1.0x") &&
     bench_ratios::against("BM_PresentWholeFrame/350", "BM_MemcpyWindow", "<= 1.5x") &&
     bench_ratios::against("BM_PresentWholeFrame/200", "BM_MemcpyWindow", "<= 1.5x") &&
+    bench_ratios::against("BM_PresentWholeFrameCrt/480", "BM_PresentWholeFrame/480", "<= 2.0x") &&
+    bench_ratios::against("BM_PresentWholeFrameCrt/350", "BM_PresentWholeFrame/350", "<= 2.0x") &&
+    bench_ratios::against("BM_PresentWholeFrameCrt/200", "BM_PresentWholeFrame/200", "<= 2.0x") &&
     bench_ratios::against("BM_PresentNineBugFrame", "BM_MemcpyWindow", "<= 15 us") &&
     bench_ratios::against("BM_PresentNineBugFrameCompared", "BM_MemcpyWindow") &&
+    // A play frame in the CRT look: within the sharp look's bound (15 us) and half as much again.
+    bench_ratios::against("BM_PresentNineBugFrameCrt", "BM_MemcpyWindow", "<= 22.5 us") &&
+    bench_ratios::against("BM_PresentNineBugFrameCrt", "BM_PresentNineBugFrame") &&
     bench_ratios::against("BM_PresentUnchangedFrame", "BM_MemcpyWindow", "<= 1 us") &&
     bench_ratios::against("BM_RenderTextScreen", "BM_MemcpyWindow");
 

@@ -120,7 +120,7 @@ std::string help_text()
     text +=
         "\n"
         "Window keys: Alt+Enter fullscreen, Ctrl+F5 screenshot (zapnik-NNN.png in the pictures\n"
-        "folder, or in ZAPNIK_SCREENSHOTS).\n"
+        "folder, or in ZAPNIK_SCREENSHOTS), Ctrl+F7 next look.\n"
         "Exit status: 0 after play, 1 when a data file cannot be used, 2 for a bad option or\n"
         "setting, 3 after a divide error, 255 when graphics cannot start.\n";
     return text;

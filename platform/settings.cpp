@@ -31,7 +31,7 @@ std::string bad(const std::string& name, const std::string& value, const char* e
     return name + " must be " + expected + ", not '" + shown_text(value) + "'";
 }
 
-const std::array<SettingInfo, 18> kSettings{{
+const std::array<SettingInfo, 19> kSettings{{
     {"ZAPNIK_DISPLAY", "display", "window|headless", "show the screen in a window, or nowhere",
      "window or headless", nullptr,
      [](Settings& s, const std::string& v, std::string&) {
@@ -53,6 +53,14 @@ const std::array<SettingInfo, 18> kSettings{{
      [](Settings& s, const std::string& v, std::string&) { return apply_unsigned<16>(s.scale, v); }},
     {"ZAPNIK_FULLSCREEN", "fullscreen", "on|off", "start full screen (--window: in a window)", "on or off", "on",
      [](Settings& s, const std::string& v, std::string&) { return parse_switch(v, s.fullscreen); }},
+    {"ZAPNIK_LOOK", "look", "sharp|crt|crt-green|crt-amber",
+     "sharp pixels (default), or as the mode's monitor showed it",
+     "sharp, crt, crt-green or crt-amber", nullptr,
+     [](Settings& s, const std::string& v, std::string&) {
+         const auto look = look_from_name(v);
+         if (look) s.look = *look;
+         return look.has_value();
+     }},
     {"ZAPNIK_SOUND", "sound", "on|off", "the speaker on the sound device (--nosound: silent)", "on or off", "on",
      [](Settings& s, const std::string& v, std::string&) { return parse_switch(v, s.sound); }},
     {"ZAPNIK_VOLUME", "volume", "0-100", "the speaker's loudness, heard and in the WAV (default 50)",

@@ -11,6 +11,7 @@
 
 #include "platform/given_window.h"
 #include "platform/models/adapter.h"
+#include "platform/models/look.h"
 #include "platform/recorded_run.h"
 
 namespace pc {
@@ -32,6 +33,7 @@ struct Settings {
     std::string trace_path;                  // ZAPNIK_TRACE
     unsigned scale = 0;                      // ZAPNIK_SCALE, 0 = fit the desktop
     bool fullscreen = false;                 // ZAPNIK_FULLSCREEN
+    Look look = Look::sharp;                 // ZAPNIK_LOOK
     bool sound = true;                       // ZAPNIK_SOUND
     unsigned volume = 50;                    // ZAPNIK_VOLUME, 0-100
     std::string wav_path;                    // ZAPNIK_WAV

@@ -79,13 +79,15 @@ TEST(DisplaySettings, TheWindowIsTheDefault)
     EXPECT_TRUE(s->sound);
     EXPECT_EQ(s->volume, 50u);
     EXPECT_EQ(s->wav_path, "");
+    EXPECT_EQ(s->look, pc::Look::sharp);
 }
 
 TEST(DisplaySettings, ValuesAreReadOrRefusedByName)
 {
     std::string error;
     const auto s = read({{"ZAPNIK_DISPLAY", "headless"}, {"ZAPNIK_SCALE", "3"}, {"ZAPNIK_FULLSCREEN", "on"},
-                         {"ZAPNIK_SOUND", "off"}, {"ZAPNIK_VOLUME", "100"}, {"ZAPNIK_WAV", "run.wav"}},
+                         {"ZAPNIK_SOUND", "off"}, {"ZAPNIK_VOLUME", "100"}, {"ZAPNIK_WAV", "run.wav"},
+                         {"ZAPNIK_LOOK", "crt-amber"}},
                         error);
     ASSERT_TRUE(s) << error;
     EXPECT_EQ(s->display, pc::DisplayKind::headless);
@@ -95,11 +97,13 @@ TEST(DisplaySettings, ValuesAreReadOrRefusedByName)
     EXPECT_EQ(s->volume, 100u);
     EXPECT_EQ(read({{"ZAPNIK_VOLUME", "0"}}, error)->volume, 0u);
     EXPECT_EQ(s->wav_path, "run.wav");
+    EXPECT_EQ(s->look, pc::Look::crt_amber);
 
     const std::pair<const char*, const char*> bad[] = {
         {"ZAPNIK_SCALE", "abc"}, {"ZAPNIK_SCALE", "17"},      {"ZAPNIK_SCALE", "-1"}, {"ZAPNIK_SCALE", "2x"},
         {"ZAPNIK_FULLSCREEN", "maybe"}, {"ZAPNIK_SOUND", "loud"}, {"ZAPNIK_DISPLAY", "tv"},
         {"ZAPNIK_VOLUME", "101"}, {"ZAPNIK_VOLUME", "-5"}, {"ZAPNIK_VOLUME", "half"},
+        {"ZAPNIK_LOOK", "crt-blue"}, {"ZAPNIK_LOOK", "CRT"},
     };
     for (const auto& [name, value] : bad) {
         EXPECT_FALSE(read({{name, value}}, error)) << name << '=' << value;

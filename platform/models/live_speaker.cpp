@@ -26,6 +26,7 @@ void LiveSpeaker::fill(int16_t* out, std::size_t n, uint64_t now_ns, bool held)
     taken_.clear();
     if (held) {
         std::memset(out, 0, n * sizeof(int16_t));
+        resuming_ = started_;
         return;
     }
 
@@ -45,6 +46,14 @@ void LiveSpeaker::fill(int16_t* out, std::size_t n, uint64_t now_ns, bool held)
         // Behind the clock: skip silence, up to where the lag is right again.
         if (synth_.quiet_until() > at) ++jumps_;
         synth_.skip_to(std::min(wanted, synth_.quiet_until()));
+    } else if (resuming_ && at > wanted) {
+        // The last buffer before the hold stands for time the clock had not reached when it
+        // stopped: stay silent until the clock is there, a tone under way or not. The device
+        // has just been silent, so this only lengthens the hold's silence.
+        const std::size_t wait = static_cast<std::size_t>(std::min<uint64_t>(n, at - wanted));
+        std::memset(out, 0, wait * sizeof(int16_t));
+        out += wait;
+        n -= wait;
     } else if (at > wanted + ahead && synth_.quiet_until() > at) {
         // Ahead of the clock: wait in silence.
         const std::size_t wait = static_cast<std::size_t>(std::min<uint64_t>(n, at - wanted));
@@ -53,6 +62,7 @@ void LiveSpeaker::fill(int16_t* out, std::size_t n, uint64_t now_ns, bool held)
         n -= wait;
         ++jumps_;
     }
+    resuming_ = resuming_ && n == 0;
     synth_.render(out, n);
 }
 

@@ -27,7 +27,8 @@ public:
     // away from the machine's, the stream catches up in silence only
     // (it waits, or skips ahead, while no tone sounds), so no tone is ever cut; a device that
     // stalls for long jumps at once. While the machine's clock is held, the device gets
-    // silence and the stream stands still: a tone under way goes on where it stopped.
+    // silence and the stream stands still: a tone under way goes on where it stopped, once the
+    // clock is back where the stream stood.
     void fill(int16_t* out, std::size_t n, uint64_t now_ns, bool held = false);
 
     uint64_t lag_ns() const { return lag_ns_; }
@@ -43,6 +44,7 @@ private:
     std::vector<SpeakerTransition> taken_;
     SpeakerSynth synth_;
     bool started_ = false;
+    bool resuming_ = false;  // the first samples after a hold
     uint64_t jumps_ = 0;
 };
 

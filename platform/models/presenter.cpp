@@ -58,9 +58,37 @@ FrameLayout fit_frame(int window_w, int window_h, int src_w, int src_h)
     return layout;
 }
 
-Presenter::Presenter() : kernels_(best_present_kernels()) {}
+Presenter::Presenter() : kernels_(best_present_kernels()), crt_(&best_crt_kernels()) {}
 
-Presenter::Presenter(const PresentKernels* kernels) : kernels_(kernels) {}
+Presenter::Presenter(const PresentKernels* kernels)
+    : kernels_(kernels), crt_(kernels != nullptr ? &best_crt_kernels() : &plain_crt_kernels())
+{
+}
+
+void Presenter::set_look(Look look)
+{
+    if (look != look_) valid_ = false;
+    look_ = look;
+}
+
+bool Presenter::reach_area(int sx0, int sx1, int sy0, int sy1, Rect& out) const
+{
+    int ox0, ox1, oy0, oy1;
+    if (look_ != Look::sharp) {
+        // The beam's spread carries a pixel into its neighbours; each row shows one line.
+        // Whole steps of the SIMD loops cost less than the plain loops for the few left over.
+        constexpr int kStep = 8;
+        sx0 = std::max(sx0 - 1, 0) / kStep * kStep;
+        sx1 = std::min((sx1 + 1 + kStep - 1) / kStep * kStep, src_w_);
+        if (!reach(col_first_, col_last_, sx0, sx1, ox0, ox1) ||
+            !reach(crt_line_first_, crt_line_last_, sy0, sy1, oy0, oy1))
+            return false;
+    } else if (!reach(col_first_, col_last_, sx0, sx1, ox0, ox1) || !reach(row_first_, row_last_, sy0, sy1, oy0, oy1)) {
+        return false;
+    }
+    out = Rect{ox0, oy0, ox1 + 1 - ox0, oy1 + 1 - oy0};
+    return true;
+}
 
 bool Presenter::reach(const std::vector<int>& first, const std::vector<int>& last, int s0, int s1,
                       int& out0, int& out1)
@@ -118,13 +146,31 @@ void Presenter::rebuild(const Frame& frame, const Target& target)
         if (columns_[o].w != 0 || columns_[o].a != o / repeat_x_) repeat_x_ = 0;
     line_a_.resize(layout_.area.w);
     line_b_.resize(layout_.area.w);
+    if (look_ != Look::sharp) {
+        unsigned colour_bytes = 0;
+        for (const int shift : {format_.r_shift, format_.g_shift, format_.b_shift}) colour_bytes |= 1u << (shift / 8);
+        crt_rows_ = crt_rows(layout_.area.h, src_h_, colour_bytes);
+        crt_squares_ = false;
+        for (const CrtRow& r : crt_rows_)
+            for (int b = 1; b < 8; b += 2) crt_squares_ |= r.weights.pair[b] != 0;
+        crt_line_first_.assign(src_h_, INT32_MAX);
+        crt_line_last_.assign(src_h_, -1);
+        for (int y = 0; y < layout_.area.h; ++y) {
+            const int line = crt_rows_[y].line;
+            crt_line_first_[line] = std::min(crt_line_first_[line], y);
+            crt_line_last_[line] = std::max(crt_line_last_[line], y);
+        }
+        crt_pixels_.resize(src_w_ + 2);
+        crt_pairs_.resize(8 * static_cast<std::size_t>(src_w_));
+        crt_lit_.resize(src_w_);
+    }
     valid_ = true;
 }
 
 void Presenter::set_colours(const std::array<Rgb, 16>& colours)
 {
     colours_ = colours;
-    for (int i = 0; i < 16; ++i) table_.set(i, format_.pack(colours_[i]));
+    for (int i = 0; i < 16; ++i) table_.set(i, format_.pack(look_rgb(look_, colours_[i])));
 }
 
 void Presenter::draw_all(const Frame& frame, const Target& target)
@@ -141,15 +187,16 @@ void Presenter::draw_source_rect(const Frame& frame, const Target& target, const
     const int x0 = std::max(r.x, 0), x1 = std::min(r.x + r.w, src_w_);
     const int y0 = std::max(r.y, 0), y1 = std::min(r.y + r.h, src_h_);
     if (x0 >= x1 || y0 >= y1) return;
-    int ox0, ox1, oy0, oy1;
-    if (!reach(col_first_, col_last_, x0, x1, ox0, ox1) || !reach(row_first_, row_last_, y0, y1, oy0, oy1)) return;
-    draw(frame, target, ox0, ox1 + 1, oy0, oy1 + 1);
-    changed_.push_back(Rect{layout_.area.x + ox0, layout_.area.y + oy0, ox1 + 1 - ox0, oy1 + 1 - oy0});
+    Rect o;
+    if (!reach_area(x0, x1, y0, y1, o)) return;
+    draw(frame, target, o.x, o.x + o.w, o.y, o.y + o.h);
+    changed_.push_back(Rect{layout_.area.x + o.x, layout_.area.y + o.y, o.w, o.h});
 }
 
 void Presenter::draw(const Frame& frame, const Target& target, int x0, int x1, int y0, int y1)
 {
-    if (kernels_ != nullptr && repeat_x_ > 0) draw_fast(frame, target, x0, x1, y0, y1);
+    if (look_ != Look::sharp) draw_crt(frame, target, x0, x1, y0, y1);
+    else if (kernels_ != nullptr && repeat_x_ > 0) draw_fast(frame, target, x0, x1, y0, y1);
     else draw_plain(frame, target, x0, x1, y0, y1);
 }
 
@@ -181,6 +228,65 @@ void Presenter::draw_fast(const Frame& frame, const Target& target, int x0, int 
         const uint32_t* b = line(r.b);
         kernels_->blend(a, b, r.w, base + static_cast<std::ptrdiff_t>(y) * target.pitch + x0, n, k);
         ++y;
+    }
+}
+
+void Presenter::make_crt_line(const Frame& frame, int line, int sx0, int sx1)
+{
+    const uint8_t* row = frame.pixels + static_cast<std::ptrdiff_t>(line) * src_w_;
+    // crt_pixels_ holds columns sx0 - 1 to sx1; past the picture's edges, the edge pixel.
+    const int lo = std::max(sx0 - 1, 0), hi = std::min(sx1 + 1, src_w_);
+    uint32_t* at = crt_pixels_.data() + (lo - sx0 + 1);
+    if (kernels_ != nullptr) kernels_->expand(row + lo, hi - lo, 1, table_, &at, 1);
+    else
+        for (int x = lo; x < hi; ++x) at[x - lo] = table_.pixel[row[x] & 15];
+    uint32_t* px = crt_pixels_.data() + 1;
+    if (sx0 == 0) px[-1] = px[0];
+    if (sx1 == src_w_) px[sx1 - sx0] = px[sx1 - sx0 - 1];
+    crt_->spread(px, sx1 - sx0, crt_pairs_.data(), crt_squares_);
+}
+
+// Each row lit from its line's pairs: straight into the target at a whole scale across,
+// else at the source's width and then through the column taps.
+void Presenter::draw_crt(const Frame& frame, const Target& target, int x0, int x1, int y0, int y1)
+{
+    const bool whole = repeat_x_ > 0;
+    const int k = whole ? repeat_x_ : 1;
+    int sx0, sx1;
+    if (whole) {
+        sx0 = x0 / k;
+        sx1 = (x1 + k - 1) / k;
+        x0 = sx0 * k;
+    } else {
+        sx0 = columns_[x0].a;
+        sx1 = columns_[x1 - 1].b + 1;
+    }
+    const int n = sx1 - sx0;
+    uint32_t* base = target.pixels + static_cast<std::ptrdiff_t>(layout_.area.y) * target.pitch + layout_.area.x;
+    int made = -1;
+    uint32_t* outs[kMaxRowsAtOnce];
+    for (int y = y0; y < y1;) {
+        const CrtRow& r = crt_rows_[y];
+        if (r.line != made) make_crt_line(frame, made = r.line, sx0, sx1);
+        if (whole) {
+            // Rows of one line with the same weights (where the lines are too fine to show,
+            // all of them) are lit once.
+            int rows = 0;
+            for (; y < y1 && rows < kMaxRowsAtOnce && crt_rows_[y].line == r.line && crt_rows_[y].weights == r.weights;
+                 ++y, ++rows)
+                outs[rows] = base + static_cast<std::ptrdiff_t>(y) * target.pitch + x0;
+            crt_->light(crt_pairs_.data(), n, r.weights, outs, rows, k);
+            continue;
+        }
+        uint32_t* out = base + static_cast<std::ptrdiff_t>(y) * target.pitch;
+        ++y;
+        uint32_t* lit_row = crt_lit_.data();
+        crt_->light(crt_pairs_.data(), n, r.weights, &lit_row, 1, 1);
+        const uint32_t* lit = crt_lit_.data();
+        for (int x = x0; x < x1; ++x) {
+            const Tap c = columns_[x];
+            out[x] = c.w ? blend_pixel(lit[c.a - sx0], lit[c.b - sx0], c.w) : lit[c.a - sx0];
+        }
     }
 }
 
@@ -277,10 +383,9 @@ const std::vector<Rect>& Presenter::present(const Frame& frame, const Target& ta
                 const std::size_t at = static_cast<std::size_t>(y) * src_w_ + run;
                 std::memcpy(shown_.data() + at, frame.pixels + at, rx1 - run);
             }
-            int ox0, ox1, oy0, oy1;
-            if (reach(col_first_, col_last_, run, rx1, ox0, ox1) && reach(row_first_, row_last_, ty, ty1, oy0, oy1)) {
-                draw(frame, target, ox0, ox1 + 1, oy0, oy1 + 1);
-                changed_.push_back(Rect{layout_.area.x + ox0, layout_.area.y + oy0, ox1 + 1 - ox0, oy1 + 1 - oy0});
+            if (Rect o; reach_area(run, rx1, ty, ty1, o)) {
+                draw(frame, target, o.x, o.x + o.w, o.y, o.y + o.h);
+                changed_.push_back(Rect{layout_.area.x + o.x, layout_.area.y + o.y, o.w, o.h});
             }
             run = -1;
         }

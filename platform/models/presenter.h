@@ -3,7 +3,8 @@
 // to the largest whole multiple that fits, then one smooth step to the window's size.
 // Only what changed since the last frame is drawn again: the frame says where, or the
 // presenter finds it by comparing with what it drew. Whole-number scales across run through
-// SIMD loops where the CPU has them; everything else through plain per-pixel taps.
+// SIMD loops where the CPU has them; everything else through plain per-pixel taps. The CRT
+// looks draw each window row from the source line whose beam lights it (crt_look.h).
 #pragma once
 
 #include <array>
@@ -11,7 +12,9 @@
 #include <vector>
 
 #include "platform/models/colours.h"
+#include "platform/models/crt_look.h"
 #include "platform/models/dirty_rects.h"
+#include "platform/models/look.h"
 #include "platform/models/rect.h"
 #include "platform/models/present_kernels.h"
 
@@ -70,6 +73,10 @@ public:
     // colours changed.
     const std::vector<Rect>& present(const Frame& frame, const Target& target, bool full);
 
+    // The look to draw in from the next present on, which draws everything when it changes.
+    void set_look(Look look);
+    Look look() const { return look_; }
+
 private:
     struct Tap {
         int a = 0, b = 0;   // the two source pixels blended, a on the left (or above)
@@ -86,6 +93,11 @@ private:
     void draw(const Frame& frame, const Target& target, int x0, int x1, int y0, int y1);
     void draw_plain(const Frame& frame, const Target& target, int x0, int x1, int y0, int y1);
     void draw_fast(const Frame& frame, const Target& target, int x0, int x1, int y0, int y1);
+    void draw_crt(const Frame& frame, const Target& target, int x0, int x1, int y0, int y1);
+    // The pairs of source line `line`, columns [sx0, sx1), for the CRT look's rows.
+    void make_crt_line(const Frame& frame, int line, int sx0, int sx1);
+    // The area's rectangle that source columns [sx0, sx1) of rows [sy0, sy1) reach; false if none.
+    bool reach_area(int sx0, int sx1, int sy0, int sy1, Rect& out) const;
     // Target columns (or rows) [first, last] whose value reads source columns [s0, s1).
     static bool reach(const std::vector<int>& first, const std::vector<int>& last, int s0, int s1,
                       int& out0, int& out1);
@@ -106,6 +118,14 @@ private:
     std::vector<Tap> columns_, rows_;     // per target column / row of the area
     std::vector<int> col_first_, col_last_, row_first_, row_last_;  // per source column / row
     std::vector<uint32_t> line_a_, line_b_;
+    Look look_ = Look::sharp;
+    const CrtKernels* crt_;
+    std::vector<CrtRow> crt_rows_;                   // per target row of the area
+    bool crt_squares_ = false;                       // some row's weights use v^2
+    std::vector<int> crt_line_first_, crt_line_last_;  // per source row
+    std::vector<uint32_t> crt_pixels_;               // a source line's pixels, a neighbour each side
+    std::vector<uint8_t> crt_pairs_;
+    std::vector<uint32_t> crt_lit_;                  // a lit row at the source's width
 };
 
 }  // namespace pc

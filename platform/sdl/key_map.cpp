@@ -48,6 +48,7 @@ KeyResult map_key_down(SDL_Keycode sym, SDL_Scancode scancode, uint16_t mod)
     if (ctrl && sym == SDLK_F5) return KeyResult{KeyAction::screenshot, {}};
     // With Ctrl, the Pause key is Break, which is no hold.
     if ((sym == SDLK_PAUSE && !ctrl) || (sym == SDLK_NUMLOCKCLEAR && ctrl)) return KeyResult{KeyAction::pause, {}};
+    if (ctrl && sym == SDLK_F7) return KeyResult{KeyAction::next_look, {}};
 
     if (sym >= SDLK_F1 && sym <= SDLK_F10) {
         const auto n = static_cast<uint8_t>(sym - SDLK_F1);

@@ -64,12 +64,13 @@ std::string screenshot_folder(const Settings& settings, const Lookup& environmen
     return settings.screenshots_dir.empty() ? pictures_folder(environment) : settings.screenshots_dir;
 }
 
-std::string save_screenshot(const Frame& frame, int window_w, int window_h, const std::string& folder)
+std::string save_screenshot(const Frame& frame, int window_w, int window_h, const std::string& folder, Look look)
 {
     const FrameLayout layout = fit_frame(window_w, window_h, frame.width, frame.height);
     const int w = layout.area.w, h = layout.area.h;
     std::vector<uint32_t> pixels(static_cast<std::size_t>(w) * h);
     Presenter p;
+    p.set_look(look);
     p.present(frame, Target{pixels.data(), w, w, h, PixelFormat{16, 8, 0, 0}}, true);
     std::vector<uint8_t> rgb(pixels.size() * 3);
     for (std::size_t i = 0; i < pixels.size(); ++i) {

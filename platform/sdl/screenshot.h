@@ -19,9 +19,10 @@ std::string pictures_folder(const Lookup& environment);
 // The screenshot folder: the setting's when given, else the pictures folder.
 std::string screenshot_folder(const Settings& settings, const Lookup& environment);
 
-// Writes frame as a window_w x window_h window shows it (its 4:3 area, at that size, without
-// the bars) under the next free name in folder, made when missing. Says on standard error
-// where, or why not, and gives the same as one line for the window.
-std::string save_screenshot(const Frame& frame, int window_w, int window_h, const std::string& folder);
+// Writes frame as a window_w x window_h window shows it in look (its 4:3 area, at that size,
+// without the bars) under the next free name in folder, made when missing. Says on standard
+// error where, or why not, and gives the same as one line for the window.
+std::string save_screenshot(const Frame& frame, int window_w, int window_h, const std::string& folder,
+                            Look look = Look::sharp);
 
 }  // namespace pc

@@ -108,6 +108,7 @@ public:
             SDL_SetWindowMinimumSize(window_, 320, 240);
             set_icon();
         }
+        presenter_.set_look(m.settings.look);
         SDL_StartTextInput();
 
         SDL_SysWMinfo info;
@@ -253,6 +254,10 @@ private:
             if (r.action == KeyAction::pause && !last_screen_ && !m.settings.screensaver) m.bios_hold.pause();
             if (r.action == KeyAction::toggle_fullscreen && e.key.repeat == 0) toggle_fullscreen();
             if (r.action == KeyAction::screenshot && e.key.repeat == 0) screenshot(m);
+            if (r.action == KeyAction::next_look && e.key.repeat == 0) {
+                presenter_.set_look(next_look(presenter_.look()));
+                show_notice(std::string("Look: ") + look_name(presenter_.look()));
+            }
             break;
         }
         case SDL_TEXTINPUT:
@@ -365,7 +370,8 @@ private:
     {
         SDL_Surface* surface = SDL_GetWindowSurface(window_);
         if (surface == nullptr) return;
-        show_notice(save_screenshot(frame(m), surface->w, surface->h, screenshot_folder(m.settings, environment_lookup())));
+        show_notice(save_screenshot(frame(m), surface->w, surface->h, screenshot_folder(m.settings, environment_lookup()),
+                                    presenter_.look()));
     }
 
     // The notice stays up for a while over the picture, then the picture is shown whole.

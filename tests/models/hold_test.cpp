@@ -114,4 +114,35 @@ TEST(LiveSpeakerHold, TheDeviceIsSilentMeanwhileAndTheToneGoesOnWhole)
     EXPECT_LT(tones_heard[0].start, 6 * kBuffer) << "the hold came while it sounded";
 }
 
+TEST(LiveSpeakerHold, AHoldBetweenTwoCallbacksLeavesTheStreamInStepWithTheClock)
+{
+    // The hold starts just after one callback and ends just before the next, so the buffer
+    // rendered before it stands for machine time that had not yet come. The 250 ms tone's
+    // end is added only once the clock has reached it, as the program does.
+    constexpr uint64_t kMs = 1'000'000;
+    constexpr std::size_t kBuffer = 480;  // 10 ms
+    constexpr uint64_t kOffNs = 300 * kMs;
+    pc::LiveSpeaker live(20 * kMs);
+    live.add({50 * kMs, 1331});
+    std::vector<int16_t> stream;
+    uint64_t machine_ns = 30 * kMs;
+    bool off_added = false;
+    for (int call = 0; call < 50; ++call) {
+        const bool held = call >= 10 && call < 30;
+        std::vector<int16_t> out(kBuffer);
+        live.fill(out.data(), out.size(), machine_ns, held);
+        stream.insert(stream.end(), out.begin(), out.end());
+        if (!off_added && machine_ns >= kOffNs) {
+            live.add({kOffNs, 0});
+            off_added = true;
+        }
+        if (!held && call != 9) machine_ns += 10 * kMs;
+    }
+    EXPECT_EQ(live.late_transitions(), 0u);
+    const auto heard = tones::find(stream, 48000, 4096);
+    ASSERT_EQ(heard.size(), 2u) << "the tone, cut by the hold";
+    EXPECT_NEAR(heard[0].length() + heard[1].length(), 250 * 48, 4) << "heard longer or shorter than it is";
+    EXPECT_GE(heard[1].start - heard[0].end, 20 * kBuffer) << "the device was not silent during the hold";
+}
+
 }  // namespace

@@ -521,11 +521,15 @@ TEST_F(WindowProgram, OnTheVirtualClockAHoldChangesNothingInTheRun)
 // Pause during the score line's beep: the sound device falls silent at once and, when the
 // hold ends, plays the rest of the beep; the WAV file has it whole. Graphics close just
 // before the beep starts; Pause comes 80 ms later, when the device, which plays about 20 ms
-// behind the machine, has begun it too, and long before its 250 ms are over.
+// behind the machine, has begun it too, and long before its 250 ms are over. SDL's file
+// driver sleeps 10 ms for each 10.7 ms buffer; that far ahead of real time, the stream runs
+// past the lag's margin during a tone and plays on after its end, so it sleeps 11 ms here
+// and runs a little behind instead, as the stream is built to cope with.
 TEST_F(WindowProgram, AToneHeldByPauseIsSilentAndThenPlaysTheTimeItHadLeft)
 {
     Program p(dir, {{"ZAPNIK_TIME", "1"}, {"ZAPNIK_KEYS", "0:32 30:113"}, {"ZAPNIK_TRACE", "trace.txt"},
-                    {"ZAPNIK_WAV", "run.wav"}, {"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", "device.raw"}});
+                    {"ZAPNIK_WAV", "run.wav"}, {"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", "device.raw"},
+                    {"SDL_DISKAUDIODELAY", "11"}});
     const Window w = x.find_window("Zapnik", 10);
     ASSERT_NE(w, 0u) << p.err();
     ASSERT_TRUE(xsession::run("xdotool windowfocus --sync " + std::to_string(w)));
@@ -698,3 +702,80 @@ TEST(SpeakerWav, FriedEffectsHaveTheirTwentyFourTones)
 }
 
 }  // namespace
+
+// What the lit pixels of a window's picture above the notice bar show: the "green" or
+// "amber" of a phosphor, "grey", or "mixed".
+std::string hue_seen(const Image& img)
+{
+    std::string seen;
+    for (int y = 0; y < img.height - 48; ++y)
+        for (int x = 0; x < img.width; ++x) {
+            const uint8_t* p = &img.rgb[(static_cast<std::size_t>(y) * img.width + x) * 3];
+            const int r = p[0], g = p[1], b = p[2];
+            if (std::max({r, g, b}) < 48) continue;
+            const char* kind = r == g && g == b ? "grey" : g > r && r == b ? "green" : r > g && g > b ? "amber" : "mixed";
+            if (seen.empty()) seen = kind;
+            else if (seen != kind) seen = "mixed";
+        }
+    return seen;
+}
+
+bool same_above_notice(const Image& a, const Image& b)
+{
+    const std::size_t n = static_cast<std::size_t>(a.height - 48) * a.width * 3;
+    return a.rgb.size() == b.rgb.size() && std::equal(a.rgb.begin(), a.rgb.begin() + n, b.rgb.begin());
+}
+
+TEST_F(WindowProgram, CtrlF7ShowsTheNextLookAndScreenshotsShowItToo)
+{
+    Program p(dir, {{"ZAPNIK_SCALE", "1"}, {"ZAPNIK_SOUND", "off"}, {"ZAPNIK_SCREENSHOTS", "shots"},
+                    {"ZAPNIK_LOOK", "crt-amber"}, {"ZAPNIK_TRACE", "trace.txt"}});
+    const Window w = x.find_window("Zapnik", 10);
+    ASSERT_NE(w, 0u) << p.err();
+    ASSERT_TRUE(out_has(p, "exit!"));
+    const Image amber = lit_screenshot(w);
+    EXPECT_EQ(hue_seen(amber), "amber");
+
+    ASSERT_TRUE(x.key(w, "ctrl+F5"));
+    const fs::path file = dir / "shots" / "zapnik-001.png";
+    Image shot;
+    ASSERT_TRUE(wait_until([&] { return fs::exists(file) && read_png_rgb(file, shot); }, 10)) << p.err();
+    EXPECT_TRUE(same_above_notice(shot, amber)) << "the screenshot shows the look shown";
+
+    // Sharp, crt, green, and amber again.
+    Image sharp, crt;
+    ASSERT_TRUE(x.key(w, "ctrl+F7"));
+    ASSERT_TRUE(wait_until([&] { return hue_seen(sharp = x.screenshot(w)) == "grey"; }, 5)) << hue_seen(sharp);
+    ASSERT_TRUE(x.key(w, "ctrl+F7"));
+    ASSERT_TRUE(wait_until([&] { return !same_above_notice(crt = x.screenshot(w), sharp); }, 5));
+    EXPECT_EQ(hue_seen(crt), "grey");
+    ASSERT_TRUE(x.key(w, "ctrl+F7"));
+    ASSERT_TRUE(wait_until([&] { return hue_seen(x.screenshot(w)) == "green"; }, 5)) << hue_seen(x.screenshot(w));
+    ASSERT_TRUE(x.key(w, "ctrl+F7"));
+    EXPECT_TRUE(wait_until([&] { return same_above_notice(x.screenshot(w), amber); }, 5));
+    EXPECT_EQ(p.trace().find("getch"), std::string::npos) << "the hotkey reached the program";
+}
+
+// A look changes only what the window shows: the snapshot, the trace and the WAV of a
+// seeded run are byte for byte the same in every look.
+TEST_F(WindowProgram, TheLookLeavesTheRunsOutputsAsTheyAre)
+{
+    std::map<std::string, std::string> outputs;
+    for (const char* look : {"sharp", "crt-green"}) {
+        SCOPED_TRACE(look);
+        Program p(dir, {{"ZAPNIK_SCALE", "1"}, {"ZAPNIK_SOUND", "off"}, {"ZAPNIK_CLOCK", "virtual"}, {"ZAPNIK_TIME", "5"},
+                        {"ZAPNIK_KEYS", "0:32 400:32"}, {"ZAPNIK_LOOK", look}, {"ZAPNIK_SNAPSHOT", "shot.png"},
+                        {"ZAPNIK_TRACE", "trace.txt"}, {"ZAPNIK_WAV", "run.wav"}});
+        const Window w = x.find_window("Zapnik", 10);
+        ASSERT_NE(w, 0u) << p.err();
+        ASSERT_TRUE(out_has(p, "bugs!\r\n\r\n\a")) << p.out();
+        ASSERT_TRUE(x.key(w, "x"));  // the last screen waits for a key
+        ASSERT_EQ(p.wait(10), 0) << p.err();
+        for (const char* file : {"shot.png", "trace.txt", "run.wav"}) {
+            const std::string bytes = slurp(dir / file);
+            ASSERT_FALSE(bytes.empty()) << file;
+            const auto [it, first] = outputs.emplace(file, bytes);
+            EXPECT_TRUE(first || it->second == bytes) << file << " differs";
+        }
+    }
+}
