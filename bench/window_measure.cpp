@@ -46,7 +46,7 @@ public:
             setenv("ZAPNIK_SCALE", "2", 1);
             setenv("ZAPNIK_SOUND", "off", 1);
             setenv("ZAPNIK_FPS", "60", 1);
-            execl(ZAPNIK_BINARY, ZAPNIK_BINARY, static_cast<char*>(nullptr));
+            execl(ZAPNIK_BINARY, ZAPNIK_BINARY, "--no-config", static_cast<char*>(nullptr));
             _exit(121);
         }
     }

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "platform/key_script.h"
-#include "platform/models/shown_text.h"
+#include "platform/setting_sources.h"
 #include "platform/whole_number.h"
 
 namespace pc {
@@ -26,11 +26,6 @@ bool apply_unsigned(unsigned& field, const std::string& value)
     return true;
 }
 
-std::string bad(const std::string& name, const std::string& value, const char* expected)
-{
-    return name + " must be " + expected + ", not '" + shown_text(value) + "'";
-}
-
 const std::array<SettingInfo, 19> kSettings{{
     {"ZAPNIK_DISPLAY", "display", "window|headless", "show the screen in a window, or nowhere",
      "window or headless", nullptr,
@@ -39,7 +34,7 @@ const std::array<SettingInfo, 19> kSettings{{
          else if (v == "window") s.display = DisplayKind::window;
          else return false;
          return true;
-     }},
+     }, "window", Lifetime::one_run},
     {"ZAPNIK_ADAPTER", "adapter", "vga|ega|ega-200|ega-mono|none",
      "the display adapter that graphics start detects (default vga)",
      "vga, ega, ega-200, ega-mono or none", nullptr,
@@ -47,12 +42,12 @@ const std::array<SettingInfo, 19> kSettings{{
          const auto adapter = adapter_from_name(v);
          if (adapter) s.adapter = *adapter;
          return adapter.has_value();
-     }},
+     }, "vga", Lifetime::kept},
     {"ZAPNIK_SCALE", "scale", "0-16", "window size in whole multiples of 640x480 (0: fit the desktop)",
      "a whole number from 0 (fit the desktop) to 16", nullptr,
-     [](Settings& s, const std::string& v, std::string&) { return apply_unsigned<16>(s.scale, v); }},
+     [](Settings& s, const std::string& v, std::string&) { return apply_unsigned<16>(s.scale, v); }, "0", Lifetime::kept},
     {"ZAPNIK_FULLSCREEN", "fullscreen", "on|off", "start full screen (--window: in a window)", "on or off", "on",
-     [](Settings& s, const std::string& v, std::string&) { return parse_switch(v, s.fullscreen); }},
+     [](Settings& s, const std::string& v, std::string&) { return parse_switch(v, s.fullscreen); }, "off", Lifetime::kept},
     {"ZAPNIK_LOOK", "look", "sharp|crt|crt-green|crt-amber",
      "sharp pixels (default), or as the mode's monitor showed it",
      "sharp, crt, crt-green or crt-amber", nullptr,
@@ -60,17 +55,18 @@ const std::array<SettingInfo, 19> kSettings{{
          const auto look = look_from_name(v);
          if (look) s.look = *look;
          return look.has_value();
-     }},
+     }, "sharp", Lifetime::kept},
     {"ZAPNIK_SOUND", "sound", "on|off", "the speaker on the sound device (--nosound: silent)", "on or off", "on",
-     [](Settings& s, const std::string& v, std::string&) { return parse_switch(v, s.sound); }},
+     [](Settings& s, const std::string& v, std::string&) { return parse_switch(v, s.sound); }, "on", Lifetime::kept},
     {"ZAPNIK_VOLUME", "volume", "0-100", "the speaker's loudness, heard and in the WAV (default 50)",
      "a whole number from 0 (silent) to 100", nullptr,
-     [](Settings& s, const std::string& v, std::string&) { return apply_unsigned<100>(s.volume, v); }},
+     [](Settings& s, const std::string& v, std::string&) { return apply_unsigned<100>(s.volume, v); }, "50",
+     Lifetime::kept},
     {"ZAPNIK_WAV", "wav", "FILE", "record the speaker into a WAV file", "a file name", nullptr,
-     [](Settings& s, const std::string& v, std::string&) { return s.wav_path = v, true; }},
+     [](Settings& s, const std::string& v, std::string&) { return s.wav_path = v, true; }, nullptr, Lifetime::one_run},
     {"ZAPNIK_FPS", "fps", "0-1000", "frames per second (default 60; 0: as fast as it goes)",
      "a whole number of frames per second from 0 to 1000", nullptr,
-     [](Settings& s, const std::string& v, std::string&) { return apply_unsigned<1000>(s.fps, v); }},
+     [](Settings& s, const std::string& v, std::string&) { return apply_unsigned<1000>(s.fps, v); }, "60", Lifetime::kept},
     {"ZAPNIK_CLOCK", "clock", "real|virtual", "virtual: time passes only by the program's delays",
      "real or virtual", nullptr,
      [](Settings& s, const std::string& v, std::string&) {
@@ -78,7 +74,7 @@ const std::array<SettingInfo, 19> kSettings{{
          else if (v == "real") s.virtual_clock = false;
          else return false;
          return true;
-     }},
+     }, "real", Lifetime::one_run},
     {"ZAPNIK_TIME", "time", "SECONDS", "the clock reads this time (seconds since 1970) all along",
      "a whole number of seconds from 0 to 4294967295", nullptr,
      [](Settings& s, const std::string& v, std::string&) {
@@ -86,33 +82,36 @@ const std::array<SettingInfo, 19> kSettings{{
          if (!parse_whole_number(v, UINT32_MAX, n)) return false;
          s.fixed_time = static_cast<uint32_t>(n);
          return true;
-     }},
+     }, nullptr, Lifetime::one_run},
     {"ZAPNIK_KEYS", "keys", "\"N:K ...\"", "type key code K before the N-th key poll", "N:K items", nullptr,
      [](Settings& s, const std::string& v, std::string& why) {
          if (!KeyScript::parse(v, why)) return false;
          s.key_script = v;
          return true;
-     }},
+     }, nullptr, Lifetime::one_run},
     {"ZAPNIK_RECORD", "record", "FILE", "when the program ends, write the run to FILE for --replay",
      "a file name", nullptr,
-     [](Settings& s, const std::string& v, std::string&) { return s.record_path = v, true; }},
+     [](Settings& s, const std::string& v, std::string&) { return s.record_path = v, true; }, nullptr,
+     Lifetime::one_run},
     {"ZAPNIK_REPLAY", "replay", "FILE", "play a recorded run again (--clock=virtual: unseen, at full speed)",
      "a file name", nullptr,
-     [](Settings& s, const std::string& v, std::string&) { return s.replay_path = v, true; }},
+     [](Settings& s, const std::string& v, std::string&) { return s.replay_path = v, true; }, nullptr,
+     Lifetime::one_run},
     {"ZAPNIK_SNAPSHOT", "snapshot", "FILE.png", "save the graphics screen as it is when graphics end",
      "a file name", nullptr,
-     [](Settings& s, const std::string& v, std::string&) { return s.snapshot_path = v, true; }},
+     [](Settings& s, const std::string& v, std::string&) { return s.snapshot_path = v, true; }, nullptr, Lifetime::one_run},
     {"ZAPNIK_TRACE", "trace", "FILE", "write every runtime call the program makes to FILE", "a file name", nullptr,
-     [](Settings& s, const std::string& v, std::string&) { return s.trace_path = v, true; }},
+     [](Settings& s, const std::string& v, std::string&) { return s.trace_path = v, true; }, nullptr, Lifetime::one_run},
     {"ZAPNIK_SCREENSAVER", "screensaver", "on|off",
      "play at once, silent, until a signal; into the screensaver's window", "on or off", "on",
-     [](Settings& s, const std::string& v, std::string&) { return parse_switch(v, s.screensaver); }},
+     [](Settings& s, const std::string& v, std::string&) { return parse_switch(v, s.screensaver); }, "off",
+     Lifetime::one_run},
     {"ZAPNIK_DATA", "data", "DIR", "the data files' folder, when the current folder has no znk.001",
      "a folder", nullptr,
-     [](Settings& s, const std::string& v, std::string&) { return s.data_dir = v, true; }},
+     [](Settings& s, const std::string& v, std::string&) { return s.data_dir = v, true; }, nullptr, Lifetime::kept},
     {"ZAPNIK_SCREENSHOTS", "screenshots", "DIR", "where Ctrl+F5 saves (default: the pictures folder)",
      "a folder", nullptr,
-     [](Settings& s, const std::string& v, std::string&) { return s.screenshots_dir = v, true; }},
+     [](Settings& s, const std::string& v, std::string&) { return s.screenshots_dir = v, true; }, nullptr, Lifetime::kept},
 }};
 
 }  // namespace
@@ -121,27 +120,9 @@ std::span<const SettingInfo> setting_table() { return kSettings; }
 
 std::optional<Settings> read_settings(const Lookup& lookup, std::string& error, const OptionValues& options)
 {
-    Settings s;
-    bool sound_given = false;
-    for (const SettingInfo& info : kSettings) {
-        std::string name = info.variable;
-        std::optional<std::string> value;
-        if (const auto given = options.find(&info); given != options.end()) {
-            name = std::string("--") + info.option;
-            value = given->second;
-        } else {
-            value = lookup(info.variable);
-        }
-        if (!value) continue;
-        if (std::string_view(info.variable) == "ZAPNIK_SOUND") sound_given = true;
-        std::string why;
-        if (!info.apply(s, *value, why)) {
-            error = why.empty() ? bad(name, *value, info.expected) : name + ": " + why;
-            return std::nullopt;
-        }
-    }
-    if (s.screensaver && !sound_given) s.sound = false;  // a screensaver is silent unless asked
-    return s;
+    auto resolved = resolve_settings(options, lookup, SettingsFile{}, error);
+    if (!resolved) return std::nullopt;
+    return resolved->settings;
 }
 
 Lookup environment_lookup()

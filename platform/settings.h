@@ -45,6 +45,11 @@ struct Settings {
     bool operator==(const Settings&) const = default;
 };
 
+// Whether a setting is a preference worth keeping in the settings file, or belongs to one
+// run (its output files, a key script, the test aids); --save-config keeps only the former.
+// Each row of the table decides (a test holds it to that); undecided counts as one run.
+enum class Lifetime { undecided, one_run, kept };
+
 // One setting as the user names it.
 struct SettingInfo {
     const char* variable;    // environment variable, "ZAPNIK_FPS"
@@ -57,6 +62,9 @@ struct SettingInfo {
     // Stores value; false when it is not one of the setting's values. A value that is bad
     // for a reason of its own says so in why (else the message tells what was expected).
     bool (*apply)(Settings& settings, const std::string& value, std::string& why);
+    // The value in force when none is given, as the settings file writes it; null: none.
+    const char* default_value = nullptr;
+    Lifetime lifetime = Lifetime::undecided;
 };
 
 // Every setting, in the order the help text shows them.

@@ -7,6 +7,7 @@
 
 #include "platform/build_info.h"
 #include "platform/command_line.h"
+#include "platform/config_actions.h"
 #include "platform/lifecycle.h"
 #include "platform/machine.h"
 #include "platform/replay.h"
@@ -21,6 +22,8 @@ int main(int argc, char** argv)
     case pc::CommandLine::Action::help: std::fputs(pc::help_text().c_str(), stdout); return 0;
     case pc::CommandLine::Action::version: std::printf("zapnik %s\n", pc::kVersion); return 0;
     case pc::CommandLine::Action::refuse: std::fprintf(stderr, "zapnik: %s\n", command.error.c_str()); return 2;
+    case pc::CommandLine::Action::print_config: return pc::print_config(command);
+    case pc::CommandLine::Action::save_config: return pc::save_config(command);
     case pc::CommandLine::Action::run: break;
     }
     pc::machine().program_args = command.program_args;

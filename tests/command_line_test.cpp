@@ -143,7 +143,9 @@ TEST(CommandLine, TheHelpListsEveryOptionAndVariable)
         EXPECT_NE(help.find(std::string("--") + info.option + (info.bare_value ? "[=" : "=")), std::string::npos) << info.option;
         EXPECT_NE(help.find(info.variable), std::string::npos) << info.variable;
     }
-    for (const char* extra : {"--window", "--nosound", "--version", "--help"}) EXPECT_NE(help.find(extra), std::string::npos);
+    for (const char* extra : {"--window", "--nosound", "--version", "--help", "--config=FILE", "--no-config",
+                              "--print-config", "--save-config"})
+        EXPECT_NE(help.find(extra), std::string::npos) << extra;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "platform/command_line.h"
+#include "platform/setting_sources.h"
 
 namespace {
 
@@ -105,6 +106,20 @@ TEST(ScreensaverArguments, SilentUnlessSoundIsAskedFor)
     EXPECT_TRUE(read({"--screensaver", "--sound=on"}).settings.sound);
     EXPECT_TRUE(read({"--screensaver"}, {{"ZAPNIK_SOUND", "on"}}).settings.sound);
     EXPECT_TRUE(read({"--screensaver=off"}).settings.sound);
+
+    // The settings file keeps sound on as a preference of play, not as a request of this run.
+    pc::SettingsFile file{"zapnik.conf", {}};
+    for (const pc::SettingInfo& info : pc::setting_table())
+        if (std::string(info.variable) == "ZAPNIK_SOUND") file.values[&info] = {"on", 1};
+    std::string error;
+    const auto with_file = pc::resolve_settings({}, [](const char*) { return std::optional<std::string>(); }, file, error);
+    ASSERT_TRUE(with_file) << error;
+    EXPECT_TRUE(with_file->settings.sound);
+    const auto saver = pc::resolve_settings(
+        {}, [](const char* name) { return std::string(name) == "ZAPNIK_SCREENSAVER" ? std::optional<std::string>("on") : std::nullopt; },
+        file, error);
+    ASSERT_TRUE(saver) << error;
+    EXPECT_FALSE(saver->settings.sound);
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ for mode in vga ega ega-200; do
   seed=1
   while [ "$seed" -le "$seeds" ]; do
     line=$(cd "$data" && ZAPNIK_CLOCK=virtual ZAPNIK_DISPLAY=headless ZAPNIK_ADAPTER=$mode \
-           ZAPNIK_TIME=$seed ZAPNIK_KEYS="0:32 $frames:113" "$game" </dev/null | tr -d '\r' |
+           ZAPNIK_TIME=$seed ZAPNIK_KEYS="0:32 $frames:113" "$game" --no-config </dev/null | tr -d '\r' |
            sed -n 's/.*You fried \([0-9-]*\) nasty little bugs!.*/\1/p')
     if [ -z "$line" ]; then echo "$mode seed $seed: no score line" >&2; exit 1; fi
     counts="$counts $line"

@@ -19,14 +19,12 @@ std::size_t printable_utf8_length(std::string_view s)
     return step.length;
 }
 
-}  // namespace
-
-std::string shown_text(std::string_view text)
+std::string escaped(std::string_view text, std::size_t max_characters)
 {
     std::string out;
     std::size_t characters = 0;
     std::size_t i = 0;
-    while (i < text.size() && characters < kShownCharacters) {
+    while (i < text.size() && characters < max_characters) {
         const std::size_t n = printable_utf8_length(text.substr(i));
         if (n > 0) {
             out.append(text.substr(i, n));
@@ -42,5 +40,11 @@ std::string shown_text(std::string_view text)
     if (i < text.size()) out += "\u2026";
     return out;
 }
+
+}  // namespace
+
+std::string shown_text(std::string_view text) { return escaped(text, kShownCharacters); }
+
+std::string shown_path(std::string_view path) { return escaped(path, path.size()); }
 
 }  // namespace pc

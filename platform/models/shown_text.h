@@ -13,4 +13,7 @@ inline constexpr std::size_t kShownCharacters = 60;
 // At most kShownCharacters characters of text, escaped, with "…" when some were left out.
 std::string shown_text(std::string_view text);
 
+// A file's path made safe the same way but never cut, so that a message still says where.
+std::string shown_path(std::string_view path);
+
 }  // namespace pc
