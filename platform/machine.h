@@ -40,6 +40,8 @@ struct Machine {
     ConsoleOutput console;
     std::unique_ptr<Display> display;
 
+    // Told what the graphics screen shows at each wait, and the machine time it shows from.
+    std::vector<std::function<void(const Screen&, uint64_t at_ns)>> screen_watchers;
     // Called while graphics are on, just before closegraph switches them off.
     std::vector<std::function<void(const Screen&)>> graphics_closing;
     // Run at exit, last registered first: flush files, close devices.

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/gif_recording.h"
 #include "platform/machine.h"
 #include "platform/models/wav_file.h"
 #include "platform/models/output_file.h"
@@ -82,11 +83,31 @@ bool snapshot_at_close(Machine& m, std::string& error)
     return true;
 }
 
+// The graphics screen from its first frame to its last, into ZAPNIK_GIF.
+bool record_gif(Machine& m, std::string& error)
+{
+    const std::string path = m.settings.gif_path;
+    if (path.empty()) return true;
+    const auto said = [path](bool ok, const std::string& why) {
+        if (!ok)
+            std::fprintf(stderr, "zapnik: cannot write the GIF '%s': %s; the recording stops here\n",
+                         shown_text(path).c_str(), why.c_str());
+    };
+    auto recording = GifRecording::start(m, path, said, error);
+    if (!recording) {
+        error = "cannot write the GIF '" + shown_text(path) + "': " + error;
+        return false;
+    }
+    m.shutdown_hooks.push_back([recording] { recording->stop(); });
+    return true;
+}
+
 }  // namespace
 
 bool connect_outputs(Machine& m, std::string& error)
 {
-    return open_trace(m, error) && record_speaker(m, error) && snapshot_at_close(m, error) && record_run(m, error);
+    return open_trace(m, error) && record_speaker(m, error) && snapshot_at_close(m, error) &&
+           record_gif(m, error) && record_run(m, error);
 }
 
 }  // namespace pc

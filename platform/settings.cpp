@@ -26,7 +26,7 @@ bool apply_unsigned(unsigned& field, const std::string& value)
     return true;
 }
 
-const std::array<SettingInfo, 19> kSettings{{
+const std::array<SettingInfo, 20> kSettings{{
     {"ZAPNIK_DISPLAY", "display", "window|headless", "show the screen in a window, or nowhere",
      "window or headless", nullptr,
      [](Settings& s, const std::string& v, std::string&) {
@@ -100,6 +100,9 @@ const std::array<SettingInfo, 19> kSettings{{
     {"ZAPNIK_SNAPSHOT", "snapshot", "FILE.png", "save the graphics screen as it is when graphics end",
      "a file name", nullptr,
      [](Settings& s, const std::string& v, std::string&) { return s.snapshot_path = v, true; }, nullptr, Lifetime::one_run},
+    {"ZAPNIK_GIF", "gif", "FILE.gif", "record the graphics screen as an animated GIF, from start to end",
+     "a file name", nullptr,
+     [](Settings& s, const std::string& v, std::string&) { return s.gif_path = v, true; }, nullptr, Lifetime::one_run},
     {"ZAPNIK_TRACE", "trace", "FILE", "write every runtime call the program makes to FILE", "a file name", nullptr,
      [](Settings& s, const std::string& v, std::string&) { return s.trace_path = v, true; }, nullptr, Lifetime::one_run},
     {"ZAPNIK_SCREENSAVER", "screensaver", "on|off",
@@ -109,7 +112,7 @@ const std::array<SettingInfo, 19> kSettings{{
     {"ZAPNIK_DATA", "data", "DIR", "the data files' folder, when the current folder has no znk.001",
      "a folder", nullptr,
      [](Settings& s, const std::string& v, std::string&) { return s.data_dir = v, true; }, nullptr, Lifetime::kept},
-    {"ZAPNIK_SCREENSHOTS", "screenshots", "DIR", "where Ctrl+F5 saves (default: the pictures folder)",
+    {"ZAPNIK_SCREENSHOTS", "screenshots", "DIR", "where Ctrl+F5 and Ctrl+F6 save (default: the pictures folder)",
      "a folder", nullptr,
      [](Settings& s, const std::string& v, std::string&) { return s.screenshots_dir = v, true; }, nullptr, Lifetime::kept},
 }};

@@ -30,6 +30,7 @@ struct Settings {
     // The run that ZAPNIK_REPLAY names, once read: where and how its play ended.
     std::optional<RecordedRun> replay;
     std::string snapshot_path;               // ZAPNIK_SNAPSHOT
+    std::string gif_path;                    // ZAPNIK_GIF
     std::string trace_path;                  // ZAPNIK_TRACE
     unsigned scale = 0;                      // ZAPNIK_SCALE, 0 = fit the desktop
     bool fullscreen = false;                 // ZAPNIK_FULLSCREEN

@@ -39,6 +39,15 @@ void service(Machine& m)
     hold_while_paused(m);
 }
 
+// What the program has drawn shows from the moment it waits: those who record the screen
+// are told then. Nothing changes the screen while the machine waits.
+void screen_shown(Machine& m)
+{
+    if (m.screen_watchers.empty() || !m.screen.active()) return;
+    const uint64_t at_ns = timeline_ns(m);
+    for (const auto& watch : m.screen_watchers) watch(m.screen, at_ns);
+}
+
 // When standard input wants to be looked at again without new bytes, in machine time.
 uint64_t input_wake_ns(Machine& m)
 {
@@ -76,6 +85,7 @@ uint64_t timeline_ns(Machine& m)
 void wait_ms(Machine& m, uint16_t ms)
 {
     if (ms == 0) return;
+    screen_shown(m);  // before the delay's due time moves the timeline on
     const uint64_t due = timeline_ns(m) + ms * kMs;
     m.last_delay_due_ns = due;
     wait_until_ns(m, due);
@@ -83,6 +93,7 @@ void wait_ms(Machine& m, uint16_t ms)
 
 void wait_until_ns(Machine& m, uint64_t due_ns)
 {
+    screen_shown(m);
     if (m.clock.is_virtual()) {
         const uint64_t now = m.clock.now_ns();
         if (now < due_ns) m.clock.advance_ns(due_ns - now);
@@ -94,6 +105,7 @@ void wait_until_ns(Machine& m, uint64_t due_ns)
 
 uint8_t wait_for_code(Machine& m)
 {
+    screen_shown(m);
     for (;;) {
         service(m);
         if (m.keys.has_code()) return m.keys.take_code();
@@ -115,6 +127,7 @@ uint8_t wait_for_code(Machine& m)
 
 void pace_frame(Machine& m)
 {
+    screen_shown(m);
     const unsigned fps = m.settings.fps;
     if (fps == 0) {
         service(m);

@@ -450,7 +450,7 @@ TEST_F(Program, EveryOutputFailureIsSaidAndPlayGoesOn)
 TEST_F(Program, AFifoThatNothingReadsIsABadSettingSaidAtStart)
 {
     ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
-    for (const char* setting : {"ZAPNIK_TRACE", "ZAPNIK_WAV", "ZAPNIK_SNAPSHOT"}) {
+    for (const char* setting : {"ZAPNIK_TRACE", "ZAPNIK_WAV", "ZAPNIK_SNAPSHOT", "ZAPNIK_GIF"}) {
         program_run::Launch how;
         how.give_up_after_ms = 10000;
         const auto r = run(dir, {}, {{"ZAPNIK_CLOCK", "virtual"}, {"ZAPNIK_KEYS", "0:32 5:13"}, {setting, "fifo"}}, how);

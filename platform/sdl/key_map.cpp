@@ -46,6 +46,7 @@ KeyResult map_key_down(SDL_Keycode sym, SDL_Scancode scancode, uint16_t mod)
 
     if (alt && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER)) return KeyResult{KeyAction::toggle_fullscreen, {}};
     if (ctrl && sym == SDLK_F5) return KeyResult{KeyAction::screenshot, {}};
+    if (ctrl && sym == SDLK_F6) return KeyResult{KeyAction::gif_recording, {}};
     // With Ctrl, the Pause key is Break, which is no hold.
     if ((sym == SDLK_PAUSE && !ctrl) || (sym == SDLK_NUMLOCKCLEAR && ctrl)) return KeyResult{KeyAction::pause, {}};
     if (ctrl && sym == SDLK_F7) return KeyResult{KeyAction::next_look, {}};

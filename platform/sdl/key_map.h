@@ -18,6 +18,7 @@ enum class KeyAction {
     text,               // a character key: its code comes with the text-input event
     toggle_fullscreen,  // Alt+Enter
     screenshot,         // Ctrl+F5
+    gif_recording,      // Ctrl+F6: starts or stops an animated GIF of the screen
     next_look,          // Ctrl+F7
     pause,              // Pause or Ctrl+Num Lock: the BIOS holds the program (no code)
 };

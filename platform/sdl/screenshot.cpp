@@ -39,11 +39,11 @@ std::string pictures_entry(const std::string& file, const std::string& home)
 
 }  // namespace
 
-std::string next_screenshot_name(const std::string& folder)
+std::string next_screenshot_name(const std::string& folder, const char* extension)
 {
     for (int n = 1;; ++n) {
         char name[32];
-        std::snprintf(name, sizeof name, "zapnik-%03d.png", n);
+        std::snprintf(name, sizeof name, "zapnik-%03d.%.8s", n, extension);
         const auto path = std::filesystem::path(folder) / name;
         std::error_code ec;
         if (!std::filesystem::exists(path, ec)) return folder == "." ? std::string(name) : path.string();

@@ -9,8 +9,9 @@
 
 namespace pc {
 
-// The first of zapnik-001.png, zapnik-002.png, ... that does not exist yet in folder.
-std::string next_screenshot_name(const std::string& folder = ".");
+// The first of zapnik-001.png, zapnik-002.png, ... (or of another extension) that does not
+// exist yet in folder.
+std::string next_screenshot_name(const std::string& folder = ".", const char* extension = "png");
 
 // The user's pictures folder, by xdg-user-dir's rules: XDG_PICTURES_DIR in
 // $XDG_CONFIG_HOME/user-dirs.dirs (default ~/.config), else ~/Pictures.

@@ -23,6 +23,7 @@
 #include "platform/sdl/key_map.h"
 #include "platform/sdl/quiet_stderr.h"
 #include "platform/sdl/screenshot.h"
+#include "platform/sdl/window_gif.h"
 #include "platform/sdl/window_icon.h"
 #include "platform/waits.h"
 
@@ -56,6 +57,7 @@ class WindowDisplay final : public Display {
 public:
     ~WindowDisplay() override
     {
+        gif_.stop();
         audio_.reset();
         SDL_FreeSurface(shadow_);
         if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -254,6 +256,7 @@ private:
             if (r.action == KeyAction::pause && !last_screen_ && !m.settings.screensaver) m.bios_hold.pause();
             if (r.action == KeyAction::toggle_fullscreen && e.key.repeat == 0) toggle_fullscreen();
             if (r.action == KeyAction::screenshot && e.key.repeat == 0) screenshot(m);
+            if (r.action == KeyAction::gif_recording && e.key.repeat == 0) gif_.toggle(m);
             if (r.action == KeyAction::next_look && e.key.repeat == 0) {
                 presenter_.set_look(next_look(presenter_.look()));
                 show_notice(std::string("Look: ") + look_name(presenter_.look()));
@@ -417,6 +420,7 @@ private:
     std::unique_ptr<AudioDevice> audio_;
     std::string notice_;  // shown over the picture until notice_until_
     std::chrono::steady_clock::time_point notice_until_{};
+    WindowGif gif_{[this](const std::string& line) { show_notice(line); }};
 };
 
 }  // namespace

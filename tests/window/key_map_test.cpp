@@ -95,6 +95,7 @@ TEST(KeyMap, KeysGiveTheBiosCodes)
         // The machine's own keys.
         {"Alt+Enter", SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT, KeyResult{KeyAction::toggle_fullscreen, {}}},
         {"Ctrl+F5", SDLK_F5, SDL_SCANCODE_F5, KMOD_LCTRL, KeyResult{KeyAction::screenshot, {}}},
+        {"Ctrl+F6", SDLK_F6, SDL_SCANCODE_F6, KMOD_RCTRL, KeyResult{KeyAction::gif_recording, {}}},
         {"Ctrl+F7", SDLK_F7, SDL_SCANCODE_F7, KMOD_RCTRL, KeyResult{KeyAction::next_look, {}}},
         // The BIOS hold, which gives no code; Ctrl+Pause is Break, no hold.
         {"Pause", SDLK_PAUSE, SDL_SCANCODE_PAUSE, 0, KeyResult{KeyAction::pause, {}}},

@@ -16,6 +16,7 @@
 #include <regex>
 #include <sstream>
 
+#include "gif_reading.h"
 #include "tone_analysis.h"
 #include "x_session.h"
 
@@ -303,6 +304,56 @@ TEST_F(WindowProgram, KeysOfTheWindowAndOfTheMachine)
     EXPECT_EQ(t.find("kbhit = 0"), std::string::npos) << "play lasted more than one frame";
     ASSERT_TRUE(x.key(w, "Escape"));
     EXPECT_EQ(p.wait(10), 0);
+}
+
+TEST_F(WindowProgram, CtrlF6RecordsWhatTheScreenShowsAsAGif)
+{
+    Program p(dir, {{"ZAPNIK_SCALE", "1"}, {"ZAPNIK_SOUND", "off"}, {"ZAPNIK_SCREENSHOTS", "shots"},
+                    {"ZAPNIK_SNAPSHOT", "snap.png"}, {"ZAPNIK_TRACE", "trace.txt"}});
+    const Window w = x.find_window("Zapnik", 10);
+    ASSERT_NE(w, 0u) << p.err();
+    ASSERT_TRUE(out_has(p, "exit!"));
+    ASSERT_TRUE(x.key(w, "space"));
+    ASSERT_TRUE(trace_has(p, "kbhit = 0")) << p.trace();
+
+    // One press starts a recording, the next ends it: a GIF of the frames in between.
+    const auto err_has = [&](const std::string& text) {
+        return wait_until([&] { return p.err().find(text) != std::string::npos; }, 10);
+    };
+    ASSERT_TRUE(x.key(w, "ctrl+F6"));
+    ASSERT_TRUE(err_has("zapnik: recording GIF shots/zapnik-001.gif")) << p.err();
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    ASSERT_TRUE(x.key(w, "ctrl+F6"));
+    ASSERT_TRUE(err_has("zapnik: GIF shots/zapnik-001.gif\n")) << p.err();
+    gif_reading::Animation first;
+    std::string error;
+    ASSERT_TRUE(gif_reading::read((dir / "shots" / "zapnik-001.gif").string(), first, error)) << error;
+    EXPECT_EQ(first.width, 640);
+    EXPECT_EQ(first.height, 480);
+    EXPECT_GT(first.frames.size(), 10u) << "the bugs move at 60 frames a second";
+    unsigned total_cs = 0;
+    for (const auto& f : first.frames) total_cs += f.delay_cs;
+    EXPECT_GE(total_cs, 70u);
+    EXPECT_LT(total_cs, 800u);
+
+    // A recording that play's end stops: its last frame is the screen as graphics closed.
+    ASSERT_TRUE(x.key(w, "ctrl+F6"));
+    ASSERT_TRUE(err_has("zapnik: recording GIF shots/zapnik-002.gif")) << p.err();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(x.key(w, "q"));
+    ASSERT_TRUE(err_has("zapnik: GIF shots/zapnik-002.gif\n")) << p.err();
+    ASSERT_TRUE(out_has(p, "bugs!\r\n\r\n\a")) << p.out();
+    gif_reading::Animation second;
+    ASSERT_TRUE(gif_reading::read((dir / "shots" / "zapnik-002.gif").string(), second, error)) << error;
+    Image snap;
+    ASSERT_TRUE(read_png_rgb(dir / "snap.png", snap));
+    ASSERT_EQ(second.canvas.size() * 3, snap.rgb.size());
+    long differ = 0;
+    for (std::size_t i = 0; i < second.canvas.size(); ++i)
+        differ += std::memcmp(&second.canvas[i], &snap.rgb[3 * i], 3) != 0;
+    EXPECT_EQ(differ, 0) << "the GIF's last frame differs from the screen";
+    ASSERT_TRUE(x.key(w, "x"));
+    EXPECT_EQ(p.wait(10), 0) << p.err();
 }
 
 std::size_t count_of(const std::string& text, const std::string& what)
