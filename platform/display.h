@@ -20,6 +20,9 @@ public:
     virtual void idle_until(Machine& machine, uint64_t deadline_ns, int watch_fd) = 0;
     // True when keys can be typed into this display, so a wait for a key can end.
     virtual bool delivers_keys() const = 0;
+    // How late this display's waits may end: a call this soon after a delay's due time still
+    // counts as made at that time, so the speaker's transitions land where the program meant.
+    virtual uint64_t wake_slack_ns() const { return 2'000'000; }
     // The program is about to end with this status; the display's last word.
     virtual void program_ending(Machine& /*machine*/, int /*status*/) {}
 };

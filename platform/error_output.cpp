@@ -28,7 +28,7 @@ std::string with_cr_lf(std::string_view text)
     return out;
 }
 
-ssize_t write_error(void*, const char* bytes, size_t size)
+[[maybe_unused]] ssize_t write_error(void*, const char* bytes, size_t size)
 {
     std::string_view text(bytes, size);
     std::string converted;
@@ -47,6 +47,7 @@ void route_error_output(Machine& m)
     owner = &m;
     to_terminal = isatty(STDERR_FILENO) != 0;
     if (!to_terminal) return;  // a file or a pipe takes the lines as they are
+#ifndef __EMSCRIPTEN__  // a web page's standard error is no terminal that raw mode could change
     cookie_io_functions_t calls{};
     calls.write = write_error;
     FILE* stream = fopencookie(nullptr, "w", calls);
@@ -54,6 +55,7 @@ void route_error_output(Machine& m)
     std::setvbuf(stream, nullptr, _IOLBF, 0);
     std::fflush(stderr);
     stderr = stream;
+#endif
 }
 
 }  // namespace pc

@@ -4,6 +4,16 @@
 #include <cstddef>
 #include <cstdint>
 
+// musl brings in the POSIX open flags as macros through headers of its own (semaphore.h,
+// under <atomic>): they are taken in first and dropped for good, so that the names here
+// are the DOS runtime's wherever this is included.
+#ifdef __EMSCRIPTEN__
+#include <fcntl.h>
+#undef O_RDONLY
+#undef O_WRONLY
+#undef O_RDWR
+#endif
+
 namespace dos {
 
 inline constexpr int O_RDONLY = 0x0001;

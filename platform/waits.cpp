@@ -11,7 +11,8 @@ namespace pc {
 namespace {
 
 constexpr uint64_t kMs = 1'000'000;
-// A call this soon after a delay's due time still counts as made at that time.
+// A call this soon after a delay's due time still counts as made at that time, unless the
+// display says its waits may end later.
 constexpr uint64_t kChainSlackNs = 2 * kMs;
 
 // Pause holds the program inside the wait it is in, until the key that ends the hold. The
@@ -79,7 +80,8 @@ uint64_t timeline_ns(Machine& m)
 {
     const uint64_t now = m.clock.now_ns();
     const uint64_t due = m.last_delay_due_ns;
-    return (now >= due && now - due < kChainSlackNs) ? due : now;
+    const uint64_t slack = m.display ? m.display->wake_slack_ns() : kChainSlackNs;
+    return (now >= due && now - due < slack) ? due : now;
 }
 
 void wait_ms(Machine& m, uint16_t ms)

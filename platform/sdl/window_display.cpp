@@ -25,6 +25,7 @@
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/window_gif.h"
 #include "platform/sdl/window_icon.h"
+#include "platform/text_console.h"
 #include "platform/waits.h"
 
 namespace pc {
@@ -41,17 +42,7 @@ constexpr const char* kHeldTitle = "Zapnik \u2014 Paused";
 constexpr auto kNoticeTime = std::chrono::seconds(2);
 
 // The text screen, shared with the machine's text sink, which may outlive the window.
-struct Console {
-    TextScreen text;
-    bool graphics_seen = false;
-
-    // Leaving graphics mode sets the video mode back, which clears the text screen.
-    void follow_mode(const Machine& m)
-    {
-        if (graphics_seen && !m.screen.active()) text.clear();
-        graphics_seen = m.screen.active();
-    }
-};
+using Console = TextConsole;
 
 class WindowDisplay final : public Display {
 public:
@@ -120,14 +111,7 @@ public:
             x11_fd_ = ConnectionNumber(x11_display_);
         }
 
-        console_ = std::make_shared<Console>();
-        console_->follow_mode(m);
-        auto console = console_;
-        Machine* mp = &m;
-        m.console.text_sinks.push_back([console, mp](std::string_view bytes) {
-            console->follow_mode(*mp);
-            console->text.write(bytes);
-        });
+        console_ = Console::attach(m);
 
         if (m.settings.sound && !m.clock.is_virtual()) {
             std::string audio_why;

@@ -1,0 +1,34 @@
+// The page's side of the browser back end: what the C++ code asks of the web page around it
+// (page_library.js). Each call is a plain C function, so that the page can stand in for a
+// window, a keyboard and a sound device.
+#pragma once
+
+#include <cstdint>
+
+extern "C" {
+
+// The size in device pixels at which the page shows the screen now.
+void page_canvas_size(int* width, int* height);
+// Shows width x height RGBA pixels (one 32-bit word each, red in the low byte); only the
+// count rectangles in rects (x, y, w, h, ...) changed since the last call.
+void page_show(const uint32_t* pixels, int width, int height, const int* rects, int count);
+// Text the program wrote to standard output, as UTF-8.
+void page_output(const char* utf8, int length);
+// The next input from the page, if one waits: its kind (0 none, 1 a key, 2 a tap or click,
+// 3 the look button),
+// and for a key the DOM's code and key names and the modifiers held (page_key.h's bits).
+int page_next_input(char* code, int code_size, char* key, int key_size, int* modifiers);
+// Gives the browser its turn for up to ms milliseconds; returns sooner when input comes or
+// the page changes size. The program's state stays as it is meanwhile. A precise wait
+// ends on time to the millisecond (a delay), at some cost; others may end a few ms late.
+void page_wait(double ms, int precise);
+// The sound output's position, in samples at 48 kHz since it started, or -1 while the page
+// has no sound (not allowed yet, or not wanted).
+double page_audio_frame();
+// The look the canvas draws in ("sharp", "crt", ...); changed is false for the run's first.
+void page_look(const char* name, int changed);
+// Whether the BIOS holds the program (Pause): the page says so.
+void page_held(int held);
+// Queues count samples for the sound output, the first of them for sample position first.
+void page_audio_push(double first, const int16_t* samples, int count);
+}
