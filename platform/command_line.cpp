@@ -6,6 +6,8 @@
 
 #include "platform/config_file.h"
 
+#include "platform/screensaver_args.h"
+
 namespace pc {
 namespace {
 
@@ -74,16 +76,24 @@ bool take_file_option(const std::string& arg, int& i, int argc, const char* cons
 CommandLine read_command_line(int argc, const char* const* argv, const Lookup& environment)
 {
     OptionValues options;
+    std::vector<std::string> window_words;  // a screensaver manager's, taken with --screensaver
+    bool all_the_games = false;             // "--" gave the rest to the game
     FileOptions file_options;
     int i = 1;
     for (; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--") {
+            all_the_games = true;
             ++i;
             break;
         }
         if (arg == "-h" || arg == "--help") return answer(CommandLine::Action::help);
         if (arg == "--version") return answer(CommandLine::Action::version);
+        if (const std::size_t n = window_word_length(argv + i, static_cast<std::size_t>(argc - i))) {
+            window_words.insert(window_words.end(), argv + i, argv + i + n);
+            i += static_cast<int>(n) - 1;
+            continue;
+        }
         if (arg.rfind("--", 0) != 0) break;  // the program's own arguments from here on
         std::string why;
         if (take_file_option(arg, i, argc, argv, file_options, why)) {
@@ -131,6 +141,8 @@ CommandLine read_command_line(int argc, const char* const* argv, const Lookup& e
     c.options = std::move(options);
     c.program_args.emplace_back(argc > 0 ? argv[0] : "zapnik");
     for (; i < argc; ++i) c.program_args.emplace_back(argv[i]);
+    if (!settle_screensaver(c.settings, window_words, all_the_games ? nullptr : &c.program_args, environment, error))
+        return refuse(error);
     return c;
 }
 
@@ -160,6 +172,8 @@ std::string help_text()
     }
     for (const Alias& a : kAliases)
         add(std::string("--") + a.option, std::string("the same as --") + setting_named(a.variable, &SettingInfo::variable)->option + "=" + a.value);
+    add("-root, --root", "with --screensaver: draw on the root window (or XSCREENSAVER_WINDOW)");
+    add("-window-id ID, --window-id=ID", "with --screensaver: draw on the X window ID (0x1a00003)");
     add("--config=FILE", "read the settings file FILE instead of the usual one");
     add("--no-config", "read no settings file");
     add("--print-config", "show the settings in force as a settings file, and stop");

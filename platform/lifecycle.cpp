@@ -109,12 +109,18 @@ void start_machine(const Settings& settings, WindowFactory open_window)
 
     catch_ending_signals();
     m.console.utf8 = is_utf8_terminal(1);
-    m.stdin_keys.open(0, is_utf8_terminal(0));
+    if (!m.settings.screensaver) m.stdin_keys.open(0, is_utf8_terminal(0));  // no key ends a screensaver
     route_error_output(m);
 
     if (m.settings.display == DisplayKind::window) {
         std::string why = "this build has no window display";
         if (open_window != nullptr) m.display = open_window(m, why);
+        // A screensaver's window that cannot be drawn on is a bad argument, not a missing
+        // screen; the outputs already made are completed on the way out.
+        if (!m.display && m.settings.given_window.kind != GivenWindow::Kind::none) {
+            std::fprintf(stderr, "zapnik: %s\n", why.c_str());
+            end_process(2);
+        }
         if (!m.display) {
             // No window means no screen to draw on: the adapter is missing.
             std::fprintf(stderr, "zapnik: no window: %s\n", why.c_str());
@@ -125,6 +131,10 @@ void start_machine(const Settings& settings, WindowFactory open_window)
 
     m.script.deliver(0, m.keys);  // keys typed while the program loads
     follow_replay(m, 0);
+    if (m.settings.screensaver) {  // no typed key reaches a screensaver: it types the one that starts play
+        m.keys.shut_out_typed(true);
+        m.keys.push_scripted(Key::character(' '));
+    }
 }
 
 void stop_machine()

@@ -1,5 +1,7 @@
 #include "platform/setting_sources.h"
 
+#include <string_view>
+
 #include "platform/models/shown_text.h"
 
 namespace pc {
@@ -40,8 +42,11 @@ std::optional<ResolvedSettings> resolve_settings(const OptionValues& options, co
 {
     ResolvedSettings resolved;
     resolved.file_path = file.path;
+    bool sound_asked = false;  // by this run: a kept "sound on" in the file is no request
     for (const SettingInfo& info : setting_table()) {
         const auto given = given_value(info, options, environment, file);
+        if (given && given->origin != Origin::file && std::string_view(info.variable) == "ZAPNIK_SOUND")
+            sound_asked = true;
         if (!given) {
             resolved.each.push_back({&info, Origin::default_value, info.default_value ? info.default_value : ""});
             continue;
@@ -53,6 +58,7 @@ std::optional<ResolvedSettings> resolve_settings(const OptionValues& options, co
         }
         resolved.each.push_back(*given);
     }
+    if (resolved.settings.screensaver && !sound_asked) resolved.settings.sound = false;  // silent unless asked
     return resolved;
 }
 

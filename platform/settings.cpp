@@ -26,7 +26,7 @@ bool apply_unsigned(unsigned& field, const std::string& value)
     return true;
 }
 
-const std::array<SettingInfo, 19> kSettings{{
+const std::array<SettingInfo, 20> kSettings{{
     {"ZAPNIK_DISPLAY", "display", "window|headless", "show the screen in a window, or nowhere",
      "window or headless", nullptr,
      [](Settings& s, const std::string& v, std::string&) {
@@ -105,6 +105,10 @@ const std::array<SettingInfo, 19> kSettings{{
      [](Settings& s, const std::string& v, std::string&) { return s.gif_path = v, true; }, nullptr, Lifetime::one_run},
     {"ZAPNIK_TRACE", "trace", "FILE", "write every runtime call the program makes to FILE", "a file name", nullptr,
      [](Settings& s, const std::string& v, std::string&) { return s.trace_path = v, true; }, nullptr, Lifetime::one_run},
+    {"ZAPNIK_SCREENSAVER", "screensaver", "on|off",
+     "play at once, silent, until a signal; into the screensaver's window", "on or off", "on",
+     [](Settings& s, const std::string& v, std::string&) { return parse_switch(v, s.screensaver); }, "off",
+     Lifetime::one_run},
     {"ZAPNIK_DATA", "data", "DIR", "the data files' folder, when the current folder has no znk.001",
      "a folder", nullptr,
      [](Settings& s, const std::string& v, std::string&) { return s.data_dir = v, true; }, nullptr, Lifetime::kept},

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 
+#include "platform/given_window.h"
 #include "platform/models/adapter.h"
 #include "platform/models/look.h"
 #include "platform/recorded_run.h"
@@ -39,6 +40,8 @@ struct Settings {
     std::string wav_path;                    // ZAPNIK_WAV
     std::string data_dir;                    // ZAPNIK_DATA, empty = not given
     std::string screenshots_dir;             // ZAPNIK_SCREENSHOTS, empty = the pictures folder
+    bool screensaver = false;                // ZAPNIK_SCREENSAVER
+    GivenWindow given_window;                // with the screensaver: -root, -window-id, XSCREENSAVER_WINDOW
 
     bool operator==(const Settings&) const = default;
 };

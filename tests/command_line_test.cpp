@@ -51,6 +51,7 @@ TEST(CommandLine, EachOptionHasTheEffectOfItsSetting)
         {{"--clock=virtual"}, "ZAPNIK_CLOCK", "virtual"},
         {{"--data=/srv/znk"}, "ZAPNIK_DATA", "/srv/znk"},
         {{"--screenshots=."}, "ZAPNIK_SCREENSHOTS", "."},
+        {{"--screensaver"}, "ZAPNIK_SCREENSAVER", "on"},
         {{"--look=crt"}, "ZAPNIK_LOOK", "crt"},
     };
     const pc::Settings defaults = read({}).settings;

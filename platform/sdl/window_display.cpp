@@ -19,6 +19,7 @@
 #include "platform/models/presenter.h"
 #include "platform/models/text_screen.h"
 #include "platform/sdl/audio_device.h"
+#include "platform/sdl/adopted_window.h"
 #include "platform/sdl/key_map.h"
 #include "platform/sdl/quiet_stderr.h"
 #include "platform/sdl/screenshot.h"
@@ -88,14 +89,19 @@ public:
         }
         Uint32 flags = SDL_WINDOW_RESIZABLE;
         if (m.settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-        window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * scale, 480 * scale, flags);
+        const bool given = m.settings.given_window.kind != GivenWindow::Kind::none;  // a screensaver's
+        window_ = given ? adopt_given_window(m.settings.given_window, why)
+                        : SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * scale, 480 * scale, flags);
+        if (window_ == nullptr && given) return false;
         if (window_ == nullptr || SDL_GetWindowSurface(window_) == nullptr) {
             why = SDL_GetError();
             return false;
         }
-        SDL_SetWindowMinimumSize(window_, 320, 240);
+        if (!given) {  // another program's window keeps its own
+            SDL_SetWindowMinimumSize(window_, 320, 240);
+            set_icon();
+        }
         presenter_.set_look(m.settings.look);
-        set_icon();
         SDL_StartTextInput();
 
         SDL_SysWMinfo info;
@@ -199,7 +205,7 @@ public:
     {
         present(m, true);
         // Started without a terminal to show it, the last screen stays up until a key.
-        if (m.quit_requested || isatty(STDIN_FILENO) || isatty(STDOUT_FILENO)) return;
+        if (m.quit_requested || m.settings.screensaver || isatty(STDIN_FILENO) || isatty(STDOUT_FILENO)) return;
         SDL_SetWindowTitle(window_, "Zapnik \u2014 press a key to close");
         // A key typed after the one that ended play closes it, even when both came in one
         // batch of events (the program was busy, say with fullscreen switches); what is left
@@ -215,6 +221,9 @@ private:
     {
         switch (e.type) {
         case SDL_QUIT: m.quit_requested = true; break;
+        case SDL_SYSWMEVENT:  // only a given window's: its manager destroying it closes it
+            if (given_window_destroyed(e)) m.quit_requested = true;
+            break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) m.quit_requested = true;
             if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
@@ -227,7 +236,8 @@ private:
             if (last_screen_ && e.key.repeat) break;
             const KeyResult r = map_key_down(e.key.keysym.sym, e.key.keysym.scancode, e.key.keysym.mod);
             if (r.action == KeyAction::key) m.bios_hold.type(r.key, m.keys);
-            if (r.action == KeyAction::pause && !last_screen_) m.bios_hold.pause();
+            // A screensaver takes no key, so no Pause either, which only a key would end.
+            if (r.action == KeyAction::pause && !last_screen_ && !m.settings.screensaver) m.bios_hold.pause();
             if (r.action == KeyAction::toggle_fullscreen && e.key.repeat == 0) toggle_fullscreen();
             if (r.action == KeyAction::screenshot && e.key.repeat == 0) screenshot(m);
             if (r.action == KeyAction::gif_recording && e.key.repeat == 0) gif_.toggle(m);

@@ -59,6 +59,14 @@ no-data)
 desktop)
   share="$stage$prefix/share"
   desktop-file-validate "$share/applications/zapnik.desktop"
+  # The screensaver's launcher, and XScreenSaver's hack entry, start it as a screensaver.
+  saver="$share/applications/screensavers/zapnik.desktop"
+  desktop-file-validate "$saver"
+  grep -qx 'Categories=Screensaver;' "$saver" || fail "the screensaver's launcher is not in Screensaver"
+  grep -qx 'Exec=zapnik --screensaver -root' "$saver" || fail "the screensaver's launcher does not start one"
+  grep -q '<screensaver name="zapnik"' "$share/xscreensaver/config/zapnik.xml" || fail "no XScreenSaver hack entry"
+  grep -q '<command arg="--screensaver"/>' "$share/xscreensaver/config/zapnik.xml" ||
+    fail "the hack entry does not start the screensaver"
   appstreamcli validate --no-net "$share"/metainfo/*.metainfo.xml >"$work/as" || { cat "$work/as"; fail "appstreamcli"; }
   for page in "$share/man/man6/zapnik.6.gz" "$share/man/man1/zapnik-image.1.gz"; do
     zcat "$page" | groff -man -ww -z 2>"$work/groff"
@@ -85,6 +93,9 @@ package)
   dpkg-deb -f "$deb" Depends | grep -q libsdl2 || fail "no dependencies found: $(dpkg-deb -f "$deb" Depends)"
   dpkg-deb -x "$deb" "$work/root"
   [ -x "$work/root/usr/games/zapnik" ] || fail "no /usr/games/zapnik"
+  for saver in applications/screensavers/zapnik.desktop xscreensaver/config/zapnik.xml; do
+    [ -f "$work/root/usr/share/$saver" ] || fail "the package lacks /usr/share/$saver"
+  done
   mkdir -p "$work/empty" && cd "$work/empty"
   out="$(run_game "ZAPNIK_KEYS=0:32 30:32" "$work/root/usr/games/zapnik")"
   [[ "$out" == *"nasty little bugs!"* ]] || fail "the packaged game does not find /usr/share/games/zapnik: $out"
