@@ -14,6 +14,9 @@
 #include <map>
 #include <sstream>
 
+#include "file_text.h"
+#include "program_run.h"
+#include "test_folder.h"
 #include "x_session.h"
 
 namespace {
@@ -25,13 +28,7 @@ using xsession::wait_until;
 // A colour the machine never shows: where it is seen, nothing was drawn.
 constexpr unsigned long kUnpainted = 0x3366CC;
 
-std::string slurp(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using file_text::slurp;
 
 std::string hex(unsigned long id)
 {
@@ -44,9 +41,11 @@ std::string hex(unsigned long id)
 // files there, standard input from /dev/null as a manager starts it.
 class Saver {
 public:
-    Saver(const fs::path& dir, const std::vector<std::string>& args, const std::map<std::string, std::string>& settings)
+    Saver(const fs::path& dir, const std::vector<std::string>& args, std::map<std::string, std::string> settings)
         : dir_(dir)
     {
+        settings.emplace("SDL_AUDIODRIVER", "dummy");
+        if (const char* display = getenv("DISPLAY")) settings.emplace("DISPLAY", display);
         pid_ = fork();
         if (pid_ == 0) {
             if (chdir(dir.c_str()) != 0) _exit(120);
@@ -56,20 +55,7 @@ public:
             dup2(out, 1);
             dup2(err, 2);
             dup2(in, 0);
-            std::vector<std::string> env_text{"PATH=/usr/bin:/bin", "SDL_AUDIODRIVER=dummy"};
-            for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "DISPLAY"})
-                if (const char* value = getenv(name)) env_text.push_back(std::string(name) + "=" + value);
-            for (const auto& [k, v] : settings) env_text.push_back(k + "=" + v);
-            std::vector<char*> env;
-            for (auto& e : env_text) env.push_back(e.data());
-            env.push_back(nullptr);
-            std::vector<std::string> argv_text{ZAPNIK_BINARY};
-            argv_text.insert(argv_text.end(), args.begin(), args.end());
-            std::vector<char*> argv;
-            for (auto& a : argv_text) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execve(ZAPNIK_BINARY, argv.data(), env.data());
-            _exit(121);
+            program_run::exec_program(args, program_run::environment(settings));
         }
     }
     ~Saver()
@@ -158,10 +144,7 @@ protected:
         ASSERT_TRUE(x.start(error)) << error;
         dpy = XOpenDisplay(x.display().c_str());
         ASSERT_NE(dpy, nullptr);
-        dir = fs::temp_directory_path() / ("zapnik-saver-" + std::to_string(getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = test_folder::fresh("saver");
         for (const char* name : {"znk.001", "znk.002", "znk.003"}) fs::copy_file(fs::path(ZAPNIK_DATA) / name, dir / name);
     }
     void TearDown() override
