@@ -6,21 +6,13 @@
 
 #include <map>
 
+#include "command_line_read.h"
+
 namespace {
 
 using Action = pc::CommandLine::Action;
-using Env = std::map<std::string, std::string>;
-
-pc::CommandLine read(std::vector<std::string> args, const Env& env = {})
-{
-    args.insert(args.begin(), "zapnik");
-    std::vector<const char*> argv;
-    for (const auto& a : args) argv.push_back(a.c_str());
-    return pc::read_command_line(static_cast<int>(argv.size()), argv.data(), [&](const char* name) {
-        const auto it = env.find(name);
-        return it == env.end() ? std::nullopt : std::optional<std::string>(it->second);
-    });
-}
+using command_line_read::Env;
+using command_line_read::read;
 
 TEST(CommandLine, EachOptionHasTheEffectOfItsSetting)
 {

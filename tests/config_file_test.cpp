@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 
+#include "command_line_read.h"
 #include "file_text.h"
 #include "platform/command_line.h"
 #include "platform/config_file.h"
@@ -20,7 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Action = pc::CommandLine::Action;
-using Env = std::map<std::string, std::string>;
+using command_line_read::Env;
 
 using file_text::slurp;
 
@@ -47,15 +48,9 @@ protected:
     pc::CommandLine read(std::vector<std::string> args, Env env = {}) const
     {
         env.emplace("XDG_CONFIG_HOME", dir.string());
-        args.insert(args.begin(), "zapnik");
         for (auto& a : args)
             if (const auto at = a.find('@'); at != std::string::npos) a.replace(at, 1, dir.string());
-        std::vector<const char*> argv;
-        for (const auto& a : args) argv.push_back(a.c_str());
-        return pc::read_command_line(static_cast<int>(argv.size()), argv.data(), [&](const char* name) {
-            const auto it = env.find(name);
-            return it == env.end() ? std::nullopt : std::optional<std::string>(it->second);
-        });
+        return command_line_read::read(std::move(args), env);
     }
 
     // The settings that options alone give, with no file read.

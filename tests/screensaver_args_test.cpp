@@ -5,25 +5,16 @@
 
 #include <map>
 
+#include "command_line_read.h"
 #include "platform/command_line.h"
 #include "platform/setting_sources.h"
 
 namespace {
 
 using Action = pc::CommandLine::Action;
-using Env = std::map<std::string, std::string>;
+using command_line_read::Env;
+using command_line_read::read;
 using Kind = pc::GivenWindow::Kind;
-
-pc::CommandLine read(std::vector<std::string> args, const Env& env = {})
-{
-    args.insert(args.begin(), "zapnik");
-    std::vector<const char*> argv;
-    for (const auto& a : args) argv.push_back(a.c_str());
-    return pc::read_command_line(static_cast<int>(argv.size()), argv.data(), [&](const char* name) {
-        const auto it = env.find(name);
-        return it == env.end() ? std::nullopt : std::optional<std::string>(it->second);
-    });
-}
 
 TEST(ScreensaverArguments, TheWindowWordsNameTheWindowAndLeaveTheGamesArgument)
 {
