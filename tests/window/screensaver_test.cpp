@@ -15,8 +15,8 @@
 #include <sstream>
 
 #include "file_text.h"
-#include "program_run.h"
 #include "test_folder.h"
+#include "window_run.h"
 #include "x_session.h"
 
 namespace {
@@ -45,18 +45,7 @@ public:
         : dir_(dir)
     {
         settings.emplace("SDL_AUDIODRIVER", "dummy");
-        if (const char* display = getenv("DISPLAY")) settings.emplace("DISPLAY", display);
-        pid_ = fork();
-        if (pid_ == 0) {
-            if (chdir(dir.c_str()) != 0) _exit(120);
-            const int out = ::open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const int err = ::open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const int in = ::open("/dev/null", O_RDONLY);
-            dup2(out, 1);
-            dup2(err, 2);
-            dup2(in, 0);
-            program_run::exec_program(args, program_run::environment(settings));
-        }
+        pid_ = window_run::start(dir, std::move(settings), args);
     }
     ~Saver()
     {

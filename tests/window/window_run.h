@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "file_text.h"
@@ -18,27 +19,34 @@
 
 namespace window_run {
 
-// The program, started in its own folder with the given settings and arguments, standard
-// input from /dev/null, stdout and stderr to files; killed if still running at the end.
+// Starts the program in dir with the given settings and arguments, standard input from
+// /dev/null, stdout and stderr to stdout.txt and stderr.txt there; gives its pid. It gets
+// the test's DISPLAY unless the settings name one; a setting given as "" is left unset.
+inline pid_t start(const std::filesystem::path& dir, std::map<std::string, std::string> settings,
+                   const std::vector<std::string>& args)
+{
+    if (const char* display = getenv("DISPLAY")) settings.emplace("DISPLAY", display);
+    std::erase_if(settings, [](const auto& setting) { return setting.second.empty(); });
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(dir.c_str()) != 0) _exit(120);
+        const int out = ::open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = ::open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int in = ::open("/dev/null", O_RDONLY);
+        dup2(out, 1);
+        dup2(err, 2);
+        dup2(in, 0);
+        program_run::exec_program(args, program_run::environment(settings));
+    }
+    return pid;
+}
+
+// The program, started so and watched; killed if still running at the end.
 class Program {
 public:
     Program(const std::filesystem::path& dir, std::map<std::string, std::string> settings, const std::vector<std::string>& args = {})
-        : dir_(dir)
+        : dir_(dir), pid_(start(dir, std::move(settings), args))
     {
-        // The test's DISPLAY unless the settings name one; a setting given as "" is left unset.
-        if (const char* display = getenv("DISPLAY")) settings.emplace("DISPLAY", display);
-        std::erase_if(settings, [](const auto& setting) { return setting.second.empty(); });
-        pid_ = fork();
-        if (pid_ == 0) {
-            if (chdir(dir.c_str()) != 0) _exit(120);
-            const int out = ::open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const int err = ::open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const int in = ::open("/dev/null", O_RDONLY);
-            dup2(out, 1);
-            dup2(err, 2);
-            dup2(in, 0);
-            program_run::exec_program(args, program_run::environment(settings));
-        }
     }
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
