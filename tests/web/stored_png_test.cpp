@@ -7,12 +7,14 @@
 #include <random>
 
 #include "platform/png/indexed_png.h"
+#include "test_folder.h"
 
 namespace {
 
+// Each test's own file: the tests run side by side.
 std::string temp_file(const std::string& bytes)
 {
-    const std::string path = testing::TempDir() + "stored_png_test.png";
+    const std::string path = test_folder::fresh("stored-png") / "picture.png";
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
 }
