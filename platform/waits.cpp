@@ -49,6 +49,18 @@ void screen_shown(Machine& m)
     for (const auto& watch : m.screen_watchers) watch(m.screen, at_ns);
 }
 
+// Until machine time due_ns, with the screen's watchers told already.
+void sleep_until_ns(Machine& m, uint64_t due_ns)
+{
+    if (m.clock.is_virtual()) {
+        const uint64_t now = m.clock.now_ns();
+        if (now < due_ns) m.clock.advance_ns(due_ns - now);
+        service(m);
+        return;
+    }
+    sleep_serviced(m, due_ns, false);
+}
+
 // When standard input wants to be looked at again without new bytes, in machine time.
 uint64_t input_wake_ns(Machine& m)
 {
@@ -90,19 +102,13 @@ void wait_ms(Machine& m, uint16_t ms)
     screen_shown(m);  // before the delay's due time moves the timeline on
     const uint64_t due = timeline_ns(m) + ms * kMs;
     m.last_delay_due_ns = due;
-    wait_until_ns(m, due);
+    sleep_until_ns(m, due);
 }
 
 void wait_until_ns(Machine& m, uint64_t due_ns)
 {
     screen_shown(m);
-    if (m.clock.is_virtual()) {
-        const uint64_t now = m.clock.now_ns();
-        if (now < due_ns) m.clock.advance_ns(due_ns - now);
-        service(m);
-        return;
-    }
-    sleep_serviced(m, due_ns, false);
+    sleep_until_ns(m, due_ns);
 }
 
 uint8_t wait_for_code(Machine& m)
