@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/gif/gif_file.h"
-#include "platform/models/animation_frames.h"
+#include "pc/formats/gif/gif_file.h"
+#include "pc/formats/animation_frames.h"
 #include "ratios.h"
 
 namespace {

@@ -5,12 +5,12 @@
 
 #include "game/game.h"
 #include "game/globals.h"
-#include "pictures.h"
+#include "tools/harness/pictures.h"
 #include "ratios.h"
-#include "platform/headless/headless_display.h"
-#include "platform/machine.h"
-#include "platform/runtime.h"
-#include "platform/video.h"
+#include "pc/machine/headless_display.h"
+#include "pc/machine/machine.h"
+#include "pc/dos/runtime.h"
+#include "pc/dos/graphics.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include <thread>
 #include <vector>
 
-#include "window/x_session.h"
+#include "tools/harness/x_session.h"
 
 namespace {
 

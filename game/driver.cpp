@@ -1,8 +1,8 @@
 // The program's entry: load, title, graphics, playfield, frames until a key, score.
-#include "assets/load_asset.h"
+#include "game/load_asset.h"
 #include "game/game.h"
 #include "game/globals.h"
-#include "platform/program_names.h"
+#include "pc/dos/calls.h"
 
 namespace zapnik {
 

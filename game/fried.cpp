@@ -1,7 +1,7 @@
 // The fried check (light grey under a probe, one chance in 32) and the fried effect.
 #include "game/game.h"
 #include "game/globals.h"
-#include "platform/program_names.h"
+#include "pc/dos/calls.h"
 
 namespace zapnik {
 namespace {

@@ -1,7 +1,7 @@
 // The scene, drawn once before play: backdrop, a wandering ground line, the ground filled.
 #include "game/game.h"
 #include "game/globals.h"
-#include "platform/program_names.h"
+#include "pc/dos/calls.h"
 
 namespace zapnik {
 

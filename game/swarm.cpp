@@ -2,7 +2,7 @@
 // step, and an XOR erase and redraw.
 #include "game/game.h"
 #include "game/globals.h"
-#include "platform/program_names.h"
+#include "pc/dos/calls.h"
 
 namespace zapnik {
 namespace {

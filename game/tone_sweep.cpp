@@ -1,6 +1,6 @@
 // One chirp: short tones rising by a fixed step, each followed by a silence.
 #include "game/game.h"
-#include "platform/program_names.h"
+#include "pc/dos/calls.h"
 
 namespace zapnik {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/png/indexed_png.h"
+#include "pc/formats/png/indexed_png.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ std::vector<uint8_t> icon_pixels(const pc::PngImage& picture, int size)
 bool write_cpp(const std::string& path, int size, const std::vector<uint8_t>& rgba)
 {
     std::ofstream out(path);
-    out << "// Made by icon_gen from the bug sprite's picture.\n#include \"platform/sdl/window_icon.h\"\n\n"
+    out << "// Made by icon_gen from the bug sprite's picture.\n#include \"pc/backends/sdl/window_icon.h\"\n\n"
         << "namespace pc {\n\nconst WindowIcon kWindowIcon{" << size << ", " << size << ", {";
     for (std::size_t i = 0; i < rgba.size(); ++i) out << (i % 24 == 0 ? "\n    " : " ") << int(rgba[i]) << ",";
     out << "\n}};\n\n}  // namespace pc\n";

@@ -8,8 +8,8 @@
 #include <ostream>
 #include <system_error>
 
-#include "platform/models/adapter.h"
-#include "platform/heap.h"
+#include "pc/hardware/adapter.h"
+#include "pc/machine/heap.h"
 
 namespace zapnik {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/models/adapter.h"
-#include "platform/models/colours.h"
-#include "platform/models/picture_layout.h"
-#include "platform/png/indexed_png.h"
+#include "pc/hardware/adapter.h"
+#include "pc/hardware/colours.h"
+#include "pc/hardware/picture_layout.h"
+#include "pc/formats/png/indexed_png.h"
 
 namespace zapnik {
 

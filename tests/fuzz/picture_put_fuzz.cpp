@@ -9,9 +9,9 @@
 #include <span>
 #include <vector>
 
-#include "platform/models/adapter.h"
-#include "platform/models/picture_layout.h"
-#include "platform/models/screen.h"
+#include "pc/hardware/adapter.h"
+#include "pc/hardware/picture_layout.h"
+#include "pc/hardware/screen.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {

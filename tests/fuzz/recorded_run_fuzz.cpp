@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/recorded_run.h"
+#include "pc/formats/run_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/config_file.h"
-#include "platform/config_text.h"
+#include "pc/settings/settings_file.h"
+#include "pc/settings/settings_file_text.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/key_script.h"
-#include "platform/stdin_keys.h"
+#include "pc/formats/key_script.h"
+#include "pc/machine/stdin_keys.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {

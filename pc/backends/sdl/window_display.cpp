@@ -1,0 +1,419 @@
+#include "pc/backends/sdl/window_display.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "pc/machine/machine.h"
+#include "pc/hardware/colours.h"
+#include "pc/render/notice.h"
+#include "pc/render/presenter.h"
+#include "pc/hardware/text_screen.h"
+#include "pc/backends/sdl/audio_device.h"
+#include "pc/backends/sdl/adopted_window.h"
+#include "pc/backends/sdl/key_map.h"
+#include "pc/backends/sdl/quiet_stderr.h"
+#include "pc/capture/screenshots.h"
+#include "pc/capture/hotkey_gif.h"
+#include "pc/backends/sdl/window_icon.h"
+#include "pc/machine/text_console.h"
+#include "pc/machine/waits.h"
+
+namespace pc {
+namespace {
+
+constexpr uint64_t kMs = 1'000'000;
+// The picture is shown at most this often; changes in between wait for the next turn.
+constexpr auto kPresentInterval = std::chrono::microseconds(8000);
+// Waits shorter than this sleep on the clock alone, to end on time.
+constexpr uint64_t kShortWaitNs = 2 * kMs;
+constexpr const char* kTitle = "Zapnik";
+constexpr const char* kHeldTitle = "Zapnik \u2014 Paused";
+// How long the window shows where a screenshot went.
+constexpr auto kNoticeTime = std::chrono::seconds(2);
+
+// The text screen, shared with the machine's text sink, which may outlive the window.
+using Console = TextConsole;
+
+class WindowDisplay final : public Display {
+public:
+    ~WindowDisplay() override
+    {
+        gif_.stop();
+        audio_.reset();
+        SDL_FreeSurface(shadow_);
+        if (window_ != nullptr) SDL_DestroyWindow(window_);
+        SDL_Quit();
+    }
+
+    bool open(Machine& m, std::string& why)
+    {
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the machine handles signals itself
+        {
+            const QuietStderr quiet;
+            if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+                why = SDL_GetError();
+                return false;
+            }
+        }
+        // With no desktop, SDL falls back on windows that nobody sees; unless asked for
+        // by name, those are no display at all.
+        const std::string driver = SDL_GetCurrentVideoDriver();
+        const char* asked = std::getenv("SDL_VIDEODRIVER");
+        if ((driver == "offscreen" || driver == "dummy" || driver == "evdev") && (asked == nullptr || driver != asked)) {
+            const char* x_display = std::getenv("DISPLAY");
+            why = x_display == nullptr || *x_display == '\0'
+                      ? "no desktop to open a window on (DISPLAY is not set)"
+                      : std::string("cannot open a window on DISPLAY=") + x_display;
+            return false;
+        }
+        // On X11, draw straight into the window's shared-memory image: SDL's default puts the
+        // window's pixels through OpenGL, which costs a core's worth on a software rasteriser.
+        if (driver == "x11")
+            SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+
+        int scale = static_cast<int>(m.settings.scale);
+        if (scale == 0) {  // the largest whole multiple that fits the desktop, title bar included
+            SDL_Rect usable{};
+            scale = SDL_GetDisplayUsableBounds(0, &usable) == 0 ? std::min(usable.w / 640, (usable.h - 64) / 480) : 1;
+            scale = std::max(scale, 1);
+        }
+        Uint32 flags = SDL_WINDOW_RESIZABLE;
+        if (m.settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        const bool given = m.settings.given_window.kind != GivenWindow::Kind::none;  // a screensaver's
+        window_ = given ? adopt_given_window(m.settings.given_window, why)
+                        : SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * scale, 480 * scale, flags);
+        if (window_ == nullptr && given) return false;
+        if (window_ == nullptr || SDL_GetWindowSurface(window_) == nullptr) {
+            why = SDL_GetError();
+            return false;
+        }
+        if (!given) {  // another program's window keeps its own
+            SDL_SetWindowMinimumSize(window_, 320, 240);
+            set_icon();
+        }
+        presenter_.set_look(m.settings.look);
+        SDL_StartTextInput();
+
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
+            x11_display_ = info.info.x11.display;
+            x11_fd_ = ConnectionNumber(x11_display_);
+        }
+
+        console_ = Console::attach(m);
+
+        if (m.settings.sound && !m.clock.is_virtual()) {
+            std::string audio_why;
+            audio_ = open_audio_device(m, audio_why);
+            if (!audio_) std::fprintf(stderr, "zapnik: no audio device (%s): running silent\n", audio_why.c_str());
+        }
+        present(m, true);
+        return true;
+    }
+
+    // Shows what changed, then takes the events, the ones that came while it was shown too;
+    // what they change is shown at once.
+    void pump(Machine& m) override
+    {
+        present(m, false);
+        if (!quiet_) quiet_ = !events_may_wait();
+        if (quiet_) return;
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) handle(m, e);
+        title_for_hold(m);
+        present(m, false);
+    }
+
+    // The title tells when the BIOS holds the program.
+    void title_for_hold(const Machine& m)
+    {
+        if (m.bios_hold.held() == title_held_) return;
+        title_held_ = m.bios_hold.held();
+        SDL_SetWindowTitle(window_, title_held_ ? kHeldTitle : kTitle);
+        quiet_ = false;
+    }
+
+    // On X11, every event of SDL's comes from the X connection: with none queued there or in
+    // SDL, a pump of SDL's events (several calls to the system) would find nothing. Looking
+    // sends what waits to be sent and reads once.
+    bool events_may_wait()
+    {
+        return x11_display_ == nullptr || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) ||
+               XEventsQueued(x11_display_, QueuedAfterFlush) > 0;
+    }
+
+    void idle_until(Machine& m, uint64_t deadline_ns, int watch_fd) override
+    {
+        const bool forever = deadline_ns == UINT64_MAX;
+        if (m.clock.is_virtual() && !forever) return;  // virtual time does not pass by waiting
+        int64_t left_ns = -1;  // -1: no limit
+        if (!forever) {
+            const uint64_t now = m.clock.now_ns();
+            left_ns = deadline_ns > now ? static_cast<int64_t>(deadline_ns - now) : 0;
+        }
+        if (!notice_.empty()) {  // wake to take the notice down
+            const auto due = std::chrono::duration_cast<std::chrono::nanoseconds>(notice_until_ - std::chrono::steady_clock::now());
+            const int64_t notice_ns = std::max<int64_t>(0, due.count());
+            if (left_ns < 0 || notice_ns < left_ns) left_ns = notice_ns;
+        }
+        if (pending_) {
+            const auto due = std::chrono::duration_cast<std::chrono::nanoseconds>(last_present_ + kPresentInterval - std::chrono::steady_clock::now());
+            const int64_t present_ns = std::max<int64_t>(0, due.count());
+            if (left_ns < 0 || present_ns < left_ns) left_ns = present_ns;
+        } else if (!forever && left_ns < static_cast<int64_t>(kShortWaitNs)) {
+            m.clock.sleep_until_ns(deadline_ns);
+            return;
+        }
+
+        if (x11_fd_ >= 0) {
+            // Events that X already read (while the picture was sent, say) wait in its queue,
+            // where polling the connection cannot see them; pump() has just looked there
+            // unless something was drawn since.
+            if (!quiet_ && events_may_wait()) return;
+            pollfd fds[2] = {{x11_fd_, POLLIN, 0}, {watch_fd, POLLIN, 0}};
+            const timespec ts = timespec_of_ns(static_cast<uint64_t>(std::max<int64_t>(left_ns, 0)));
+            // Nothing came while asleep: X's queue is as empty as it was when last looked at.
+            quiet_ = ppoll(fds, watch_fd >= 0 ? 2 : 1, left_ns < 0 ? nullptr : &ts, nullptr) == 0;
+            return;
+        }
+        // Other video drivers: wait for their events in slices, looking at watch_fd between.
+        SDL_PumpEvents();
+        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
+        const int slice_ms = left_ns < 0 ? 10 : static_cast<int>(std::min<int64_t>(10, left_ns / static_cast<int64_t>(kMs)));
+        if (watch_fd >= 0) {
+            pollfd p{watch_fd, POLLIN, 0};
+            if (poll(&p, 1, 0) > 0) return;
+        }
+        if (slice_ms > 0) SDL_WaitEventTimeout(nullptr, slice_ms);
+        else if (!forever) m.clock.sleep_until_ns(deadline_ns);
+    }
+
+    bool delivers_keys() const override { return true; }
+
+    void program_ending(Machine& m, int) override
+    {
+        present(m, true);
+        // Started without a terminal to show it, the last screen stays up until a key.
+        if (m.quit_requested || m.settings.screensaver || isatty(STDIN_FILENO) || isatty(STDOUT_FILENO)) return;
+        SDL_SetWindowTitle(window_, "Zapnik \u2014 press a key to close");
+        // A key typed after the one that ended play closes it, even when both came in one
+        // batch of events (the program was busy, say with fullscreen switches); what is left
+        // of the ending key, and a held key's repeats, do not.
+        quiet_ = false;
+        m.keys.drop_current();
+        last_screen_ = true;
+        sleep_serviced(m, kForeverNs, true);
+    }
+
+private:
+    void handle(Machine& m, const SDL_Event& e)
+    {
+        switch (e.type) {
+        case SDL_QUIT: m.quit_requested = true; break;
+        case SDL_SYSWMEVENT:  // only a given window's: its manager destroying it closes it
+            if (given_window_destroyed(e)) m.quit_requested = true;
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) m.quit_requested = true;
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                redraw_all_ = true;
+            break;
+        case SDL_KEYDOWN: {
+            // Whether this key's text counts is judged by the modifiers held when it went
+            // down: SDL's state when the text is handled may include keys pressed after it.
+            text_counts_ = text_counts(e.key.keysym.mod) && !(last_screen_ && e.key.repeat);
+            if (last_screen_ && e.key.repeat) break;
+            const KeyResult r = map_key_down(e.key.keysym.sym, e.key.keysym.scancode, e.key.keysym.mod);
+            if (r.action == KeyAction::key) m.bios_hold.type(r.key, m.keys);
+            // A screensaver takes no key, so no Pause either, which only a key would end.
+            if (r.action == KeyAction::pause && !last_screen_ && !m.settings.screensaver) m.bios_hold.pause();
+            if (r.action == KeyAction::toggle_fullscreen && e.key.repeat == 0) toggle_fullscreen();
+            if (r.action == KeyAction::screenshot && e.key.repeat == 0) screenshot(m);
+            if (r.action == KeyAction::gif_recording && e.key.repeat == 0) gif_.toggle(m);
+            if (r.action == KeyAction::next_look && e.key.repeat == 0) {
+                presenter_.set_look(next_look(presenter_.look()));
+                show_notice(std::string("Look: ") + look_name(presenter_.look()));
+            }
+            break;
+        }
+        case SDL_TEXTINPUT:
+            if (text_counts_)
+                for (const Key& k : map_text(e.text.text)) m.bios_hold.type(k, m.keys);
+            break;
+        default: break;
+        }
+    }
+
+    // What the machine shows now: the graphics screen while it is on, else the text screen.
+    Frame frame(Machine& m)
+    {
+        console_->follow_mode(m);
+        if (m.screen.active())
+            return Frame{m.screen.pixels(), m.screen.width(), m.screen.height(),
+                         palette_rgb(m.screen.mode(), m.screen.palette()), &m.screen.changes()};
+        if (text_pixels_.empty() || console_->text.version() != text_rendered_) {
+            text_pixels_.resize(TextScreen::kPixelWidth * TextScreen::kPixelHeight);
+            console_->text.render(text_pixels_.data());
+            text_rendered_ = console_->text.version();
+        }
+        Frame p{text_pixels_.data(), TextScreen::kPixelWidth, TextScreen::kPixelHeight, {}};
+        p.colours[TextScreen::kForeground] = ega_rgb(7);
+        return p;
+    }
+
+    void present(Machine& m, bool now)
+    {
+        const bool graphics = m.screen.active();
+        const uint64_t version = graphics ? m.screen.version() : console_->text.version();
+        const bool notice_over = !notice_.empty() && std::chrono::steady_clock::now() >= notice_until_;
+        if (notice_over) {
+            notice_.clear();
+            redraw_all_ = true;
+        }
+        const bool changed = redraw_all_ || graphics != shown_graphics_ || version != shown_version_;
+        if (!changed && !now) return;
+        // A switch between text and graphics is shown at once: it is what a key leads to.
+        const bool switched = graphics != shown_graphics_;
+        if (!now && !redraw_all_ && !switched && std::chrono::steady_clock::now() - last_present_ < kPresentInterval) {
+            pending_ = true;
+            return;
+        }
+        quiet_ = false;  // what follows talks to X, and may read events
+        SDL_Surface* surface = SDL_GetWindowSurface(window_);
+        if (surface == nullptr) {  // nothing to draw on now; all of it when there is
+            pending_ = false;
+            redraw_all_ = true;
+            return;
+        }
+        const Frame pic = frame(m);
+        const bool direct = surface->format->BytesPerPixel == 4;
+        if (!direct && (shadow_ == nullptr || shadow_->w != surface->w || shadow_->h != surface->h)) {
+            // A desktop that is not 32 bits deep: draw into a 32-bit image and convert.
+            SDL_FreeSurface(shadow_);
+            shadow_ = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_XRGB8888);
+            redraw_all_ = true;
+            if (shadow_ == nullptr) return;
+        }
+        const bool lock = direct && SDL_MUSTLOCK(surface);
+        if (lock) SDL_LockSurface(surface);
+        const std::vector<Rect>* rects = &presenter_.present(pic, target_of(direct ? surface : shadow_), redraw_all_);
+        if (!direct)
+            for (const Rect& r : *rects) {
+                SDL_Rect sr{r.x, r.y, r.w, r.h};
+                SDL_BlitSurface(shadow_, &sr, surface, &sr);
+            }
+        if (lock) SDL_UnlockSurface(surface);
+        sdl_rects_.clear();
+        for (const Rect& r : *rects) sdl_rects_.push_back(SDL_Rect{r.x, r.y, r.w, r.h});
+        if (!sdl_rects_.empty() || redraw_all_) overlay_notice(direct ? surface : shadow_, sdl_rects_);
+        if (!direct && !notice_.empty() && !sdl_rects_.empty())
+            SDL_BlitSurface(shadow_, &sdl_rects_.back(), surface, &sdl_rects_.back());
+        if (!sdl_rects_.empty())
+            SDL_UpdateWindowSurfaceRects(window_, sdl_rects_.data(), static_cast<int>(sdl_rects_.size()));
+        if (graphics) m.screen.clear_changes();
+        shown_graphics_ = graphics;
+        shown_version_ = version;
+        redraw_all_ = false;
+        pending_ = false;
+        last_present_ = std::chrono::steady_clock::now();
+    }
+
+    void set_icon()
+    {
+        auto* pixels = const_cast<uint8_t*>(kWindowIcon.rgba.data());  // SDL only reads them
+        SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels, kWindowIcon.width, kWindowIcon.height, 32,
+                                                               kWindowIcon.width * 4, SDL_PIXELFORMAT_RGBA32);
+        if (icon == nullptr) return;
+        SDL_SetWindowIcon(window_, icon);
+        SDL_FreeSurface(icon);
+    }
+
+    static Target target_of(SDL_Surface* s)
+    {
+        PixelFormat f{s->format->Rshift, s->format->Gshift, s->format->Bshift, s->format->Amask};
+        return Target{static_cast<uint32_t*>(s->pixels), s->pitch / 4, s->w, s->h, f};
+    }
+
+    void toggle_fullscreen()
+    {
+        const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN;
+        SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        quiet_ = false;
+        redraw_all_ = true;
+    }
+
+    void screenshot(Machine& m)
+    {
+        SDL_Surface* surface = SDL_GetWindowSurface(window_);
+        if (surface == nullptr) return;
+        show_notice(save_screenshot(frame(m), surface->w, surface->h, screenshot_folder(m.settings, environment_lookup()),
+                                    presenter_.look()));
+    }
+
+    // The notice stays up for a while over the picture, then the picture is shown whole.
+    void show_notice(const std::string& text)
+    {
+        notice_.clear();
+        for (const char c : text) notice_ += static_cast<unsigned char>(c) < 0x80 ? c : '?';  // ASCII is CP437 too
+        notice_until_ = std::chrono::steady_clock::now() + kNoticeTime;
+        redraw_all_ = true;
+    }
+
+    // Puts the notice over what present drew; present takes it down when its time is up.
+    void overlay_notice(SDL_Surface* surface, std::vector<SDL_Rect>& changed)
+    {
+        if (notice_.empty()) return;
+        const bool lock = SDL_MUSTLOCK(surface);
+        if (lock) SDL_LockSurface(surface);
+        draw_notice(target_of(surface), notice_);
+        if (lock) SDL_UnlockSurface(surface);
+        const Rect r = notice_area(surface->w, surface->h, notice_);
+        changed.push_back(SDL_Rect{r.x, r.y, r.w, r.h});
+    }
+
+    SDL_Window* window_ = nullptr;
+    SDL_Surface* shadow_ = nullptr;
+    ::Display* x11_display_ = nullptr;
+    // X's queue was found empty, and since then nothing was sent to X nor came from it.
+    bool quiet_ = false;
+    int x11_fd_ = -1;
+    std::shared_ptr<Console> console_;
+    std::vector<uint8_t> text_pixels_;
+    uint64_t text_rendered_ = 0;
+    Presenter presenter_;
+    std::vector<SDL_Rect> sdl_rects_;
+    bool shown_graphics_ = false;
+    uint64_t shown_version_ = UINT64_MAX;
+    bool redraw_all_ = true;
+    bool pending_ = false;
+    bool text_counts_ = true;   // the latest key went down without Ctrl or Alt
+    bool last_screen_ = false;  // the program has ended; the last screen waits for a key
+    bool title_held_ = false;   // the title says the program is held
+    std::chrono::steady_clock::time_point last_present_{};
+    std::unique_ptr<AudioDevice> audio_;
+    std::string notice_;  // shown over the picture until notice_until_
+    std::chrono::steady_clock::time_point notice_until_{};
+    WindowGif gif_{[this](const std::string& line) { show_notice(line); }};
+};
+
+}  // namespace
+
+std::unique_ptr<Display> open_window_display(Machine& machine, std::string& why)
+{
+    auto display = std::make_unique<WindowDisplay>();
+    if (!display->open(machine, why)) return nullptr;
+    return display;
+}
+
+}  // namespace pc

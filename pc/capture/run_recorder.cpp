@@ -1,0 +1,87 @@
+#include "pc/capture/run_recorder.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "pc/formats/key_script.h"
+#include "pc/machine/machine.h"
+#include "util/output_file.h"
+#include "util/shown_text.h"
+#include "pc/formats/run_file.h"
+
+namespace pc {
+namespace {
+
+struct Recording {
+    int fd = -1;
+    std::vector<KeyScript::Entry> keys;
+};
+
+// Before the first key poll every key counts as typed at the start: the one the title waits
+// for is taken first, as it was, and the rest wait in the buffer for the first poll.
+uint64_t poll_to_come(const Machine& m) { return m.kbhit_calls == 0 ? 0 : m.kbhit_calls + 1; }
+
+// A key waiting at the last poll ended play, whatever came after it (the last screen's
+// window closed, a signal); else the quit that made that poll answer did. A replay that
+// stops where its run ended has the ending of that run.
+void ending_of_play(const Machine& m, RecordedRun& run)
+{
+    const auto& replayed = m.settings.replay;
+    if (m.key_at_last_poll) return;
+    if (replayed && replayed->end_poll == run.end_poll && m.quit_signal == 0) {
+        run.ending = replayed->ending;
+        run.signal = replayed->signal;
+    } else if (m.quit_signal != 0) {
+        run.ending = RecordedRun::Ending::signal;
+        run.signal = m.quit_signal;
+    } else if (m.quit_requested) {
+        run.ending = RecordedRun::Ending::window;
+    }
+}
+
+RecordedRun the_run(const Machine& m, const Recording& recording)
+{
+    RecordedRun run;
+    run.time = m.time_read;
+    run.adapter = m.settings.adapter;
+    if (m.program_args.size() > 1) run.arguments.assign(m.program_args.begin() + 1, m.program_args.end());
+    run.end_poll = m.kbhit_calls;
+    for (const KeyScript::Entry& entry : recording.keys) {
+        if (entry.at_call > run.end_poll) continue;  // after play: the program never looked
+        if (!run.keys.empty()) run.keys += ' ';
+        run.keys += KeyScript::item(entry.at_call, entry.key);
+    }
+    ending_of_play(m, run);
+    return run;
+}
+
+}  // namespace
+
+bool record_run(Machine& m, std::string& error)
+{
+    const std::string path = m.settings.record_path;
+    if (path.empty()) return true;
+    auto recording = std::make_shared<Recording>();
+    recording->fd = open_output_file(path, error);
+    if (recording->fd < 0) {
+        error = "cannot write the recorded run '" + shown_text(path) + "': " + error;
+        return false;
+    }
+    Machine* mp = &m;
+    m.keys.on_stored = [recording, mp](const Key& key) { recording->keys.push_back({poll_to_come(*mp), key}); };
+    m.shutdown_hooks.push_back([recording, mp, path] {
+        if (!write_all(recording->fd, write_recorded_run(the_run(*mp, *recording))))
+            std::fprintf(stderr, "zapnik: cannot write the recorded run '%s': %s\n", shown_text(path).c_str(),
+                         std::strerror(errno));
+        ::close(recording->fd);
+        recording->fd = -1;
+    });
+    return true;
+}
+
+}  // namespace pc

@@ -1,0 +1,127 @@
+#include "pc/formats/gif/gif_file.h"
+
+#include <gif_lib.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
+#include "util/output_file.h"
+
+namespace pc {
+namespace {
+
+// 16 screen colours and the see-through value after them: a 32-entry table (5 bits).
+constexpr int kTableSize = 32;
+static_assert(AnimationFrames::kSeeThrough < kTableSize);
+
+struct ColourMap {
+    explicit ColourMap(const std::array<Rgb, 16>& colours)
+    {
+        GifColorType table[kTableSize]{};
+        for (int i = 0; i < 16; ++i) table[i] = GifColorType{colours[i].r, colours[i].g, colours[i].b};
+        map = GifMakeMapObject(kTableSize, table);
+    }
+    ~ColourMap() { GifFreeMapObject(map); }
+    ColourMap(const ColourMap&) = delete;
+    ColourMap& operator=(const ColourMap&) = delete;
+    ColorMapObject* map;
+};
+
+}  // namespace
+
+GifFile::~GifFile()
+{
+    std::string ignored;
+    finish(ignored);
+}
+
+int GifFile::write_bytes(GifFileType* gif, const unsigned char* bytes, int n)
+{
+    auto* self = static_cast<GifFile*>(gif->UserData);
+    const std::size_t written = std::fwrite(bytes, 1, static_cast<std::size_t>(n), self->file_);
+    if (written != static_cast<std::size_t>(n) && self->write_errno_ == 0) self->write_errno_ = errno ? errno : EIO;
+    return static_cast<int>(written);
+}
+
+bool GifFile::open(const std::string& path, std::string& error)
+{
+    file_ = open_output_stream(path, error);
+    return file_ != nullptr;
+}
+
+bool GifFile::fail(int gif_error, std::string& error)
+{
+    failed_ = true;
+    error = write_errno_ != 0 ? std::strerror(write_errno_) : GifErrorString(gif_error);
+    return false;
+}
+
+bool GifFile::start(int width, int height, const std::array<Rgb, 16>& colours, std::string& error)
+{
+    int gif_error = 0;
+    gif_ = EGifOpen(this, &GifFile::write_bytes, &gif_error);
+    if (gif_ == nullptr) return fail(gif_error, error);
+    EGifSetGifVersion(gif_, true);
+    global_colours_ = colours;
+    const ColourMap global(colours);
+    if (EGifPutScreenDesc(gif_, width, height, 8, 0, global.map) == GIF_ERROR) return fail(gif_->Error, error);
+    // Loop for ever: the application extension that browsers read for it.
+    static const unsigned char kLoop[] = {1, 0, 0};
+    if (EGifPutExtensionLeader(gif_, APPLICATION_EXT_FUNC_CODE) == GIF_ERROR ||
+        EGifPutExtensionBlock(gif_, 11, "NETSCAPE2.0") == GIF_ERROR ||
+        EGifPutExtensionBlock(gif_, sizeof kLoop, kLoop) == GIF_ERROR || EGifPutExtensionTrailer(gif_) == GIF_ERROR)
+        return fail(gif_->Error, error);
+    return true;
+}
+
+bool GifFile::add(const AnimationFrame& frame, int width, int height, std::string& error)
+{
+    if (failed_ || file_ == nullptr) return false;
+    if (gif_ == nullptr && !start(width, height, frame.colours, error)) return false;
+    GraphicsControlBlock control{};
+    control.DisposalMode = DISPOSE_DO_NOT;
+    control.UserInputFlag = false;
+    control.DelayTime = static_cast<int>(frame.delay_cs);
+    control.TransparentColor = AnimationFrames::kSeeThrough;
+    GifByteType extension[4];
+    EGifGCBToExtension(&control, extension);
+    if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, sizeof extension, extension) == GIF_ERROR)
+        return fail(gif_->Error, error);
+    // A frame whose colours are those of the first needs no table of its own.
+    std::optional<ColourMap> local;
+    if (frame.colours != global_colours_) local.emplace(frame.colours);
+    const Rect& r = frame.rect;
+    if (EGifPutImageDesc(gif_, r.x, r.y, r.w, r.h, false, local ? local->map : nullptr) == GIF_ERROR)
+        return fail(gif_->Error, error);
+    auto* pixels = const_cast<GifPixelType*>(frame.pixels.data());  // giflib only reads them
+    if (EGifPutLine(gif_, pixels, r.w * r.h) == GIF_ERROR) return fail(gif_->Error, error);
+    if (write_errno_ != 0) return fail(0, error);
+    return true;
+}
+
+bool GifFile::finish(std::string& error)
+{
+    if (file_ == nullptr) return !failed_;
+    bool ok = !failed_;
+    if (gif_ == nullptr && ok) {  // no frame came: a one-pixel picture, so the file is a GIF
+        AnimationFrame empty;
+        empty.rect = Rect{0, 0, 1, 1};
+        empty.pixels.assign(1, 0);
+        ok = add(empty, 1, 1, error);
+    }
+    if (gif_ != nullptr) {
+        int gif_error = 0;
+        if (EGifCloseFile(gif_, &gif_error) == GIF_ERROR && ok) ok = fail(gif_error, error);
+        gif_ = nullptr;
+    }
+    if (std::fclose(file_) != 0 && ok) {
+        ok = false;
+        error = std::strerror(errno);
+    }
+    if (ok && write_errno_ != 0) ok = fail(0, error);
+    file_ = nullptr;
+    return ok;
+}
+
+}  // namespace pc

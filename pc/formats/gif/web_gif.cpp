@@ -1,0 +1,23 @@
+// The machine's GIF file for a build without giflib: the page makes no animated GIFs, so a
+// GIF asked for is refused when its file would be opened, like a file that cannot be made.
+#include "pc/formats/gif/gif_file.h"
+
+namespace pc {
+
+GifFile::~GifFile() = default;
+
+bool GifFile::open(const std::string& /*path*/, std::string& error)
+{
+    error = "the web page makes no GIF files";
+    return false;
+}
+
+bool GifFile::add(const AnimationFrame& /*frame*/, int /*width*/, int /*height*/, std::string& error)
+{
+    error = "the web page makes no GIF files";
+    return false;
+}
+
+bool GifFile::finish(std::string& /*error*/) { return true; }
+
+}  // namespace pc

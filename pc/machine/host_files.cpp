@@ -1,0 +1,102 @@
+#include "pc/machine/host_files.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+
+#include "util/build_info.h"
+#include "util/output_file.h"
+
+namespace fs = std::filesystem;
+
+namespace pc {
+namespace {
+
+struct DataLookup {
+    std::string folder = ".";
+    bool found = true;  // false: no candidate held the first data file
+    bool reported = false;
+    std::string tried;  // for the report
+};
+DataLookup data_lookup;  // decided once, before the program runs
+
+bool same_ignoring_case(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// The installed data folder, seen from where the running program is: a moved or staged
+// prefix keeps working.
+std::string installed_data_folder()
+{
+    std::error_code ec;
+    const fs::path program = fs::read_symlink("/proc/self/exe", ec);
+    if (ec || program.empty()) return {};
+    return (program.parent_path() / kDataFromProgramDir).lexically_normal().string();
+}
+
+int open_host(const char* path, FileAccess access)
+{
+    const int mode = access == FileAccess::read ? O_RDONLY : access == FileAccess::write ? O_WRONLY : O_RDWR;
+    return open_without_blocking(path, mode);
+}
+
+}  // namespace
+
+std::string find_ignoring_case(const std::string& folder, const std::string& name)
+{
+    std::error_code ec;
+    if (fs::exists(fs::path(folder) / name, ec)) return name;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string entry = it->path().filename().string();
+        if (same_ignoring_case(entry, name)) return entry;
+    }
+    return {};
+}
+
+std::vector<DataFolder> data_folder_candidates(const std::string& setting_dir)
+{
+    std::vector<DataFolder> folders{{".", "the current folder"}};
+    if (!setting_dir.empty()) folders.push_back({setting_dir, "ZAPNIK_DATA"});
+    if (const std::string installed = installed_data_folder(); !installed.empty())
+        folders.push_back({installed, "the installed data folder"});
+    return folders;
+}
+
+void choose_data_folder(const std::string& first_file, const std::string& setting_dir)
+{
+    data_lookup = DataLookup{};
+    for (const DataFolder& folder : data_folder_candidates(setting_dir)) {
+        if (!find_ignoring_case(folder.path, first_file).empty()) {
+            data_lookup.folder = folder.path;
+            return;
+        }
+        std::error_code ec;
+        const std::string shown = folder.path == "." ? fs::current_path(ec).string() : folder.path;
+        data_lookup.tried += (data_lookup.tried.empty() ? "" : ", ") + std::string(folder.what) + " (" + shown + ")";
+    }
+    data_lookup.found = false;
+    data_lookup.tried = "no " + first_file + " in " + data_lookup.tried;
+}
+
+int open_existing_file(const char* path, FileAccess access)
+{
+    const std::string name = path;
+    if (name.empty() || name.find('/') != std::string::npos) return open_host(path, access);
+
+    const std::string entry = find_ignoring_case(data_lookup.folder, name);
+    const int fd = entry.empty() ? -1 : open_host((fs::path(data_lookup.folder) / entry).c_str(), access);
+    if (fd < 0 && !data_lookup.found && !data_lookup.reported) {
+        data_lookup.reported = true;
+        std::fprintf(stderr, "zapnik: %s\n", data_lookup.tried.c_str());
+    }
+    return fd;
+}
+
+}  // namespace pc

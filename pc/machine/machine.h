@@ -1,0 +1,80 @@
+// The one emulated PC that the program runs on: its devices and the state of its runtime.
+// The public calls (video.h, input.h, sound.h, timer.h, runtime.h) all work on this.
+#pragma once
+
+#include <atomic>
+#include <csignal>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pc/machine/standard_output.h"
+#include "pc/machine/display.h"
+#include "pc/machine/heap.h"
+#include "pc/formats/key_script.h"
+#include "pc/hardware/bios_hold.h"
+#include "pc/hardware/clock.h"
+#include "pc/hardware/key_buffer.h"
+#include "pc/hardware/screen.h"
+#include "pc/hardware/speaker.h"
+#include "pc/formats/wav_file.h"
+#include "pc/settings/settings.h"
+#include "pc/machine/stdin_keys.h"
+#include "pc/machine/trace.h"
+
+namespace pc {
+
+struct Machine {
+    Settings settings;
+    Clock clock;
+    Screen screen;
+    KeyBuffer keys;
+    BiosHold bios_hold;  // keys typed on a display go in through it
+    Speaker speaker;
+    Trace trace;
+    KeyScript script;
+    StdinKeys stdin_keys;
+    ConsoleOutput console;
+    std::unique_ptr<Display> display;
+
+    // Told what the graphics screen shows at each wait, and the machine time it shows from.
+    std::vector<std::function<void(const Screen&, uint64_t at_ns)>> screen_watchers;
+    // Called while graphics are on, just before closegraph switches them off.
+    std::vector<std::function<void(const Screen&)>> graphics_closing;
+    // Run at exit, last registered first: flush files, close devices.
+    std::vector<std::function<void()>> shutdown_hooks;
+
+    // Most samples a WAV recording holds: the format's limit (smaller in tests).
+    uint64_t wav_max_samples = WavFile::kMaxSamples;
+    // A FIFO named as the snapshot, opened at start so that the program never waits for a
+    // reader; -1 when the snapshot is a plain file, opened when graphics close.
+    int snapshot_fd = -1;
+
+    // The runtime's own state.
+    Heap heap;
+    uint32_t rand_state = 1;
+    uint64_t kbhit_calls = 0;
+    bool key_at_last_poll = false;  // so whether a key or a quit ended play is known later
+    std::optional<uint32_t> time_read;     // the first answer of time(), which seeds the bugs
+    std::vector<std::string> program_args;  // the program's name and arguments, as it got them
+    uint64_t next_frame_ns = 0;
+    uint64_t last_delay_due_ns = 0;  // when the latest delay was due to end
+    int draw_colour = 15;  // the graphics library's current colour and fill (solid only)
+    int fill_colour = 15;
+
+    // Set when the window is closed or a stop signal comes: the waits give up, play ends
+    // as if by a key, and the program ends cleanly.
+    std::atomic<bool> quit_requested = false;
+    volatile std::sig_atomic_t quit_signal = 0;  // the signal that asked, if one did
+};
+
+Machine& create_machine();
+extern Machine* the_machine;
+
+// The machine; set up by start_machine before the program's entry runs.
+inline Machine& machine() { return the_machine != nullptr ? *the_machine : create_machine(); }
+
+}  // namespace pc

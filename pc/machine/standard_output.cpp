@@ -1,0 +1,34 @@
+#include "pc/machine/standard_output.h"
+
+#include <langinfo.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstring>
+#include <string>
+
+#include "pc/hardware/cp437.h"
+#include "util/output_file.h"
+
+namespace pc {
+bool is_utf8_terminal(int fd)
+{
+    if (!isatty(fd)) return false;
+    std::setlocale(LC_CTYPE, "");
+    return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+}
+
+// A closed or full standard output loses text but never stops the program.
+void ConsoleOutput::write(std::string_view bytes) const
+{
+    if (utf8) {
+        const std::string text = cp437_bytes_to_utf8(bytes);
+        write_all(1, text);
+    } else {
+        write_all(1, bytes);
+    }
+    for (const auto& sink : text_sinks) sink(bytes);
+}
+
+}  // namespace pc

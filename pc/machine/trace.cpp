@@ -1,0 +1,46 @@
+#include "pc/machine/trace.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "util/output_file.h"
+#include "util/shown_text.h"
+
+namespace pc {
+
+bool Trace::open(const std::string& path, std::string& error)
+{
+    close();
+    fd_ = open_output_file(path, error);
+    path_ = path;
+    return fd_ >= 0;
+}
+
+void Trace::close()
+{
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+void Trace::write_line(const char* format, ...)
+{
+    char text[128];
+    va_list args;
+    va_start(args, format);
+    int n = std::vsnprintf(text, sizeof text - 1, format, args);
+    va_end(args);
+    if (n < 0) return;
+    if (n > static_cast<int>(sizeof text) - 2) n = static_cast<int>(sizeof text) - 2;
+    text[n++] = '\n';
+    if (!write_all(fd_, std::string_view(text, static_cast<std::size_t>(n)))) {
+        std::fprintf(stderr, "zapnik: cannot write the trace file '%s': %s; tracing stops here\n",
+                     shown_text(path_).c_str(), std::strerror(errno));
+        close();
+    }
+}
+
+}  // namespace pc

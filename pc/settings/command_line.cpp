@@ -1,0 +1,194 @@
+#include "pc/settings/command_line.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
+#include "pc/settings/settings_file.h"
+
+#include "pc/settings/screensaver_words.h"
+
+namespace pc {
+namespace {
+
+// Options that set a setting to one value of it.
+struct Alias {
+    const char* option;
+    const char* variable;
+    const char* value;
+};
+constexpr Alias kAliases[] = {
+    {"window", "ZAPNIK_FULLSCREEN", "off"},
+    {"nosound", "ZAPNIK_SOUND", "off"},
+};
+
+const SettingInfo* setting_named(std::string_view name, const char* SettingInfo::*field)
+{
+    for (const SettingInfo& info : setting_table())
+        if (info.*field == name) return &info;
+    return nullptr;
+}
+
+CommandLine answer(CommandLine::Action action, std::string error = {})
+{
+    CommandLine c;
+    c.action = action;
+    c.error = std::move(error);
+    return c;
+}
+
+CommandLine refuse(std::string why)
+{
+    return answer(CommandLine::Action::refuse, std::move(why) + " (zapnik --help lists the options)");
+}
+
+// The options about the settings file rather than a setting.
+struct FileOptions {
+    std::optional<std::string> config;  // --config=FILE
+    bool no_config = false;
+    CommandLine::Action action = CommandLine::Action::run;  // print_config or save_config
+};
+
+// Takes arg when it is one of the file options; why is set when it is one used wrongly.
+bool take_file_option(const std::string& arg, int& i, int argc, const char* const* argv, FileOptions& file,
+                      std::string& why)
+{
+    const auto is_action = [&](const char* name, CommandLine::Action action) {
+        if (arg != name) return false;
+        if (file.action != CommandLine::Action::run && file.action != action)
+            why = "--print-config and --save-config go one at a time";
+        file.action = action;
+        return true;
+    };
+    if (is_action("--print-config", CommandLine::Action::print_config)) return true;
+    if (is_action("--save-config", CommandLine::Action::save_config)) return true;
+    if (arg == "--no-config") return file.no_config = true, true;
+    if (arg == "--config" && i + 1 < argc) return file.config = argv[++i], true;
+    if (arg.rfind("--config=", 0) == 0) return file.config = arg.substr(9), true;
+    for (const char* name : {"--print-config=", "--save-config=", "--no-config="})
+        if (arg.rfind(name, 0) == 0) return why = std::string(name, std::strlen(name) - 1) + " takes no value", true;
+    if (arg == "--config") return why = "--config needs a value: --config=FILE", true;
+    return false;
+}
+
+}  // namespace
+
+CommandLine read_command_line(int argc, const char* const* argv, const Lookup& environment)
+{
+    OptionValues options;
+    std::vector<std::string> window_words;  // a screensaver manager's, taken with --screensaver
+    bool all_the_games = false;             // "--" gave the rest to the game
+    FileOptions file_options;
+    int i = 1;
+    for (; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--") {
+            all_the_games = true;
+            ++i;
+            break;
+        }
+        if (arg == "-h" || arg == "--help") return answer(CommandLine::Action::help);
+        if (arg == "--version") return answer(CommandLine::Action::version);
+        if (const std::size_t n = window_word_length(argv + i, static_cast<std::size_t>(argc - i))) {
+            window_words.insert(window_words.end(), argv + i, argv + i + n);
+            i += static_cast<int>(n) - 1;
+            continue;
+        }
+        if (arg.rfind("--", 0) != 0) break;  // the program's own arguments from here on
+        std::string why;
+        if (take_file_option(arg, i, argc, argv, file_options, why)) {
+            if (!why.empty()) return refuse(why);
+            continue;
+        }
+
+        const std::size_t eq = arg.find('=');
+        const std::string name = arg.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
+        const auto alias = std::find_if(std::begin(kAliases), std::end(kAliases),
+                                        [&](const Alias& a) { return name == a.option; });
+        if (alias != std::end(kAliases)) {
+            if (eq != std::string::npos) return refuse("--" + name + " takes no value");
+            options[setting_named(alias->variable, &SettingInfo::variable)] = alias->value;
+            continue;
+        }
+        const SettingInfo* info = setting_named(name, &SettingInfo::option);
+        if (info == nullptr) return refuse("unknown option '" + arg + "'");
+        if (eq != std::string::npos) options[info] = arg.substr(eq + 1);
+        else if (info->bare_value != nullptr) options[info] = info->bare_value;
+        else if (i + 1 < argc) options[info] = argv[++i];
+        else return refuse("--" + name + " needs a value: --" + name + "=" + info->value_name);
+    }
+
+    if (file_options.config && file_options.no_config) return refuse("--config and --no-config go one at a time");
+    if (file_options.config && file_options.config->empty()) return refuse("--config needs a file name");
+
+    CommandLine c;
+    c.action = file_options.action;
+    c.config_path = file_options.config ? *file_options.config : default_settings_path(environment);
+    if (c.action == CommandLine::Action::save_config && c.config_path.empty())
+        return refuse("--save-config has no settings file to write: neither XDG_CONFIG_HOME nor HOME is set "
+                      "(--config=FILE names one)");
+    std::string error;
+    SettingsFile file;
+    if (!file_options.no_config && !c.config_path.empty()) {
+        auto read = read_settings_file(c.config_path, !file_options.config, error);
+        if (!read) return answer(CommandLine::Action::refuse, error);
+        file = std::move(*read);
+    }
+    auto resolved = resolve_settings(options, environment, file, error);
+    if (!resolved) return refuse(error);
+    c.settings = resolved->settings;
+    c.in_force = std::move(*resolved);
+    c.options = std::move(options);
+    c.program_args.emplace_back(argc > 0 ? argv[0] : "zapnik");
+    for (; i < argc; ++i) c.program_args.emplace_back(argv[i]);
+    if (!settle_screensaver(c.settings, window_words, all_the_games ? nullptr : &c.program_args, environment, error))
+        return refuse(error);
+    return c;
+}
+
+std::string help_text()
+{
+    std::string text =
+        "Usage: zapnik [OPTION]... [N]\n"
+        "Bugs drift to the bug zapper on a 16-colour EGA/VGA screen; press any key to start and\n"
+        "any key to stop. N is how many bugs may fly at once, 1 to 9 (9 when left out).\n"
+        "The data files znk.001, znk.002 and znk.003 are taken from the current folder, else\n"
+        "from ZAPNIK_DATA, else from the installed data folder.\n"
+        "\n"
+        "Options (each also an environment variable, and a line like \"fps = 30\" of the\n"
+        "settings file ~/.config/zapnik/zapnik.conf; an option beats its variable, which beats\n"
+        "the file):\n";
+    const auto add = [&](std::string left, const std::string& right) {
+        left = "  " + left;
+        if (left.size() < 30) left.resize(30, ' ');
+        else left += "\n" + std::string(30, ' ');
+        text += left + right + "\n";
+    };
+    for (const SettingInfo& info : setting_table()) {
+        std::string left = std::string("--") + info.option;
+        left += info.bare_value != nullptr ? std::string("[=") + info.value_name + "]" : std::string("=") + info.value_name;
+        add(left, info.help);
+        add("", std::string("(") + info.variable + ")");
+    }
+    for (const Alias& a : kAliases)
+        add(std::string("--") + a.option, std::string("the same as --") + setting_named(a.variable, &SettingInfo::variable)->option + "=" + a.value);
+    add("-root, --root", "with --screensaver: draw on the root window (or XSCREENSAVER_WINDOW)");
+    add("-window-id ID, --window-id=ID", "with --screensaver: draw on the X window ID (0x1a00003)");
+    add("--config=FILE", "read the settings file FILE instead of the usual one");
+    add("--no-config", "read no settings file");
+    add("--print-config", "show the settings in force as a settings file, and stop");
+    add("--save-config", "keep the preferences in force in the settings file, and stop");
+    add("-h, --help", "show this help and stop");
+    add("--version", "show the version and stop");
+    add("--", "end the options: what follows is the game's");
+    text +=
+        "\n"
+        "Window keys: Alt+Enter fullscreen, Ctrl+F5 screenshot (zapnik-NNN.png in the pictures\n"
+        "folder, or in ZAPNIK_SCREENSHOTS), Ctrl+F7 next look.\n"
+        "Exit status: 0 after play, 1 when a data file cannot be used, 2 for a bad option or\n"
+        "setting or a settings file that is bad or cannot be read or written, 3 after a divide\n"
+        "error, 255 when graphics cannot start.\n";
+    return text;
+}
+
+}  // namespace pc

@@ -1,0 +1,34 @@
+// The machine's options, taken off the command line before the program sees it:
+// "zapnik --fullscreen --fps=30 7" gives the program "zapnik 7". Options come first; the
+// first argument that does not start with "--" (or an argument "--") ends them. The
+// settings file (--config=FILE, else the usual one; --no-config: none) gives the settings
+// that neither an option nor the environment gives.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "pc/settings/setting_sources.h"
+
+namespace pc {
+
+struct CommandLine {
+    enum class Action { run, help, version, refuse, print_config, save_config };
+    Action action = Action::run;
+    Settings settings;
+    ResolvedSettings in_force;  // settings with where each came from
+    std::string config_path;    // the settings file --save-config writes: empty for none
+    OptionValues options;  // the settings given as options, not through the environment
+    // The program's name and its own arguments, exactly as typed.
+    std::vector<std::string> program_args;
+    std::string error;  // for refuse: which option or setting, and why
+};
+
+// Reads the options and the settings: an option beats its environment variable, which
+// beats the settings file.
+CommandLine read_command_line(int argc, const char* const* argv, const Lookup& environment);
+
+// The help text: the program's argument, every option and setting, the window's keys.
+std::string help_text();
+
+}  // namespace pc

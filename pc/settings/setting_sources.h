@@ -1,0 +1,53 @@
+// Where each setting's value comes from: an option beats its environment variable, which
+// beats the settings file, which beats the default.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pc/settings/settings.h"
+
+namespace pc {
+
+// One value of a settings file, with the line it is on.
+struct FileValue {
+    std::string text;
+    unsigned line = 0;
+};
+
+// The values a settings file holds, already checked; path empty: no file was read.
+struct SettingsFile {
+    std::string path;
+    std::map<const SettingInfo*, FileValue> values;
+};
+
+enum class Origin { default_value, file, environment, option };
+
+// One setting's value in force, as it was given.
+struct SettingInForce {
+    const SettingInfo* info = nullptr;
+    Origin origin = Origin::default_value;
+    std::string text;   // as given; for a default, the table's default value (or empty)
+    unsigned line = 0;  // for Origin::file
+};
+
+struct ResolvedSettings {
+    Settings settings;
+    std::vector<SettingInForce> each;  // one for every setting, in the table's order
+    std::string file_path;             // the settings file read, empty when none
+};
+
+// Takes every setting from the first of options, environment and file that gives it, and
+// checks it. On a bad value, returns nothing and says why in error, naming the option, the
+// variable, or the file and line.
+std::optional<ResolvedSettings> resolve_settings(const OptionValues& options, const Lookup& environment,
+                                                 const SettingsFile& file, std::string& error);
+
+// The message for value, refused by info's apply (why: its own reason, else empty), where
+// name is how the user gave it ("--fps", "ZAPNIK_FPS", "zapnik.conf:3: fps").
+std::string bad_value_message(const std::string& name, const std::string& value, const SettingInfo& info,
+                              const std::string& why);
+
+}  // namespace pc

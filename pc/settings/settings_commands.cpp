@@ -1,0 +1,29 @@
+#include "pc/settings/settings_commands.h"
+
+#include <cstdio>
+
+#include "pc/settings/settings_file_save.h"
+#include "pc/settings/settings_file_text.h"
+#include "util/shown_text.h"
+
+namespace pc {
+
+int print_config(const CommandLine& command)
+{
+    const std::string text = settings_file_text(command.in_force, ConfigText::in_force);
+    const bool written = std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
+    return written ? 0 : 2;
+}
+
+int save_config(const CommandLine& command)
+{
+    std::string error;
+    if (!save_settings_file(command.config_path, settings_file_text(command.in_force, ConfigText::kept), error)) {
+        std::fprintf(stderr, "zapnik: %s\n", error.c_str());
+        return 2;
+    }
+    std::printf("Saved the settings in %s\n", shown_path(command.config_path).c_str());
+    return 0;
+}
+
+}  // namespace pc

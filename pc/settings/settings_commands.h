@@ -1,0 +1,15 @@
+// What --print-config and --save-config do instead of running the program.
+#pragma once
+
+#include "pc/settings/command_line.h"
+
+namespace pc {
+
+// Writes the settings in force to standard output as a settings file; the exit status.
+int print_config(const CommandLine& command);
+
+// Writes the preferences in force to the settings file and says where; the exit status
+// (2 when the file cannot be written, with the reason on standard error).
+int save_config(const CommandLine& command);
+
+}  // namespace pc

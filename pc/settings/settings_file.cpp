@@ -1,0 +1,134 @@
+#include "pc/settings/settings_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "util/output_file.h"
+#include "util/shown_text.h"
+
+namespace pc {
+namespace {
+
+// Far more than every setting with long values; a longer file (a device, a wrong name) is
+// not read to its end.
+constexpr std::size_t kMaxFileBytes = 1 << 20;
+
+std::string_view trimmed(std::string_view text)
+{
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    const auto last = text.find_last_not_of(" \t");
+    return text.substr(first, last - first + 1);
+}
+
+bool has_control_character(std::string_view text)
+{
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return (byte < 0x20 && c != '\t') || byte == 0x7F;
+    });
+}
+
+const SettingInfo* setting_with_option(std::string_view name)
+{
+    for (const SettingInfo& info : setting_table())
+        if (name == info.option) return &info;
+    return nullptr;
+}
+
+// Reads all of fd, up to one byte past limit; false with errno set on a read error.
+bool read_up_to(int fd, std::size_t limit, std::string& out)
+{
+    char buffer[4096];
+    while (out.size() <= limit) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        out.append(buffer, static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+}  // namespace
+
+bool holds_as_value(std::string_view text) { return !has_control_character(text) && trimmed(text) == text; }
+
+std::string default_settings_path(const Lookup& environment)
+{
+    const auto config_home = environment("XDG_CONFIG_HOME");
+    if (config_home && !config_home->empty() && config_home->front() == '/') return *config_home + "/zapnik/zapnik.conf";
+    const auto home = environment("HOME");
+    if (home && !home->empty()) return *home + "/.config/zapnik/zapnik.conf";
+    return {};
+}
+
+std::optional<SettingsFile> parse_settings_file(std::string_view text, const std::string& path, std::string& error)
+{
+    SettingsFile file{path, {}};
+    Settings scratch;  // takes each value only to check it
+    unsigned line_number = 0;
+    while (!text.empty()) {
+        ++line_number;
+        const auto end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+
+        const std::string where = shown_path(path) + ":" + std::to_string(line_number) + ": ";
+        const std::string_view content = trimmed(line);
+        if (content.empty() || content.front() == '#') continue;
+        if (has_control_character(content)) {
+            error = where + "a control character in '" + shown_text(content) + "'";
+            return std::nullopt;
+        }
+        const auto eq = content.find('=');
+        if (eq == std::string_view::npos) {
+            error = where + "expected 'name = value', not '" + shown_text(content) + "'";
+            return std::nullopt;
+        }
+        const std::string_view name = trimmed(content.substr(0, eq));
+        const std::string value(trimmed(content.substr(eq + 1)));
+        const SettingInfo* info = setting_with_option(name);
+        if (info == nullptr) {
+            error = where + "unknown setting '" + shown_text(name) + "' (zapnik --help lists them)";
+            return std::nullopt;
+        }
+        if (const auto before = file.values.find(info); before != file.values.end()) {
+            error = where + info->option + " is given again (first on line " + std::to_string(before->second.line) + ")";
+            return std::nullopt;
+        }
+        std::string why;
+        if (!info->apply(scratch, value, why)) {
+            error = bad_value_message(where + info->option, value, *info, why);
+            return std::nullopt;
+        }
+        file.values[info] = FileValue{value, line_number};
+    }
+    return file;
+}
+
+std::optional<SettingsFile> read_settings_file(const std::string& path, bool may_be_missing, std::string& error)
+{
+    const int fd = open_without_blocking(path.c_str(), O_RDONLY);
+    if (fd < 0 && errno == ENOENT && may_be_missing) return SettingsFile{};
+    std::string text;
+    const bool read = fd >= 0 && read_up_to(fd, kMaxFileBytes, text);
+    const int why = errno;
+    if (fd >= 0) ::close(fd);
+    if (!read) {
+        error = "cannot read the settings file " + shown_path(path) + ": " + std::strerror(why);
+        return std::nullopt;
+    }
+    if (text.size() > kMaxFileBytes) {
+        error = "the settings file " + shown_path(path) + " is longer than a settings file can be (1 MiB)";
+        return std::nullopt;
+    }
+    return parse_settings_file(text, path, error);
+}
+
+}  // namespace pc

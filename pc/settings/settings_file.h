@@ -1,0 +1,32 @@
+// The settings file, zapnik.conf: where it is, and reading it. Its lines are
+// "name = value" with the options' names (fps = 30); a line whose first character that is
+// not a blank is # is a comment, and blank lines are left out. Blanks around the name and
+// the value are not part of them. A name may be given once.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "pc/settings/setting_sources.h"
+
+namespace pc {
+
+// $XDG_CONFIG_HOME/zapnik/zapnik.conf, else ~/.config/zapnik/zapnik.conf (a relative
+// XDG_CONFIG_HOME counts as unset); empty when neither that nor HOME is set.
+std::string default_settings_path(const Lookup& environment);
+
+// Checks text, the settings file at path, line by line. On a line that is not
+// "name = value", a name that is no setting or given twice, or a bad value: nothing, and
+// error names the file, the line and the setting.
+std::optional<SettingsFile> parse_settings_file(std::string_view text, const std::string& path, std::string& error);
+
+// Whether a line of the file can hold text as a value as it is: no control characters and
+// no blanks at its ends, which reading leaves out.
+bool holds_as_value(std::string_view text);
+
+// Reads and checks the settings file at path. A file that is missing is no file (an empty
+// path in the result) when it may be missing, else refused like one that cannot be read.
+std::optional<SettingsFile> read_settings_file(const std::string& path, bool may_be_missing, std::string& error);
+
+}  // namespace pc

@@ -1,0 +1,159 @@
+// Recorded runs, played again: the same trace, the same score, the same end.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <regex>
+
+#include "tools/harness/pictures.h"
+#include "tests/support/program_run.h"
+#include "tests/support/test_folder.h"
+#include "tests/support/title_text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using program_run::Input;
+using program_run::lines_of;
+using program_run::run;
+using program_run::slurp;
+
+void write_file(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+// The first number after "prefix" in text, or -1.
+long number_after(const std::string& text, const std::string& prefix)
+{
+    std::smatch m;
+    if (!std::regex_search(text, m, std::regex(prefix + "(\\d+)"))) return -1;
+    return std::stol(m[1]);
+}
+
+class Replay : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = test_folder::fresh("replay");
+        // A light-grey block where the bugs drift, so that some are fried and the score counts.
+        write_bytes("znk.001", testing_pictures::make_picture(300, 220, [](int c, int r) {
+            return c >= 55 && c <= 145 && r >= 110 && r <= 205 ? 7 : 1;
+        }));
+        write_bytes("znk.002", testing_pictures::solid_picture(16, 12, 4));
+        write_bytes("znk.003", testing_pictures::solid_picture(16, 12, 14));
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    void write_bytes(const char* name, const std::vector<uint8_t>& bytes)
+    {
+        write_file(dir / name, std::string(bytes.begin(), bytes.end()));
+    }
+    std::string trace(const char* name) const { return slurp(dir / name); }
+    long count(const std::string& text, const std::string& line) const
+    {
+        const auto lines = lines_of(text);
+        return std::count(lines.begin(), lines.end(), line);
+    }
+
+    fs::path dir;
+};
+
+TEST_F(Replay, GivesTheSameTraceAndScoreWhateverIsTypedAndRecordsTheSameRun)
+{
+    // Seeded from the real clock; the bug limit and an argument that needs escaping.
+    const auto first = run(dir, {"4", "two words"},
+                           {{"ZAPNIK_CLOCK", "virtual"}, {"ZAPNIK_FPS", "0"}, {"ZAPNIK_KEYS", "0:32 700:0,72"},
+                            {"ZAPNIK_RECORD", "run.txt"}, {"ZAPNIK_TRACE", "t1.txt"}});
+    ASSERT_EQ(first.status, 0) << first.err;
+    const std::string recorded = slurp(dir / "run.txt");
+    EXPECT_EQ(number_after(recorded, "\ntime "), number_after(trace("t1.txt"), "\ntime = ")) << recorded;
+    EXPECT_NE(recorded.find("\nargument 4\nargument two\\x20words\nkeys 0:32\nkeys 700:0,72\nend 700 key\n"),
+              std::string::npos) << recorded;
+    ASSERT_GT(count(trace("t1.txt"), "setpalette 14 62"), 0) << "no bug was fried: a weak test";
+
+    // The recording beats the environment; keys typed at the terminal do not reach the game.
+    write_file(dir / "typed.txt", "qqqq");
+    const auto again = run(dir, {"--replay=run.txt"},
+                           {{"ZAPNIK_CLOCK", "virtual"}, {"ZAPNIK_TRACE", "t2.txt"}, {"ZAPNIK_RECORD", "again.txt"},
+                            {"ZAPNIK_ADAPTER", "ega"}, {"ZAPNIK_TIME", "5"}, {"ZAPNIK_KEYS", "0:32 3:13"}},
+                           Input::file, (dir / "typed.txt").string());
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.out, first.out);
+    EXPECT_EQ(again.err, "");
+    EXPECT_TRUE(trace("t2.txt") == trace("t1.txt")) << "the replay's trace differs";
+    EXPECT_EQ(slurp(dir / "again.txt"), recorded);
+}
+
+TEST_F(Replay, ARunStoppedBySignalEndsAtTheSamePoll)
+{
+    program_run::Launch how;
+    how.signal_after_ms = 600;
+    const auto first = run(dir, {}, {{"ZAPNIK_FPS", "400"}, {"ZAPNIK_KEYS", "0:32"}, {"ZAPNIK_RECORD", "run.txt"},
+                                     {"ZAPNIK_TRACE", "t1.txt"}}, how);
+    ASSERT_EQ(first.status, 128 + SIGTERM) << first.err;
+    const std::string recorded = slurp(dir / "run.txt");
+    const long polls = count(trace("t1.txt"), "kbhit = 0") + count(trace("t1.txt"), "kbhit = 1");
+    EXPECT_NE(recorded.find("\nend " + std::to_string(polls) + " signal 15\n"), std::string::npos) << recorded;
+
+    const auto again = run(dir, {"--clock=virtual", "--replay=run.txt", "--trace=t2.txt", "--record=again.txt"}, {});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.out, first.out);
+    EXPECT_TRUE(trace("t2.txt") == trace("t1.txt")) << "the replay's trace differs";
+    EXPECT_EQ(slurp(dir / "again.txt"), recorded);  // recorded again, it still ended by the signal
+}
+
+TEST_F(Replay, ARunStoppedAtTheTitleEndsThereAgain)
+{
+    // Standard input stays open with nothing typed: the title waits.
+    const fs::path fifo = dir / "keys";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int writer = ::open(fifo.c_str(), O_RDWR);
+    program_run::Launch how;
+    how.input = Input::file;
+    how.input_file = fifo.string();
+    how.signal_after_ms = 400;
+    how.signal = SIGINT;
+    const auto first = run(dir, {}, {{"ZAPNIK_RECORD", "run.txt"}}, how);
+    ::close(writer);
+    ASSERT_EQ(first.status, 128 + SIGINT) << first.err;
+    const std::string recorded = slurp(dir / "run.txt");
+    EXPECT_NE(recorded.find("\n# The clock was never read.\nadapter vga\nend 0 signal 2\n"), std::string::npos)
+        << recorded;
+    // Nothing can be typed into a replay: it ends at the title, as the run did, not waiting.
+    const auto again = run(dir, {"--replay=run.txt", "--record=again.txt"}, {{"ZAPNIK_CLOCK", "virtual"}});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.out, kTitle);
+    EXPECT_EQ(slurp(dir / "again.txt"), recorded);
+}
+
+TEST_F(Replay, WhatWouldMakeTheRunAnotherIsRefused)
+{
+    write_file(dir / "run.txt", "zapnik-run 1\nadapter vga\nend 3 key\n");
+    write_file(dir / "bad.txt", "zapnik-run 1\nadapter vga\nkeys 0:32 x\nend 3 key\n");
+    fs::create_directories(dir / "folder");
+    const struct {
+        std::vector<std::string> args;
+        const char* said;
+    } cases[] = {
+        {{"--replay=run.txt", "--adapter=ega"}, "--adapter cannot be given with --replay"},
+        {{"--time=5", "--replay=run.txt"}, "--time cannot be given with --replay"},
+        {{"--keys=0:32", "--replay", "run.txt"}, "--keys cannot be given with --replay"},
+        {{"--replay=run.txt", "7"}, "the game's arguments cannot be given with --replay"},
+        {{"--replay=bad.txt"}, "--replay: bad.txt, line 3: 'x' is not N:K"},
+        {{"--replay=missing.txt"}, "--replay: cannot read 'missing.txt'"},
+        {{"--replay=folder"}, "--replay: cannot read 'folder': not a regular file"},
+        {{"--record=folder/"}, "cannot write the recorded run 'folder/'"},
+    };
+    for (const auto& c : cases) {
+        const auto r = run(dir, c.args, {{"ZAPNIK_CLOCK", "virtual"}});
+        EXPECT_EQ(r.status, 2) << c.said;
+        EXPECT_EQ(r.out, "") << c.said;
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+    }
+    const auto by_variable = run(dir, {}, {{"ZAPNIK_REPLAY", "bad.txt"}});
+    EXPECT_EQ(by_variable.status, 2);
+    EXPECT_NE(by_variable.err.find("ZAPNIK_REPLAY: bad.txt, line 3"), std::string::npos) << by_variable.err;
+}
+
+}  // namespace

@@ -1,0 +1,303 @@
+// The screensaver on a private X server, started as screensaver managers start it: into a
+// window the test made (by -window-id, or XSCREENSAVER_WINDOW with -root), at that window's
+// size and shape, playing with no key pressed, deaf to keys, and ended by a signal.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "tests/support/file_text.h"
+#include "tests/support/test_folder.h"
+#include "tests/support/window_run.h"
+#include "tools/harness/x_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using xsession::Image;
+using xsession::wait_until;
+
+// A colour the machine never shows: where it is seen, nothing was drawn.
+constexpr unsigned long kUnpainted = 0x3366CC;
+
+using file_text::slurp;
+
+std::string hex(unsigned long id)
+{
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%lx", id);
+    return text;
+}
+
+// The program with these arguments and settings, in its own folder; stdout and stderr to
+// files there, standard input from /dev/null as a manager starts it.
+class Saver {
+public:
+    Saver(const fs::path& dir, const std::vector<std::string>& args, std::map<std::string, std::string> settings)
+        : dir_(dir)
+    {
+        settings.emplace("SDL_AUDIODRIVER", "dummy");
+        pid_ = window_run::start(dir, std::move(settings), args);
+    }
+    ~Saver()
+    {
+        if (running()) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+
+    pid_t pid() const { return pid_; }
+    std::string out() const { return slurp(dir_ / "stdout.txt"); }
+    std::string err() const { return slurp(dir_ / "stderr.txt"); }
+    std::string trace() const { return slurp(dir_ / "trace.txt"); }
+
+    bool running()
+    {
+        if (exited_) return false;
+        if (waitpid(pid_, &raw_, WNOHANG) != pid_) return true;
+        exited_ = true;
+        return false;
+    }
+    // Whether it ended within the time; raw() then has its wait status.
+    bool ended(double seconds)
+    {
+        wait_until([this] { return !running(); }, seconds);
+        return exited_;
+    }
+    int raw() const { return raw_; }
+
+    // The frames played so far: key polls that found no key.
+    std::size_t frames() const
+    {
+        const std::string t = trace();
+        std::size_t n = 0;
+        for (auto at = t.find("kbhit = 0"); at != std::string::npos; at = t.find("kbhit = 0", at + 1)) ++n;
+        return n;
+    }
+
+private:
+    fs::path dir_;
+    pid_t pid_ = -1;
+    bool exited_ = false;
+    int raw_ = 0;
+};
+
+// Where the picture shows in a window: the box of pixels that are neither black (the bars,
+// the night sky) nor unpainted, and how many are unpainted.
+struct Coverage {
+    int left = -1, top = -1, right = -1, bottom = -1;
+    long unpainted = 0;
+};
+
+Coverage coverage(const Image& img)
+{
+    Coverage c;
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) {
+            const uint8_t* p = img.at(x, y);
+            if (p[0] == 0x33 && p[1] == 0x66 && p[2] == 0xCC) {
+                ++c.unpainted;
+                continue;
+            }
+            if (p[0] == 0 && p[1] == 0 && p[2] == 0) continue;
+            if (c.left < 0 || x < c.left) c.left = x;
+            if (c.top < 0 || y < c.top) c.top = y;
+            c.right = std::max(c.right, x);
+            c.bottom = std::max(c.bottom, y);
+        }
+    return c;
+}
+
+long pixels_differing(const Image& a, const Image& b)
+{
+    if (a.width != b.width || a.height != b.height) return -1;
+    long n = 0;
+    for (std::size_t i = 0; i < a.rgb.size(); i += 3) n += a.rgb[i] != b.rgb[i] || a.rgb[i + 1] != b.rgb[i + 1] || a.rgb[i + 2] != b.rgb[i + 2];
+    return n;
+}
+
+class Screensaver : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string error;
+        ASSERT_TRUE(x.start(error)) << error;
+        dpy = XOpenDisplay(x.display().c_str());
+        ASSERT_NE(dpy, nullptr);
+        dir = test_folder::fresh("saver");
+        for (const char* name : {"znk.001", "znk.002", "znk.003"}) fs::copy_file(fs::path(ZAPNIK_DATA) / name, dir / name);
+    }
+    void TearDown() override
+    {
+        if (dpy != nullptr) XCloseDisplay(dpy);
+        fs::remove_all(dir);
+    }
+
+    // A window as a screensaver manager makes one: mapped, painted in the unpainted colour.
+    Window make_window(int width, int height, int x_at = 0)
+    {
+        const Window w = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), x_at, 0, width, height, 0, 0, kUnpainted);
+        XStoreName(dpy, w, "manager's window");
+        XMapWindow(dpy, w);
+        XSync(dpy, False);
+        return w;
+    }
+
+    // The window's picture once it is drawn all over and shows graphics: no unpainted pixel
+    // left and something lit below the text screen's title rows.
+    Image drawn(Window w)
+    {
+        Image img;
+        wait_until([&] {
+            img = x.screenshot(w);
+            const Coverage c = coverage(img);
+            return c.unpainted == 0 && c.bottom > img.height / 2;
+        }, 10);
+        return img;
+    }
+
+    // The picture is the largest 4:3 area of the window, centred: lit pixels reach its
+    // edges (the backdrop touches the top, the ground fill the bottom and both sides) and
+    // none is outside it.
+    void expect_fitted(const Image& img, const std::string& what)
+    {
+        const int w = std::min(img.width, img.height * 4 / 3), h = w * 3 / 4;
+        const int left = (img.width - w) / 2, top = (img.height - h) / 2;
+        const Coverage c = coverage(img);
+        EXPECT_EQ(c.unpainted, 0) << what;
+        EXPECT_NEAR(c.left, left, 2) << what;
+        EXPECT_NEAR(c.right, left + w - 1, 2) << what;
+        EXPECT_NEAR(c.top, top, 2) << what;
+        EXPECT_NEAR(c.bottom, top + h - 1, 2) << what;
+    }
+
+    bool frames_pass(Saver& s, std::size_t more)
+    {
+        const std::size_t start = s.frames();
+        return wait_until([&] { return s.frames() >= start + more; }, 10);
+    }
+
+    xsession::XSession x;
+    ::Display* dpy = nullptr;
+    fs::path dir;
+};
+
+// Ended by the manager's signal: play ends as by a key, the score line comes out, and the
+// process ends of that signal, having left the manager's window as it was.
+void expect_ended_by_term(Saver& s)
+{
+    kill(s.pid(), SIGTERM);
+    ASSERT_TRUE(s.ended(10)) << "still running after SIGTERM";
+    EXPECT_TRUE(WIFSIGNALED(s.raw()) && WTERMSIG(s.raw()) == SIGTERM) << "wait status " << s.raw();
+    EXPECT_NE(s.out().find("nasty little bugs!\r\n\r\n\a"), std::string::npos) << s.out();
+    EXPECT_EQ(s.err(), "");
+}
+
+TEST_F(Screensaver, DrawsIntoTheGivenWindowAtItsSizeAndFollowsItsResizes)
+{
+    const Window w = make_window(800, 400);
+    Saver s(dir, {"--screensaver", "-window-id", hex(w)}, {{"ZAPNIK_TRACE", "trace.txt"}});
+    ASSERT_TRUE(wait_until([&] { return s.trace().find("initgraph") != std::string::npos; }, 10)) << s.err();
+    EXPECT_EQ(s.trace().rfind("getch = 32\n", 0), 0u) << "play did not start with the machine's own key";
+
+    const Image wide = drawn(w);
+    expect_fitted(wide, "800 x 400");
+    // The swarm moves: a later frame shows otherwise.
+    ASSERT_TRUE(frames_pass(s, 30));
+    Image later;
+    EXPECT_TRUE(wait_until([&] { return pixels_differing(wide, later = x.screenshot(w)) > 0; }, 10))
+        << "the picture does not change";
+
+    // The manager's window gets a new shape, and is painted over unpainted: the picture
+    // follows.
+    XResizeWindow(dpy, w, 300, 500);
+    XClearArea(dpy, w, 0, 0, 0, 0, True);
+    XSync(dpy, False);
+    Image tall;
+    ASSERT_TRUE(wait_until([&] {
+        tall = x.screenshot(w);
+        const Coverage c = coverage(tall);
+        return tall.width == 300 && c.unpainted == 0 && c.bottom > 250;
+    }, 10)) << "not drawn again after the resize";
+    expect_fitted(tall, "300 x 500");
+
+    expect_ended_by_term(s);
+    char* name = nullptr;
+    ASSERT_NE(XFetchName(dpy, w, &name), 0) << "the window is gone";
+    EXPECT_STREQ(name, "manager's window");
+    XFree(name);
+}
+
+TEST_F(Screensaver, TakesTheWindowHandedOverInTheEnvironment)
+{
+    const Window decoy = make_window(200, 150, 700);
+    const Window w = make_window(640, 480);
+    Saver s(dir, {"--screensaver", "-root", "3"}, {{"XSCREENSAVER_WINDOW", hex(w)}, {"ZAPNIK_TRACE", "trace.txt"}});
+    expect_fitted(drawn(w), "640 x 480");
+    EXPECT_GT(coverage(x.screenshot(decoy)).unpainted, 0) << "drawn elsewhere too";
+    ASSERT_TRUE(frames_pass(s, 10));
+    expect_ended_by_term(s);
+}
+
+// A manager that destroys its window has no more use for the picture: play ends as when a
+// window is closed, with no X error.
+TEST_F(Screensaver, PlayEndsWhenTheManagerDestroysItsWindow)
+{
+    const Window w = make_window(320, 240);
+    Saver s(dir, {"--screensaver", "--window-id=" + hex(w)}, {{"ZAPNIK_TRACE", "trace.txt"}});
+    drawn(w);
+    ASSERT_TRUE(frames_pass(s, 10));
+    XDestroyWindow(dpy, w);
+    XSync(dpy, False);
+    ASSERT_TRUE(s.ended(10)) << "still running without its window";
+    ASSERT_TRUE(WIFEXITED(s.raw())) << "wait status " << s.raw();
+    EXPECT_EQ(WEXITSTATUS(s.raw()), 0);
+    EXPECT_NE(s.out().find("nasty little bugs!\r\n\r\n\a"), std::string::npos) << s.out();
+    EXPECT_EQ(s.err(), "");
+}
+
+TEST_F(Screensaver, InAWindowOfItsOwnKeysDoNotEndIt)
+{
+    Saver s(dir, {"--screensaver"}, {{"ZAPNIK_SCALE", "1"}, {"ZAPNIK_TRACE", "trace.txt"}});
+    const Window w = x.find_window("Zapnik", 10);
+    ASSERT_NE(w, 0u) << s.err();
+    ASSERT_TRUE(frames_pass(s, 5)) << "play did not start on its own";
+    // Nor does Pause hold it: only a key would end the hold.
+    ASSERT_TRUE(x.key(w, "space q Escape Return Pause"));
+    ASSERT_TRUE(frames_pass(s, 30)) << "held";
+    EXPECT_TRUE(s.running());
+    EXPECT_EQ(s.trace().find("kbhit = 1"), std::string::npos) << "a key reached the program";
+    expect_ended_by_term(s);
+}
+
+TEST_F(Screensaver, AWindowThatIsNotThereIsRefused)
+{
+    Saver s(dir, {"--screensaver", "--window-id=0x1fffff00"}, {});
+    ASSERT_TRUE(s.ended(10));
+    ASSERT_TRUE(WIFEXITED(s.raw()));
+    EXPECT_EQ(WEXITSTATUS(s.raw()), 2);
+    EXPECT_EQ(s.err(), "zapnik: there is no window 0x1fffff00 on DISPLAY=" + x.display() + "\n");
+    EXPECT_EQ(s.out(), "");
+}
+
+// A screensaver never waits on its last screen for a key that cannot come.
+TEST_F(Screensaver, WhenGraphicsCannotStartItEndsAtOnce)
+{
+    const Window w = make_window(320, 240);
+    Saver s(dir, {"--screensaver", "--adapter=none", "-window-id", hex(w)}, {});
+    ASSERT_TRUE(s.ended(10)) << "waiting on its last screen";
+    ASSERT_TRUE(WIFEXITED(s.raw())) << "wait status " << s.raw();
+    EXPECT_EQ(WEXITSTATUS(s.raw()), 255);
+    EXPECT_NE(s.out().find("BGI Error: Graphics not initialized"), std::string::npos) << s.out();
+}
+
+}  // namespace

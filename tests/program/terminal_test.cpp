@@ -1,0 +1,176 @@
+// The program on a pseudo-terminal of its own: however it ends (a key, Ctrl+C once or twice,
+// a signal that stops it, a crash), the terminal's settings afterwards are the ones it was
+// started with, and where a signal ends play the score line is printed first.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <termios.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "tools/harness/pictures.h"
+#include "tests/support/program_run.h"
+#include "tests/support/test_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_pictures::make_picture;
+
+void write_file(const fs::path& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+}
+
+bool same_settings(const termios& a, const termios& b)
+{
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+           std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+// How the run is ended: bytes typed at the terminal, or a signal sent to the program.
+struct Ending {
+    const char* name;
+    std::string typed;  // typed when not empty
+    int signal;         // sent when not 0
+    int status;         // what the run ends with: exit status, or 128 + the signal
+};
+
+class Terminal : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = test_folder::fresh("terminal");
+        write_file(dir / "znk.001", make_picture(300, 220, [](int, int r) { return r < 20 ? 1 : 0; }));
+        write_file(dir / "znk.002", make_picture(16, 12, [](int, int) { return 4; }));
+        write_file(dir / "znk.003", make_picture(16, 12, [](int, int) { return 14; }));
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // Reads what the terminal shows, for up to wait_ms, until until() holds.
+    template <typename Until>
+    bool read_terminal(int wait_ms, Until until)
+    {
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
+        while (!until()) {
+            if (std::chrono::steady_clock::now() > give_up) return false;
+            pollfd p{master, POLLIN, 0};
+            if (poll(&p, 1, 10) > 0 && (p.revents & POLLIN)) {
+                char chunk[512];
+                const ssize_t n = ::read(master, chunk, sizeof chunk);
+                if (n > 0) shown.append(chunk, static_cast<std::size_t>(n));
+            }
+        }
+        return true;
+    }
+
+    bool playing() const
+    {
+        return program_run::slurp(dir / "trace.txt").find("kbhit = 0") != std::string::npos;
+    }
+
+    // Starts the program on a fresh terminal, brings it to the title or into play, ends it.
+    void run(const Ending& ending, bool in_play)
+    {
+        int slave = -1;
+        ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+        termios before{};
+        ASSERT_EQ(tcgetattr(slave, &before), 0);
+        ASSERT_TRUE(before.c_lflag & ICANON);  // a terminal as a shell leaves it
+        auto env_text = program_run::environment(
+            {{"ZAPNIK_DISPLAY", "headless"}, {"LANG", "C.UTF-8"}, {"ZAPNIK_TRACE", "trace.txt"}});
+        const pid_t pid = fork();
+        if (pid == 0) {
+            setsid();
+            ioctl(slave, TIOCSCTTY, 0);
+            dup2(slave, 0);
+            dup2(slave, 1);
+            dup2(slave, 2);
+            ::close(master);
+            ::close(slave);
+            const rlimit no_core{0, 0};  // the crash and quit cases leave no core file
+            setrlimit(RLIMIT_CORE, &no_core);
+            if (chdir(dir.c_str()) != 0) _exit(120);
+            std::vector<char*> env, argv{const_cast<char*>(ZAPNIK_BINARY), nullptr};
+            for (auto& e : env_text) env.push_back(e.data());
+            env.push_back(nullptr);
+            execve(ZAPNIK_BINARY, argv.data(), env.data());
+            _exit(121);
+        }
+        shown.clear();
+        const bool titled = read_terminal(10000, [&] { return shown.find("Press any key to exit!") != std::string::npos; });
+        bool started = titled;
+        if (titled && in_play) {
+            ASSERT_EQ(::write(master, " ", 1), 1);
+            started = read_terminal(10000, [&] { return playing(); });
+        }
+        if (started) {
+            if (!ending.typed.empty())
+                EXPECT_EQ(::write(master, ending.typed.data(), ending.typed.size()),
+                          static_cast<ssize_t>(ending.typed.size()));
+            else
+                kill(pid, ending.signal);
+        }
+        int raw = 0;
+        read_terminal(20000, [&] { return waitpid(pid, &raw, WNOHANG) == pid; }) || (kill(pid, SIGKILL), waitpid(pid, &raw, 0));
+        read_terminal(50, [] { return false; });  // the last of the output
+        termios after{};
+        ASSERT_EQ(tcgetattr(slave, &after), 0);
+        ::close(slave);
+        ::close(master);
+        EXPECT_TRUE(titled) << ending.name << ": " << shown;
+        EXPECT_TRUE(started) << ending.name;
+        status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+        settings_kept = same_settings(before, after);
+    }
+
+    fs::path dir;
+    int master = -1;
+    std::string shown;
+    int status = -1;
+    bool settings_kept = false;
+};
+
+TEST_F(Terminal, EveryEndingPutsTheTerminalBackAndAStopDuringPlayPrintsTheScore)
+{
+    const Ending endings[] = {
+        {"a key", "q", 0, 0},
+        {"Ctrl+C", "\x03", 0, 128 + SIGINT},
+        {"Ctrl+C twice", "\x03\x03", 0, 128 + SIGINT},
+        {"SIGTERM", "", SIGTERM, 128 + SIGTERM},
+        {"SIGHUP", "", SIGHUP, 128 + SIGHUP},
+        {"SIGQUIT", "", SIGQUIT, 128 + SIGQUIT},
+        {"SIGUSR1", "", SIGUSR1, 128 + SIGUSR1},
+        {"SIGALRM", "", SIGALRM, 128 + SIGALRM},
+        {"SIGSEGV", "", SIGSEGV, 128 + SIGSEGV},
+    };
+    for (const bool in_play : {false, true}) {
+        for (const Ending& e : endings) {
+            // A key at the title starts play; a key in play ends it normally.
+            if (!in_play && e.typed == "q") continue;
+            SCOPED_TRACE(std::string(e.name) + (in_play ? " during play" : " at the title"));
+            fs::remove(dir / "trace.txt");
+            run(e, in_play);
+            EXPECT_TRUE(settings_kept);
+            EXPECT_EQ(status, e.status) << shown;
+            const bool scored = shown.find("You fried ") != std::string::npos &&
+                                shown.find(" nasty little bugs!\r\n\r\n\a") != std::string::npos;
+            // The score comes where play ends as by a key; a crash, a second Ctrl+C and any
+            // end at the title print none.
+            const bool score_expected = in_play && e.signal != SIGSEGV && e.typed != "\x03\x03";
+            if (score_expected) {
+                EXPECT_TRUE(scored) << shown;
+            }
+            if (!in_play || e.signal == SIGSEGV) {
+                EXPECT_FALSE(scored) << shown;
+            }
+        }
+    }
+}
+
+}  // namespace
