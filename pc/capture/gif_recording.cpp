@@ -1,7 +1,6 @@
 #include "pc/capture/gif_recording.h"
 
 #include "pc/machine/machine.h"
-#include "pc/machine/waits.h"
 
 namespace pc {
 
@@ -34,14 +33,14 @@ std::shared_ptr<GifRecording> GifRecording::start(Machine& m, const std::string&
         if (const auto self = weak.lock()) self->stop();
     });
     // What shows now is the first frame.
-    if (m.screen.active()) m.screen_watchers.back()(m.screen, timeline_ns(m));
+    if (m.screen.active()) m.screen_watchers.back()(m.screen, m.timeline_ns());
     return r;
 }
 
 void GifRecording::stop()
 {
     if (stopped_) return;
-    end(timeline_ns(machine_));
+    end(machine_.timeline_ns());
 }
 
 void GifRecording::end(uint64_t at_ns)

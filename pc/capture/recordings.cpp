@@ -104,7 +104,7 @@ bool record_gif(Machine& m, std::string& error)
 
 }  // namespace
 
-bool connect_outputs(Machine& m, std::string& error)
+bool connect_recordings(Machine& m, std::string& error)
 {
     return open_trace(m, error) && record_speaker(m, error) && snapshot_at_close(m, error) &&
            record_gif(m, error) && record_run(m, error);

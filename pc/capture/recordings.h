@@ -11,6 +11,6 @@ struct Machine;
 
 // Opens every recording the settings name. False, with the reason, when a file cannot be
 // made; the WAV file is completed when the machine stops.
-bool connect_outputs(Machine& machine, std::string& error);
+bool connect_recordings(Machine& machine, std::string& error);
 
 }  // namespace pc

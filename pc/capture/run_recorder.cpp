@@ -48,7 +48,7 @@ RecordedRun the_run(const Machine& m, const Recording& recording)
 {
     RecordedRun run;
     run.time = m.time_read;
-    run.adapter = m.settings.adapter;
+    run.adapter = m.adapter;
     if (m.program_args.size() > 1) run.arguments.assign(m.program_args.begin() + 1, m.program_args.end());
     run.end_poll = m.kbhit_calls;
     for (const KeyScript::Entry& entry : recording.keys) {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "pc/render/presenter.h"
-#include "pc/settings/settings.h"
+#include "pc/settings/setting_sources.h"
 
 namespace pc {
 

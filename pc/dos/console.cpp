@@ -21,7 +21,7 @@ void ring_bell(Machine& m)
 {
     if (!m.settings.sound) return;
     constexpr uint64_t kMs = 1'000'000;
-    const uint64_t start = timeline_ns(m);
+    const uint64_t start = m.timeline_ns();
     const uint64_t end = start + kBellMs * kMs;
     m.speaker.sound(kBellHz, start);
     wait_until_ns(m, end);

@@ -39,7 +39,7 @@ int registerbgifont(const void* font) { return font == small_font ? SMALL_FONT :
 void initgraph(int* driver, int* mode, const char* /*path*/)
 {
     auto& mach = m();
-    const auto detected = pc::detected_mode(mach.settings.adapter);
+    const auto detected = pc::detected_mode(mach.adapter);
     if (*driver != DETECT) {
         *driver = kInvalidDriver;
     } else if (!detected) {

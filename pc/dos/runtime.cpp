@@ -13,7 +13,7 @@
 #include "pc/dos/console.h"
 #include "pc/machine/host_files.h"
 #include "pc/dos/input.h"
-#include "pc/machine/life.h"
+#include "pc/machine/stop.h"
 #include "pc/machine/machine.h"
 #include "pc/capture/replay.h"
 #include "pc/dos/sound.h"
@@ -157,13 +157,13 @@ int kbhit()
 void sound(uint16_t hz)
 {
     m().trace.line("sound %u", static_cast<unsigned>(hz));
-    m().speaker.sound(hz, pc::timeline_ns(m()));
+    m().speaker.sound(hz, m().timeline_ns());
 }
 
 void nosound()
 {
     m().trace.line("nosound");
-    m().speaker.nosound(pc::timeline_ns(m()));
+    m().speaker.nosound(m().timeline_ns());
 }
 
 void delay(uint16_t ms)

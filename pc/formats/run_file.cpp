@@ -1,8 +1,15 @@
 #include "pc/formats/run_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "pc/formats/key_script.h"
+#include "util/output_file.h"
 #include "util/shown_text.h"
 #include "util/whole_number.h"
 
@@ -97,6 +104,32 @@ bool read_end(std::string_view value, RecordedRun& run)
     run.ending = RecordedRun::Ending::signal;
     run.signal = static_cast<int>(sig);
     return true;
+}
+
+// Far more than any run needs: a recording holds a few lines per key typed.
+constexpr off_t kMaxRunFileBytes = 16 << 20;
+
+bool read_whole_file(const std::string& path, std::string& text, std::string& error)
+{
+    const int fd = open_without_blocking(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return error = std::strerror(errno), false;
+    struct stat st {};
+    bool ok = fstat(fd, &st) == 0;
+    if (!ok) error = std::strerror(errno);
+    else if (!S_ISREG(st.st_mode)) ok = false, error = "not a regular file";
+    else if (st.st_size > kMaxRunFileBytes) ok = false, error = "larger than a recorded run can be (16 MiB)";
+    char chunk[65536];
+    while (ok) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) ok = false, error = std::strerror(errno);
+        if (n <= 0) break;
+        text.append(chunk, static_cast<std::size_t>(n));
+        if (text.size() > static_cast<std::size_t>(kMaxRunFileBytes))
+            ok = false, error = "larger than a recorded run can be (16 MiB)";
+    }
+    ::close(fd);
+    return ok;
 }
 
 }  // namespace
@@ -196,6 +229,18 @@ std::optional<RecordedRun> read_recorded_run(std::string_view text, std::string&
     if (!versioned) return error = "empty: not a recorded run", std::nullopt;
     if (!have_adapter) return error = "no 'adapter' line", std::nullopt;
     if (!have_end) return error = "no 'end' line: a replay must know where play ends", std::nullopt;
+    return run;
+}
+
+std::optional<RecordedRun> read_run_file(const std::string& path, std::string& error)
+{
+    std::string text;
+    if (!read_whole_file(path, text, error)) {
+        error = "cannot read '" + shown_text(path) + "': " + error;
+        return std::nullopt;
+    }
+    auto run = read_recorded_run(text, error);
+    if (!run) error = shown_text(path) + ", " + error;
     return run;
 }
 

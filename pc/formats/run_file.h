@@ -36,4 +36,9 @@ std::string write_recorded_run(const RecordedRun& run);
 // Reads a file's text; on a mistake, returns nothing and says where in error ("line 3: ...").
 std::optional<RecordedRun> read_recorded_run(std::string_view text, std::string& error);
 
+// Reads the recorded run in the file at path: a regular file of at most 16 MiB, opened
+// without waiting on a FIFO. On a mistake, returns nothing and says why in error, naming
+// the file ("cannot read 'run.txt': ...", "run.txt, line 3: ...").
+std::optional<RecordedRun> read_run_file(const std::string& path, std::string& error);
+
 }  // namespace pc

@@ -8,6 +8,9 @@ namespace pc {
 
 struct Machine;
 
+// How late a display's waits may end unless it says otherwise (see Display::wake_slack_ns).
+inline constexpr uint64_t kDefaultWakeSlackNs = 2'000'000;
+
 class Display {
 public:
     virtual ~Display() = default;
@@ -22,7 +25,7 @@ public:
     virtual bool delivers_keys() const = 0;
     // How late this display's waits may end: a call this soon after a delay's due time still
     // counts as made at that time, so the speaker's transitions land where the program meant.
-    virtual uint64_t wake_slack_ns() const { return 2'000'000; }
+    virtual uint64_t wake_slack_ns() const { return kDefaultWakeSlackNs; }
     // The program is about to end with this status; the display's last word.
     virtual void program_ending(Machine& /*machine*/, int /*status*/) {}
 };

@@ -29,6 +29,8 @@ namespace pc {
 
 struct Machine {
     Settings settings;
+    // The display adapter installed: the setting's, or none when there is no screen to draw on.
+    Adapter adapter = Adapter::vga;
     Clock clock;
     Screen screen;
     KeyBuffer keys;
@@ -69,12 +71,16 @@ struct Machine {
     // as if by a key, and the program ends cleanly.
     std::atomic<bool> quit_requested = false;
     volatile std::sig_atomic_t quit_signal = 0;  // the signal that asked, if one did
+
+    // Machine time at which the program's current call happens. Right after a delay this is
+    // the delay's due time, so speaker transitions land exactly where the program meant them.
+    uint64_t timeline_ns() const;
 };
 
 Machine& create_machine();
 extern Machine* the_machine;
 
-// The machine; set up by start_machine before the program's entry runs.
+// The machine; started before the program's entry runs.
 inline Machine& machine() { return the_machine != nullptr ? *the_machine : create_machine(); }
 
 }  // namespace pc

@@ -4,16 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "pc/machine/life.h"
+#include "pc/machine/stop.h"
 #include "pc/machine/machine.h"
 
 namespace pc {
 namespace {
 
 constexpr uint64_t kMs = 1'000'000;
-// A call this soon after a delay's due time still counts as made at that time, unless the
-// display says its waits may end later.
-constexpr uint64_t kChainSlackNs = 2 * kMs;
 
 // Pause holds the program inside the wait it is in, until the key that ends the hold. The
 // machine's clock stands still meanwhile, so the wait, the frame pacing and a tone that was
@@ -45,7 +42,7 @@ void service(Machine& m)
 void screen_shown(Machine& m)
 {
     if (m.screen_watchers.empty() || !m.screen.active()) return;
-    const uint64_t at_ns = timeline_ns(m);
+    const uint64_t at_ns = m.timeline_ns();
     for (const auto& watch : m.screen_watchers) watch(m.screen, at_ns);
 }
 
@@ -88,19 +85,11 @@ void sleep_serviced(Machine& m, uint64_t deadline_ns, bool until_key)
     }
 }
 
-uint64_t timeline_ns(Machine& m)
-{
-    const uint64_t now = m.clock.now_ns();
-    const uint64_t due = m.last_delay_due_ns;
-    const uint64_t slack = m.display ? m.display->wake_slack_ns() : kChainSlackNs;
-    return (now >= due && now - due < slack) ? due : now;
-}
-
 void wait_ms(Machine& m, uint16_t ms)
 {
     if (ms == 0) return;
     screen_shown(m);  // before the delay's due time moves the timeline on
-    const uint64_t due = timeline_ns(m) + ms * kMs;
+    const uint64_t due = m.timeline_ns() + ms * kMs;
     m.last_delay_due_ns = due;
     sleep_until_ns(m, due);
 }

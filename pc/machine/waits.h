@@ -11,10 +11,6 @@ struct Machine;
 
 inline constexpr uint64_t kForeverNs = UINT64_MAX;
 
-// Machine time at which the program's current call happens. Right after a delay this is the
-// delay's due time, so speaker transitions land exactly where the program meant them.
-uint64_t timeline_ns(Machine& m);
-
 // delay(ms): a virtual clock moves on at once; a real one sleeps until the due time.
 void wait_ms(Machine& m, uint16_t ms);
 // Until machine time due_ns: a virtual clock moves on to it at once; a real one sleeps.

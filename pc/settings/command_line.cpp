@@ -14,18 +14,18 @@ namespace {
 // Options that set a setting to one value of it.
 struct Alias {
     const char* option;
-    const char* variable;
+    SettingId setting;
     const char* value;
 };
 constexpr Alias kAliases[] = {
-    {"window", "ZAPNIK_FULLSCREEN", "off"},
-    {"nosound", "ZAPNIK_SOUND", "off"},
+    {"window", SettingId::fullscreen, "off"},
+    {"nosound", SettingId::sound, "off"},
 };
 
-const SettingInfo* setting_named(std::string_view name, const char* SettingInfo::*field)
+const SettingInfo* setting_named(std::string_view option)
 {
     for (const SettingInfo& info : setting_table())
-        if (info.*field == name) return &info;
+        if (info.option == option) return &info;
     return nullptr;
 }
 
@@ -37,9 +37,9 @@ CommandLine answer(CommandLine::Action action, std::string error = {})
     return c;
 }
 
-CommandLine refuse(std::string why)
+CommandLine refusal(std::string why)
 {
-    return answer(CommandLine::Action::refuse, std::move(why) + " (zapnik --help lists the options)");
+    return answer(CommandLine::Action::refuse, std::move(why) + kHelpHint);
 }
 
 // The options about the settings file rather than a setting.
@@ -97,7 +97,7 @@ CommandLine read_command_line(int argc, const char* const* argv, const Lookup& e
         if (arg.rfind("--", 0) != 0) break;  // the program's own arguments from here on
         std::string why;
         if (take_file_option(arg, i, argc, argv, file_options, why)) {
-            if (!why.empty()) return refuse(why);
+            if (!why.empty()) return refusal(why);
             continue;
         }
 
@@ -106,26 +106,26 @@ CommandLine read_command_line(int argc, const char* const* argv, const Lookup& e
         const auto alias = std::find_if(std::begin(kAliases), std::end(kAliases),
                                         [&](const Alias& a) { return name == a.option; });
         if (alias != std::end(kAliases)) {
-            if (eq != std::string::npos) return refuse("--" + name + " takes no value");
-            options[setting_named(alias->variable, &SettingInfo::variable)] = alias->value;
+            if (eq != std::string::npos) return refusal("--" + name + " takes no value");
+            options[&setting(alias->setting)] = alias->value;
             continue;
         }
-        const SettingInfo* info = setting_named(name, &SettingInfo::option);
-        if (info == nullptr) return refuse("unknown option '" + arg + "'");
+        const SettingInfo* info = setting_named(name);
+        if (info == nullptr) return refusal("unknown option '" + arg + "'");
         if (eq != std::string::npos) options[info] = arg.substr(eq + 1);
         else if (info->bare_value != nullptr) options[info] = info->bare_value;
         else if (i + 1 < argc) options[info] = argv[++i];
-        else return refuse("--" + name + " needs a value: --" + name + "=" + info->value_name);
+        else return refusal("--" + name + " needs a value: --" + name + "=" + info->value_name);
     }
 
-    if (file_options.config && file_options.no_config) return refuse("--config and --no-config go one at a time");
-    if (file_options.config && file_options.config->empty()) return refuse("--config needs a file name");
+    if (file_options.config && file_options.no_config) return refusal("--config and --no-config go one at a time");
+    if (file_options.config && file_options.config->empty()) return refusal("--config needs a file name");
 
     CommandLine c;
     c.action = file_options.action;
     c.config_path = file_options.config ? *file_options.config : default_settings_path(environment);
     if (c.action == CommandLine::Action::save_config && c.config_path.empty())
-        return refuse("--save-config has no settings file to write: neither XDG_CONFIG_HOME nor HOME is set "
+        return refusal("--save-config has no settings file to write: neither XDG_CONFIG_HOME nor HOME is set "
                       "(--config=FILE names one)");
     std::string error;
     SettingsFile file;
@@ -135,15 +135,21 @@ CommandLine read_command_line(int argc, const char* const* argv, const Lookup& e
         file = std::move(*read);
     }
     auto resolved = resolve_settings(options, environment, file, error);
-    if (!resolved) return refuse(error);
+    if (!resolved) return refusal(error);
     c.settings = resolved->settings;
     c.in_force = std::move(*resolved);
     c.options = std::move(options);
     c.program_args.emplace_back(argc > 0 ? argv[0] : "zapnik");
     for (; i < argc; ++i) c.program_args.emplace_back(argv[i]);
-    if (!settle_screensaver(c.settings, window_words, all_the_games ? nullptr : &c.program_args, environment, error))
-        return refuse(error);
+    c.window_words = std::move(window_words);
+    c.all_args_for_the_game = all_the_games;
     return c;
+}
+
+void refuse(CommandLine& command, std::string why)
+{
+    command.action = CommandLine::Action::refuse;
+    command.error = std::move(why);
 }
 
 std::string help_text()
@@ -171,7 +177,7 @@ std::string help_text()
         add("", std::string("(") + info.variable + ")");
     }
     for (const Alias& a : kAliases)
-        add(std::string("--") + a.option, std::string("the same as --") + setting_named(a.variable, &SettingInfo::variable)->option + "=" + a.value);
+        add(std::string("--") + a.option, std::string("the same as --") + setting(a.setting).option + "=" + a.value);
     add("-root, --root", "with --screensaver: draw on the root window (or XSCREENSAVER_WINDOW)");
     add("-window-id ID, --window-id=ID", "with --screensaver: draw on the X window ID (0x1a00003)");
     add("--config=FILE", "read the settings file FILE instead of the usual one");

@@ -21,12 +21,22 @@ struct CommandLine {
     OptionValues options;  // the settings given as options, not through the environment
     // The program's name and its own arguments, exactly as typed.
     std::vector<std::string> program_args;
+    // A screensaver manager's words met among the options (-root, -window-id ID), and
+    // whether "--" gave all the rest to the game, so that none can follow the game's own.
+    std::vector<std::string> window_words;
+    bool all_args_for_the_game = false;
     std::string error;  // for refuse: which option or setting, and why
 };
 
-// Reads the options and the settings: an option beats its environment variable, which
-// beats the settings file.
+// Reads the options and each setting as given: an option beats its environment variable,
+// which beats the settings file. What the run then makes of them is decide_settings's.
 CommandLine read_command_line(int argc, const char* const* argv, const Lookup& environment);
+
+// Said after a refusal of what was typed.
+inline constexpr const char* kHelpHint = " (zapnik --help lists the options)";
+
+// Turns command into a refusal, for why.
+void refuse(CommandLine& command, std::string why);
 
 // The help text: the program's argument, every option and setting, the window's keys.
 std::string help_text();

@@ -6,7 +6,7 @@
 
 namespace pc {
 
-struct GivenWindow {
+struct ManagerWindow {
     enum class Kind {
         none,  // a window of the program's own
         root,  // the screen's root window
@@ -15,7 +15,7 @@ struct GivenWindow {
     Kind kind = Kind::none;
     uint32_t id = 0;
 
-    bool operator==(const GivenWindow&) const = default;
+    bool operator==(const ManagerWindow&) const = default;
 };
 
 }  // namespace pc

@@ -77,8 +77,9 @@ std::size_t window_word_length(const char* const* args, std::size_t count)
     return 0;
 }
 
-bool settle_screensaver(Settings& settings, const std::vector<std::string>& option_words,
-                        std::vector<std::string>* program_args, const Lookup& environment, std::string& why)
+bool choose_manager_window(const Settings& settings, const std::vector<std::string>& option_words,
+                           std::vector<std::string>* program_args, const Lookup& environment,
+                           ManagerWindow& window, std::string& why)
 {
     if (!settings.screensaver) {
         if (option_words.empty()) return true;
@@ -101,8 +102,8 @@ bool settle_screensaver(Settings& settings, const std::vector<std::string>& opti
             id = parsed;
         }
     }
-    if (id) settings.given_window = GivenWindow{GivenWindow::Kind::id, *id};
-    else if (root) settings.given_window = GivenWindow{GivenWindow::Kind::root, 0};
+    if (id) window = ManagerWindow{ManagerWindow::Kind::id, *id};
+    else if (root) window = ManagerWindow{ManagerWindow::Kind::root, 0};
     return true;
 }
 

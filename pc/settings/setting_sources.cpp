@@ -1,5 +1,6 @@
 #include "pc/settings/setting_sources.h"
 
+#include <cstdlib>
 #include <string_view>
 
 #include "util/shown_text.h"
@@ -42,11 +43,8 @@ std::optional<ResolvedSettings> resolve_settings(const OptionValues& options, co
 {
     ResolvedSettings resolved;
     resolved.file_path = file.path;
-    bool sound_asked = false;  // by this run: a kept "sound on" in the file is no request
     for (const SettingInfo& info : setting_table()) {
         const auto given = given_value(info, options, environment, file);
-        if (given && given->origin != Origin::file && std::string_view(info.variable) == "ZAPNIK_SOUND")
-            sound_asked = true;
         if (!given) {
             resolved.each.push_back({&info, Origin::default_value, info.default_value ? info.default_value : ""});
             continue;
@@ -58,8 +56,23 @@ std::optional<ResolvedSettings> resolve_settings(const OptionValues& options, co
         }
         resolved.each.push_back(*given);
     }
-    if (resolved.settings.screensaver && !sound_asked) resolved.settings.sound = false;  // silent unless asked
     return resolved;
+}
+
+std::optional<Settings> read_settings(const Lookup& lookup, std::string& error, const OptionValues& options)
+{
+    auto resolved = resolve_settings(options, lookup, SettingsFile{}, error);
+    if (!resolved) return std::nullopt;
+    return resolved->settings;
+}
+
+Lookup environment_lookup()
+{
+    return [](const char* name) -> std::optional<std::string> {
+        const char* value = std::getenv(name);
+        if (value == nullptr) return std::nullopt;
+        return std::string(value);
+    };
 }
 
 }  // namespace pc

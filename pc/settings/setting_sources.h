@@ -37,6 +37,10 @@ struct ResolvedSettings {
     Settings settings;
     std::vector<SettingInForce> each;  // one for every setting, in the table's order
     std::string file_path;             // the settings file read, empty when none
+
+    const SettingInForce& of(SettingId id) const { return each[static_cast<std::size_t>(id)]; }
+    // Whether this run asked for the setting, by an option or the environment.
+    bool asked(SettingId id) const { return of(id).origin == Origin::option || of(id).origin == Origin::environment; }
 };
 
 // Takes every setting from the first of options, environment and file that gives it, and
@@ -44,6 +48,12 @@ struct ResolvedSettings {
 // variable, or the file and line.
 std::optional<ResolvedSettings> resolve_settings(const OptionValues& options, const Lookup& environment,
                                                  const SettingsFile& file, std::string& error);
+
+// The same without a settings file: from options where given, else through lookup.
+std::optional<Settings> read_settings(const Lookup& lookup, std::string& error, const OptionValues& options = {});
+
+// The process environment as a Lookup.
+Lookup environment_lookup();
 
 // The message for value, refused by info's apply (why: its own reason, else empty), where
 // name is how the user gave it ("--fps", "ZAPNIK_FPS", "zapnik.conf:3: fps").

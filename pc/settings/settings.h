@@ -18,33 +18,62 @@ namespace pc {
 
 enum class DisplayKind { headless, window };
 
+// The value of every setting, one field each; the table in settings.cpp says which variable,
+// option and values each has.
 struct Settings {
-    Adapter adapter = Adapter::vga;          // ZAPNIK_ADAPTER
-    DisplayKind display = DisplayKind::window;    // ZAPNIK_DISPLAY
-    bool virtual_clock = false;              // ZAPNIK_CLOCK=virtual
-    std::optional<uint32_t> fixed_time;      // ZAPNIK_TIME
-    unsigned fps = 60;                       // ZAPNIK_FPS, 0 = unpaced
-    std::string key_script;                  // ZAPNIK_KEYS
-    std::string record_path;                 // ZAPNIK_RECORD
-    std::string replay_path;                 // ZAPNIK_REPLAY
-    // The run that ZAPNIK_REPLAY names, once read: where and how its play ended.
+    Adapter adapter = Adapter::vga;
+    DisplayKind display = DisplayKind::window;
+    bool virtual_clock = false;
+    std::optional<uint32_t> fixed_time;
+    unsigned fps = 60;  // 0: unpaced
+    std::string key_script;
+    std::string record_path;
+    std::string replay_path;
+    // The run that replay_path names, once read: where and how its play ended.
     std::optional<RecordedRun> replay;
-    std::string snapshot_path;               // ZAPNIK_SNAPSHOT
-    std::string gif_path;                    // ZAPNIK_GIF
-    std::string trace_path;                  // ZAPNIK_TRACE
-    unsigned scale = 0;                      // ZAPNIK_SCALE, 0 = fit the desktop
-    bool fullscreen = false;                 // ZAPNIK_FULLSCREEN
-    Look look = Look::sharp;                 // ZAPNIK_LOOK
-    bool sound = true;                       // ZAPNIK_SOUND
-    unsigned volume = 50;                    // ZAPNIK_VOLUME, 0-100
-    std::string wav_path;                    // ZAPNIK_WAV
-    std::string data_dir;                    // ZAPNIK_DATA, empty = not given
-    std::string screenshots_dir;             // ZAPNIK_SCREENSHOTS, empty = the pictures folder
-    bool screensaver = false;                // ZAPNIK_SCREENSAVER
-    GivenWindow given_window;                // with the screensaver: -root, -window-id, XSCREENSAVER_WINDOW
+    std::string snapshot_path;
+    std::string gif_path;
+    std::string trace_path;
+    unsigned scale = 0;  // 0: fit the desktop
+    bool fullscreen = false;
+    Look look = Look::sharp;
+    bool sound = true;
+    unsigned volume = 50;
+    std::string wav_path;
+    std::string data_dir;         // empty: not given
+    std::string screenshots_dir;  // empty: the pictures folder
+    bool screensaver = false;
+    // With the screensaver: the window its manager hands over (-root, -window-id,
+    // XSCREENSAVER_WINDOW).
+    ManagerWindow manager_window;
 
     bool operator==(const Settings&) const = default;
 };
+
+// Every setting by name, in the table's order (the help text's).
+enum class SettingId {
+    display,
+    adapter,
+    scale,
+    fullscreen,
+    look,
+    sound,
+    volume,
+    wav,
+    fps,
+    clock,
+    time,
+    keys,
+    record,
+    replay,
+    snapshot,
+    gif,
+    trace,
+    screensaver,
+    data,
+    screenshots,
+};
+inline constexpr std::size_t kSettingCount = static_cast<std::size_t>(SettingId::screenshots) + 1;
 
 // Whether a setting is a preference worth keeping in the settings file, or belongs to one
 // run (its output files, a key script, the test aids); --save-config keeps only the former.
@@ -53,13 +82,14 @@ enum class Lifetime { undecided, one_run, kept };
 
 // One setting as the user names it.
 struct SettingInfo {
+    SettingId id;            // its place in the table
     const char* variable;    // environment variable, "ZAPNIK_FPS"
     const char* option;      // option without its dashes, "fps"
     const char* value_name;  // what the value is, for the help text: "N", "on|off"
     const char* help;        // one line for the help text
     const char* expected;    // what a bad value should have been, for its message
     // The value of the option given alone ("--fullscreen" is "on"); null: a value is needed.
-    const char* bare_value;
+    const char* bare_value = nullptr;
     // Stores value; false when it is not one of the setting's values. A value that is bad
     // for a reason of its own says so in why (else the message tells what was expected).
     bool (*apply)(Settings& settings, const std::string& value, std::string& why);
@@ -70,17 +100,12 @@ struct SettingInfo {
 
 // Every setting, in the order the help text shows them.
 std::span<const SettingInfo> setting_table();
+// One row of the table.
+const SettingInfo& setting(SettingId id);
 
 using Lookup = std::function<std::optional<std::string>(const char* name)>;
 
 // Values given as options, by setting; they beat the environment's.
 using OptionValues = std::map<const SettingInfo*, std::string>;
-
-// Reads every setting: from options where given, else through lookup (the environment).
-// On a bad value, returns nothing and says why in error, naming the option or variable.
-std::optional<Settings> read_settings(const Lookup& lookup, std::string& error, const OptionValues& options = {});
-
-// The process environment as a Lookup.
-Lookup environment_lookup();
 
 }  // namespace pc

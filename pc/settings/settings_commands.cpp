@@ -4,6 +4,7 @@
 
 #include "pc/settings/settings_file_save.h"
 #include "pc/settings/settings_file_text.h"
+#include "util/build_info.h"
 #include "util/shown_text.h"
 
 namespace pc {
@@ -23,6 +24,19 @@ int save_config(const CommandLine& command)
         return 2;
     }
     std::printf("Saved the settings in %s\n", shown_path(command.config_path).c_str());
+    return 0;
+}
+
+int answer_without_running(const CommandLine& command)
+{
+    switch (command.action) {
+    case CommandLine::Action::help: std::fputs(help_text().c_str(), stdout); return 0;
+    case CommandLine::Action::version: std::printf("zapnik %s\n", kVersion); return 0;
+    case CommandLine::Action::refuse: std::fprintf(stderr, "zapnik: %s\n", command.error.c_str()); return 2;
+    case CommandLine::Action::print_config: return print_config(command);
+    case CommandLine::Action::save_config: return save_config(command);
+    case CommandLine::Action::run: break;
+    }
     return 0;
 }
 

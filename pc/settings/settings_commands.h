@@ -1,4 +1,5 @@
-// What --print-config and --save-config do instead of running the program.
+// What a command line that does not run the program does instead: --help, --version, a
+// refusal, --print-config and --save-config.
 #pragma once
 
 #include "pc/settings/command_line.h"
@@ -11,5 +12,8 @@ int print_config(const CommandLine& command);
 // Writes the preferences in force to the settings file and says where; the exit status
 // (2 when the file cannot be written, with the reason on standard error).
 int save_config(const CommandLine& command);
+
+// Does what command's action asks instead of running the program; the exit status.
+int answer_without_running(const CommandLine& command);
 
 }  // namespace pc

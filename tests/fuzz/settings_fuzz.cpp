@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "pc/settings/settings.h"
+#include "pc/settings/setting_sources.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {

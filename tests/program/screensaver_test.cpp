@@ -202,7 +202,7 @@ void expect_ended_by_term(Saver& s)
     EXPECT_EQ(s.err(), "");
 }
 
-TEST_F(Screensaver, DrawsIntoTheGivenWindowAtItsSizeAndFollowsItsResizes)
+TEST_F(Screensaver, DrawsIntoTheManagerWindowAtItsSizeAndFollowsItsResizes)
 {
     const Window w = make_window(800, 400);
     Saver s(dir, {"--screensaver", "-window-id", hex(w)}, {{"ZAPNIK_TRACE", "trace.txt"}});

@@ -57,7 +57,7 @@ int forgive_adopted_window_errors(::Display* dpy, XErrorEvent* e)
 
 }  // namespace
 
-SDL_Window* adopt_given_window(const GivenWindow& given, std::string& why)
+SDL_Window* adopt_manager_window(const ManagerWindow& given, std::string& why)
 {
     if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") != 0) {
         why = std::string("drawing on a given window needs X11, not SDL's ") + SDL_GetCurrentVideoDriver() + " driver";
@@ -68,7 +68,7 @@ SDL_Window* adopt_given_window(const GivenWindow& given, std::string& why)
         why = "cannot connect to the X display";
         return nullptr;
     }
-    const Window window = given.kind == GivenWindow::Kind::root ? DefaultRootWindow(dpy) : Window{given.id};
+    const Window window = given.kind == ManagerWindow::Kind::root ? DefaultRootWindow(dpy) : Window{given.id};
     const bool usable = usable_window(dpy, window, why);
     XCloseDisplay(dpy);
     if (!usable) return nullptr;
@@ -95,7 +95,7 @@ SDL_Window* adopt_given_window(const GivenWindow& given, std::string& why)
     return adopted;
 }
 
-bool given_window_destroyed(const SDL_Event& event)
+bool manager_window_destroyed(const SDL_Event& event)
 {
     if (event.type != SDL_SYSWMEVENT || event.syswm.msg == nullptr || event.syswm.msg->subsystem != SDL_SYSWM_X11)
         return false;

@@ -89,8 +89,8 @@ public:
         }
         Uint32 flags = SDL_WINDOW_RESIZABLE;
         if (m.settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-        const bool given = m.settings.given_window.kind != GivenWindow::Kind::none;  // a screensaver's
-        window_ = given ? adopt_given_window(m.settings.given_window, why)
+        const bool given = m.settings.manager_window.kind != ManagerWindow::Kind::none;  // a screensaver's
+        window_ = given ? adopt_manager_window(m.settings.manager_window, why)
                         : SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * scale, 480 * scale, flags);
         if (window_ == nullptr && given) return false;
         if (window_ == nullptr || SDL_GetWindowSurface(window_) == nullptr) {
@@ -222,7 +222,7 @@ private:
         switch (e.type) {
         case SDL_QUIT: m.quit_requested = true; break;
         case SDL_SYSWMEVENT:  // only a given window's: its manager destroying it closes it
-            if (given_window_destroyed(e)) m.quit_requested = true;
+            if (manager_window_destroyed(e)) m.quit_requested = true;
             break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) m.quit_requested = true;

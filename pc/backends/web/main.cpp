@@ -5,16 +5,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 #include <emscripten.h>
 
-#include "pc/settings/command_line.h"
-#include "pc/machine/life.h"
-#include "pc/machine/machine.h"
-#include "pc/capture/replay.h"
-#include "pc/dos/runtime.h"
 #include "pc/backends/web/page_display.h"
+#include "pc/dos/startup.h"
+#include "pc/machine/machine.h"
+#include "pc/settings/run_settings.h"
 
 // Frames run so far (key polls), for the page's measurements.
 extern "C" EMSCRIPTEN_KEEPALIVE double page_frames() { return static_cast<double>(pc::machine().kbhit_calls); }
@@ -67,25 +64,21 @@ int main(int argc, char** argv)
 {
     // The page has no terminal: standard input reads as ended, never as a prompt.
     if (std::freopen("/dev/null", "r", stdin) == nullptr) std::fclose(stdin);
-    pc::CommandLine command = pc::read_command_line(argc, argv, pc::environment_lookup());
-    pc::load_replay(command, pc::environment_lookup());
+    // The page is the window, whatever display is asked for.
+    const pc::CommandLine command =
+        pc::decide_settings(argc, argv, pc::environment_lookup(), pc::DisplayKind::window);
     if (command.action == pc::CommandLine::Action::refuse) {
         const std::string message = "zapnik: " + command.error;
         std::fprintf(stderr, "%s\n", message.c_str());
         pc::show_page_message(screen_lines(message + "\n"));
         return 2;
     }
-    command.settings.display = pc::DisplayKind::window;  // the page is the window
-    pc::machine().program_args = command.program_args;
     starting = std::freopen(kStartErrors, "w", stderr) != nullptr;
     std::atexit(on_exit_while_starting);
-    pc::start_machine(command.settings, pc::open_page_display);
+    pc::start_run(command, pc::open_page_display);
     if (starting) {
         starting = false;
         release_start_errors();
     }
-    std::vector<char*> program_argv;
-    for (std::string& arg : command.program_args) program_argv.push_back(arg.data());
-    program_argv.push_back(nullptr);
-    dos::exit(dos::program_main(static_cast<int>(command.program_args.size()), program_argv.data()));
+    pc::run_program(command);
 }

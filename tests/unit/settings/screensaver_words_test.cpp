@@ -3,25 +3,27 @@
 // silent unless asked for.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 
 #include "tests/support/command_line_read.h"
 #include "pc/settings/command_line.h"
 #include "pc/settings/setting_sources.h"
+#include "tests/support/test_folder.h"
 
 namespace {
 
 using Action = pc::CommandLine::Action;
 using command_line_read::Env;
-using command_line_read::read;
-using Kind = pc::GivenWindow::Kind;
+using command_line_read::decide;
+using Kind = pc::ManagerWindow::Kind;
 
 TEST(ScreensaverArguments, TheWindowWordsNameTheWindowAndLeaveTheGamesArgument)
 {
     const struct {
         std::vector<std::string> args;
         Env env;
-        pc::GivenWindow window;
+        pc::ManagerWindow window;
         std::vector<std::string> program_args;
     } cases[] = {
         {{"--screensaver"}, {}, {Kind::none, 0}, {"zapnik"}},
@@ -43,18 +45,18 @@ TEST(ScreensaverArguments, TheWindowWordsNameTheWindowAndLeaveTheGamesArgument)
         {{}, {{"XSCREENSAVER_WINDOW", "junk"}}, {Kind::none, 0}, {"zapnik"}},
     };
     for (const auto& c : cases) {
-        const auto r = read(c.args, c.env);
+        const auto r = decide(c.args, c.env);
         const std::string what = ::testing::PrintToString(c.args);
         ASSERT_EQ(r.action, Action::run) << what << ": " << r.error;
-        EXPECT_TRUE(r.settings.given_window == c.window) << what;
+        EXPECT_TRUE(r.settings.manager_window == c.window) << what;
         EXPECT_EQ(r.program_args, c.program_args) << what;
         // An option after the window words is still an option.
         if (!c.args.empty() && c.args.back() == "--fps=30") {
             EXPECT_EQ(r.settings.fps, 30u);
         }
     }
-    EXPECT_TRUE(read({"-window-id", "5"}, {{"ZAPNIK_SCREENSAVER", "on"}}).settings.given_window ==
-                (pc::GivenWindow{Kind::id, 5}));
+    EXPECT_TRUE(decide({"-window-id", "5"}, {{"ZAPNIK_SCREENSAVER", "on"}}).settings.manager_window ==
+                (pc::ManagerWindow{Kind::id, 5}));
 }
 
 TEST(ScreensaverArguments, BadWindowsAndWordsAreRefusedByName)
@@ -82,7 +84,7 @@ TEST(ScreensaverArguments, BadWindowsAndWordsAreRefusedByName)
         {{"--screensaver", "--replay=run.txt"}, {}, "--replay (ZAPNIK_REPLAY) does not go with --screensaver"},
     };
     for (const auto& c : cases) {
-        const auto r = read(c.args, c.env);
+        const auto r = decide(c.args, c.env);
         const std::string what = ::testing::PrintToString(c.args);
         ASSERT_EQ(r.action, Action::refuse) << what;
         EXPECT_NE(r.error.find(c.named), std::string::npos) << what << ": " << r.error;
@@ -91,26 +93,19 @@ TEST(ScreensaverArguments, BadWindowsAndWordsAreRefusedByName)
 
 TEST(ScreensaverArguments, SilentUnlessSoundIsAskedFor)
 {
-    EXPECT_TRUE(read({}).settings.sound);
-    EXPECT_FALSE(read({"--screensaver"}).settings.sound);
-    EXPECT_FALSE(read({}, {{"ZAPNIK_SCREENSAVER", "on"}}).settings.sound);
-    EXPECT_TRUE(read({"--screensaver", "--sound=on"}).settings.sound);
-    EXPECT_TRUE(read({"--screensaver"}, {{"ZAPNIK_SOUND", "on"}}).settings.sound);
-    EXPECT_TRUE(read({"--screensaver=off"}).settings.sound);
+    EXPECT_TRUE(decide({}).settings.sound);
+    EXPECT_FALSE(decide({"--screensaver"}).settings.sound);
+    EXPECT_FALSE(decide({}, {{"ZAPNIK_SCREENSAVER", "on"}}).settings.sound);
+    EXPECT_TRUE(decide({"--screensaver", "--sound=on"}).settings.sound);
+    EXPECT_TRUE(decide({"--screensaver"}, {{"ZAPNIK_SOUND", "on"}}).settings.sound);
+    EXPECT_TRUE(decide({"--screensaver=off"}).settings.sound);
 
     // The settings file keeps sound on as a preference of play, not as a request of this run.
-    pc::SettingsFile file{"zapnik.conf", {}};
-    for (const pc::SettingInfo& info : pc::setting_table())
-        if (std::string(info.variable) == "ZAPNIK_SOUND") file.values[&info] = {"on", 1};
-    std::string error;
-    const auto with_file = pc::resolve_settings({}, [](const char*) { return std::optional<std::string>(); }, file, error);
-    ASSERT_TRUE(with_file) << error;
-    EXPECT_TRUE(with_file->settings.sound);
-    const auto saver = pc::resolve_settings(
-        {}, [](const char* name) { return std::string(name) == "ZAPNIK_SCREENSAVER" ? std::optional<std::string>("on") : std::nullopt; },
-        file, error);
-    ASSERT_TRUE(saver) << error;
-    EXPECT_FALSE(saver->settings.sound);
+    const auto folder = test_folder::fresh("screensaver-sound");
+    const std::string file = (folder / "zapnik.conf").string();
+    std::ofstream(file) << "sound = on\n";
+    EXPECT_TRUE(decide({"--config=" + file}).settings.sound);
+    EXPECT_FALSE(decide({"--config=" + file}, {{"ZAPNIK_SCREENSAVER", "on"}}).settings.sound);
 }
 
 }  // namespace

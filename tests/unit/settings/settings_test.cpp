@@ -1,4 +1,4 @@
-#include "pc/settings/settings.h"
+#include "pc/settings/setting_sources.h"
 
 #include <gtest/gtest.h>
 

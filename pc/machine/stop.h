@@ -1,0 +1,23 @@
+// How the machine stops: switched off on every way out (the program's end, a stop signal,
+// a crash), and the end of the process.
+#pragma once
+
+namespace pc {
+
+struct Machine;
+
+// Catches every signal whose default ends the process: the stop signals end play as a key
+// does and the program ends cleanly; the crash signals put the terminal back and die as
+// usual; a divide error ends the program as the runtime's handler does.
+void catch_ending_signals();
+
+// Silences the speaker, restores the terminal, runs the shutdown hooks. Safe to call twice.
+void stop_machine();
+
+// Stops the machine and ends the process: with status, or, when a signal asked for the
+// end, by that signal as usual.
+[[noreturn]] void end_process(int status);
+// The program ends with status: the display has its last word, then the process ends.
+[[noreturn]] void exit_program(Machine& machine, int status);
+
+}  // namespace pc
