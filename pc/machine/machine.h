@@ -39,7 +39,7 @@ struct Machine {
     Trace trace;
     KeyScript script;
     StdinKeys stdin_keys;
-    ConsoleOutput console;
+    StandardOutput console;
     std::unique_ptr<Display> display;
 
     // Told what the graphics screen shows at each wait, and the machine time it shows from.

@@ -20,7 +20,7 @@ bool is_utf8_terminal(int fd)
 }
 
 // A closed or full standard output loses text but never stops the program.
-void ConsoleOutput::write(std::string_view bytes) const
+void StandardOutput::write(std::string_view bytes) const
 {
     if (utf8) {
         const std::string text = cp437_bytes_to_utf8(bytes);

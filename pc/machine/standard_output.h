@@ -13,7 +13,7 @@ namespace pc {
 // locale of the environment).
 bool is_utf8_terminal(int fd);
 
-struct ConsoleOutput {
+struct StandardOutput {
     using Sink = std::function<void(std::string_view)>;
 
     bool utf8 = false;  // standard output is a UTF-8 terminal
