@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "pc/formats/gif/gif_file.h"
 #include "pc/formats/animation_frames.h"
+#include "pc/formats/gif/gif_file.h"
 #include "ratios.h"
 
 namespace {

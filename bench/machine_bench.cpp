@@ -5,12 +5,12 @@
 
 #include "game/game.h"
 #include "game/globals.h"
-#include "tools/harness/pictures.h"
-#include "ratios.h"
+#include "pc/dos/graphics.h"
+#include "pc/dos/runtime.h"
 #include "pc/machine/headless_display.h"
 #include "pc/machine/machine.h"
-#include "pc/dos/runtime.h"
-#include "pc/dos/graphics.h"
+#include "ratios.h"
+#include "tools/harness/pictures.h"
 
 namespace {
 

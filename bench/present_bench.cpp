@@ -6,8 +6,8 @@
 #include <random>
 #include <vector>
 
+#include "pc/hardware/video/text_screen.h"
 #include "pc/render/presenter.h"
-#include "pc/hardware/text_screen.h"
 #include "ratios.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The program's entry: load, title, graphics, playfield, frames until a key, score.
-#include "game/load_asset.h"
 #include "game/game.h"
 #include "game/globals.h"
+#include "game/load_asset.h"
 #include "pc/dos/calls.h"
 
 namespace zapnik {

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "pc/hardware/picture_layout.h"
 #include "pc/dos/calls.h"
+#include "pc/hardware/video/picture_layout.h"
 
 namespace zapnik {
 namespace {

@@ -8,7 +8,7 @@
 #include <ostream>
 #include <system_error>
 
-#include "pc/hardware/adapter.h"
+#include "pc/hardware/video/adapter.h"
 #include "pc/machine/heap.h"
 
 namespace zapnik {

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "pc/hardware/adapter.h"
-#include "pc/hardware/colours.h"
-#include "pc/hardware/picture_layout.h"
 #include "pc/formats/png/indexed_png.h"
+#include "pc/hardware/video/adapter.h"
+#include "pc/hardware/video/colours.h"
+#include "pc/hardware/video/picture_layout.h"
 
 namespace zapnik {
 

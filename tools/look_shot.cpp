@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "pc/formats/png/indexed_png.h"
 #include "pc/render/look.h"
 #include "pc/render/presenter.h"
-#include "pc/formats/png/indexed_png.h"
 
 int main(int argc, char** argv)
 {

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "pc/machine/machine.h"
 #include "pc/capture/screenshots.h"
+#include "pc/machine/machine.h"
 
 namespace pc {
 

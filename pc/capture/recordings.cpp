@@ -8,12 +8,12 @@
 #include <memory>
 
 #include "pc/capture/gif_recording.h"
-#include "pc/machine/machine.h"
-#include "pc/formats/wav_file.h"
-#include "util/output_file.h"
-#include "util/shown_text.h"
 #include "pc/capture/run_recorder.h"
 #include "pc/formats/screen_png.h"
+#include "pc/formats/wav_file.h"
+#include "pc/machine/machine.h"
+#include "util/output_file.h"
+#include "util/shown_text.h"
 
 namespace pc {
 namespace {

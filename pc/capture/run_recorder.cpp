@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "pc/formats/key_script.h"
+#include "pc/formats/run_file.h"
 #include "pc/machine/machine.h"
 #include "util/output_file.h"
 #include "util/shown_text.h"
-#include "pc/formats/run_file.h"
 
 namespace pc {
 namespace {

@@ -2,11 +2,11 @@
 // library's, brought into the program's namespace so that they, and not the host's, answer.
 #pragma once
 
+#include "pc/dos/graphics.h"
 #include "pc/dos/input.h"
 #include "pc/dos/runtime.h"
 #include "pc/dos/sound.h"
 #include "pc/dos/timer.h"
-#include "pc/dos/graphics.h"
 
 namespace zapnik {
 

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "pc/dos/console.h"
-#include "pc/machine/machine.h"
-#include "pc/dos/runtime.h"
 #include "pc/dos/graphics.h"
+#include "pc/dos/runtime.h"
+#include "pc/machine/machine.h"
 
 namespace bgi {
 

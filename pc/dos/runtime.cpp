@@ -10,14 +10,14 @@
 #include <ctime>
 #include <string>
 
-#include "pc/dos/console.h"
-#include "pc/machine/host_files.h"
-#include "pc/dos/input.h"
-#include "pc/machine/stop.h"
-#include "pc/machine/machine.h"
 #include "pc/capture/replay.h"
+#include "pc/dos/console.h"
+#include "pc/dos/input.h"
 #include "pc/dos/sound.h"
 #include "pc/dos/timer.h"
+#include "pc/machine/host_files.h"
+#include "pc/machine/machine.h"
+#include "pc/machine/stop.h"
 #include "pc/machine/waits.h"
 
 namespace dos {

@@ -10,7 +10,7 @@
 #include <functional>
 #include <vector>
 
-#include "pc/hardware/colours.h"
+#include "pc/hardware/video/colours.h"
 #include "util/rect.h"
 
 namespace pc {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pc/hardware/key_buffer.h"
+#include "pc/hardware/keyboard/key_buffer.h"
 
 namespace pc {
 

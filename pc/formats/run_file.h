@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pc/hardware/adapter.h"
+#include "pc/hardware/video/adapter.h"
 
 namespace pc {
 

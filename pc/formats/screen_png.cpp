@@ -1,7 +1,7 @@
 #include "pc/formats/screen_png.h"
 
-#include "pc/hardware/colours.h"
 #include "pc/formats/png/indexed_png.h"
+#include "pc/hardware/video/colours.h"
 
 namespace pc {
 

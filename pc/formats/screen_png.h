@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "pc/hardware/screen.h"
+#include "pc/hardware/video/screen.h"
 
 namespace pc {
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "pc/hardware/speaker_synth.h"
+#include "pc/hardware/sound/speaker_synth.h"
 
 namespace pc {
 

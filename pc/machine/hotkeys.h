@@ -2,7 +2,7 @@
 // page) that shows the machine, and every back end reads them alike.
 #pragma once
 
-#include "pc/hardware/pc_keyboard.h"
+#include "pc/hardware/keyboard/pc_keyboard.h"
 
 namespace pc {
 

@@ -11,19 +11,19 @@
 #include <string>
 #include <vector>
 
-#include "pc/machine/standard_output.h"
+#include "pc/formats/key_script.h"
+#include "pc/formats/wav_file.h"
+#include "pc/hardware/clock.h"
+#include "pc/hardware/keyboard/bios_hold.h"
+#include "pc/hardware/keyboard/key_buffer.h"
+#include "pc/hardware/sound/speaker.h"
+#include "pc/hardware/video/screen.h"
 #include "pc/machine/display.h"
 #include "pc/machine/heap.h"
-#include "pc/formats/key_script.h"
-#include "pc/hardware/bios_hold.h"
-#include "pc/hardware/clock.h"
-#include "pc/hardware/key_buffer.h"
-#include "pc/hardware/screen.h"
-#include "pc/hardware/speaker.h"
-#include "pc/formats/wav_file.h"
-#include "pc/settings/settings.h"
-#include "pc/machine/stdin_keys.h"
+#include "pc/machine/stdio/standard_output.h"
+#include "pc/machine/stdio/stdin_keys.h"
 #include "pc/machine/trace.h"
+#include "pc/settings/settings.h"
 
 namespace pc {
 

@@ -10,8 +10,8 @@
 #include "pc/machine/headless_display.h"
 #include "pc/machine/host_files.h"
 #include "pc/machine/machine.h"
-#include "pc/machine/standard_error.h"
-#include "pc/machine/standard_output.h"
+#include "pc/machine/stdio/standard_error.h"
+#include "pc/machine/stdio/standard_output.h"
 #include "pc/machine/stop.h"
 
 namespace pc {

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string_view>
 
+#include "pc/hardware/video/text_screen.h"
 #include "pc/machine/machine.h"
-#include "pc/hardware/text_screen.h"
 
 namespace pc {
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "pc/machine/stop.h"
 #include "pc/machine/machine.h"
+#include "pc/machine/stop.h"
 
 namespace pc {
 namespace {

@@ -13,7 +13,7 @@
 
 #include <vector>
 
-#include "pc/hardware/colours.h"
+#include "pc/hardware/video/colours.h"
 #include "pc/render/crt_kernels.h"
 #include "pc/render/look.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "pc/hardware/font.h"
+#include "pc/hardware/video/font.h"
 
 namespace pc {
 namespace {

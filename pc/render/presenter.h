@@ -11,12 +11,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "pc/hardware/colours.h"
+#include "pc/hardware/video/colours.h"
+#include "pc/hardware/video/dirty_rects.h"
 #include "pc/render/crt_look.h"
-#include "pc/hardware/dirty_rects.h"
 #include "pc/render/look.h"
-#include "util/rect.h"
 #include "pc/render/present_kernels.h"
+#include "util/rect.h"
 
 namespace pc {
 

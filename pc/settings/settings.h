@@ -9,10 +9,10 @@
 #include <span>
 #include <string>
 
-#include "pc/settings/manager_window.h"
-#include "pc/hardware/adapter.h"
-#include "pc/render/look.h"
 #include "pc/formats/run_file.h"
+#include "pc/hardware/video/adapter.h"
+#include "pc/render/look.h"
+#include "pc/settings/manager_window.h"
 
 namespace pc {
 

@@ -9,9 +9,9 @@
 #include <span>
 #include <vector>
 
-#include "pc/hardware/adapter.h"
-#include "pc/hardware/picture_layout.h"
-#include "pc/hardware/screen.h"
+#include "pc/hardware/video/adapter.h"
+#include "pc/hardware/video/picture_layout.h"
+#include "pc/hardware/video/screen.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {

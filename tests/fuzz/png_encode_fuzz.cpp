@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "pc/hardware/picture_layout.h"
 #include "pc/formats/png/indexed_png.h"
+#include "pc/hardware/video/picture_layout.h"
 #include "tools/image_tool.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "pc/formats/key_script.h"
-#include "pc/machine/stdin_keys.h"
+#include "pc/machine/stdio/stdin_keys.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {

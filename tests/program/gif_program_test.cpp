@@ -5,11 +5,11 @@
 
 #include <algorithm>
 
-#include "tests/support/gif_reading.h"
-#include "tools/harness/pictures.h"
 #include "pc/formats/png/indexed_png.h"
+#include "tests/support/gif_reading.h"
 #include "tests/support/program_run.h"
 #include "tests/support/test_folder.h"
+#include "tools/harness/pictures.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <regex>
 #include <thread>
 
-#include "tools/harness/pictures.h"
 #include "tests/support/program_run.h"
 #include "tests/support/test_folder.h"
 #include "tests/support/title_text.h"
 #include "tests/support/unwritable_file.h"
+#include "tools/harness/pictures.h"
 
 namespace {
 

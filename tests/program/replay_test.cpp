@@ -8,10 +8,10 @@
 #include <algorithm>
 #include <regex>
 
-#include "tools/harness/pictures.h"
 #include "tests/support/program_run.h"
 #include "tests/support/test_folder.h"
 #include "tests/support/title_text.h"
+#include "tools/harness/pictures.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <cstring>
 #include <thread>
 
-#include "tools/harness/pictures.h"
 #include "tests/support/program_run.h"
 #include "tests/support/test_folder.h"
+#include "tools/harness/pictures.h"
 
 namespace {
 

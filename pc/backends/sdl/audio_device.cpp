@@ -6,9 +6,9 @@
 #include <chrono>
 #include <thread>
 
-#include "pc/machine/machine.h"
-#include "pc/hardware/live_speaker.h"
 #include "pc/backends/sdl/quiet_stderr.h"
+#include "pc/hardware/sound/live_speaker.h"
+#include "pc/machine/machine.h"
 
 namespace pc {
 namespace {

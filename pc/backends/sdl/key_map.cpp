@@ -1,7 +1,7 @@
 #include "pc/backends/sdl/key_map.h"
 
 #include "pc/hardware/cp437.h"
-#include "pc/hardware/pc_keyboard.h"
+#include "pc/hardware/keyboard/pc_keyboard.h"
 #include "pc/machine/hotkeys.h"
 
 namespace pc {

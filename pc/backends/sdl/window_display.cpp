@@ -13,20 +13,20 @@
 #include <filesystem>
 #include <vector>
 
-#include "pc/machine/machine.h"
-#include "pc/hardware/colours.h"
-#include "pc/render/notice.h"
-#include "pc/render/presenter.h"
-#include "pc/hardware/text_screen.h"
-#include "pc/backends/sdl/audio_device.h"
 #include "pc/backends/sdl/adopted_window.h"
+#include "pc/backends/sdl/audio_device.h"
 #include "pc/backends/sdl/key_map.h"
 #include "pc/backends/sdl/quiet_stderr.h"
-#include "pc/capture/screenshots.h"
-#include "pc/capture/hotkey_gif.h"
 #include "pc/backends/sdl/window_icon.h"
+#include "pc/capture/hotkey_gif.h"
+#include "pc/capture/screenshots.h"
+#include "pc/hardware/video/colours.h"
+#include "pc/hardware/video/text_screen.h"
+#include "pc/machine/machine.h"
 #include "pc/machine/text_console.h"
 #include "pc/machine/waits.h"
+#include "pc/render/notice.h"
+#include "pc/render/presenter.h"
 
 namespace pc {
 namespace {

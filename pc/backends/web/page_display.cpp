@@ -2,17 +2,17 @@
 
 #include <vector>
 
-#include "pc/machine/machine.h"
-#include "pc/hardware/colours.h"
-#include "pc/hardware/cp437.h"
-#include "pc/render/look.h"
-#include "pc/hardware/text_screen.h"
-#include "pc/machine/text_console.h"
-#include "pc/machine/waits.h"
 #include "pc/backends/web/page.h"
 #include "pc/backends/web/page_canvas.h"
 #include "pc/backends/web/page_key.h"
 #include "pc/backends/web/page_speaker.h"
+#include "pc/hardware/cp437.h"
+#include "pc/hardware/video/colours.h"
+#include "pc/hardware/video/text_screen.h"
+#include "pc/machine/machine.h"
+#include "pc/machine/text_console.h"
+#include "pc/machine/waits.h"
+#include "pc/render/look.h"
 
 namespace pc {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "pc/hardware/key_buffer.h"
+#include "pc/hardware/keyboard/key_buffer.h"
 
 namespace pc {
 

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
-#include "pc/machine/machine.h"
-#include "pc/hardware/live_speaker.h"
-#include "pc/hardware/speaker_synth.h"
 #include "pc/backends/web/page.h"
+#include "pc/hardware/sound/live_speaker.h"
+#include "pc/hardware/sound/speaker_synth.h"
+#include "pc/machine/machine.h"
 
 namespace pc {
 

@@ -1,6 +1,6 @@
 #include "pc/formats/gif/screen_gif.h"
 
-#include "pc/hardware/colours.h"
+#include "pc/hardware/video/colours.h"
 
 namespace pc {
 

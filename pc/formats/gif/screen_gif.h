@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "pc/formats/gif/gif_file.h"
 #include "pc/formats/animation_frames.h"
-#include "pc/hardware/screen.h"
+#include "pc/formats/gif/gif_file.h"
+#include "pc/hardware/video/screen.h"
 
 namespace pc {
 

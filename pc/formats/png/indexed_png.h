@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/hardware/colours.h"
+#include "pc/hardware/video/colours.h"
 
 namespace pc {
 

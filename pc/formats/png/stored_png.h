@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/hardware/colours.h"
+#include "pc/hardware/video/colours.h"
 
 namespace pc {
 

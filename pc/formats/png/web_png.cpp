@@ -5,10 +5,10 @@
 #include <cstring>
 #include <memory>
 
-#include "util/output_file.h"
-#include "util/shown_text.h"
 #include "pc/formats/png/indexed_png.h"
 #include "pc/formats/png/stored_png.h"
+#include "util/output_file.h"
+#include "util/shown_text.h"
 
 namespace pc {
 namespace {

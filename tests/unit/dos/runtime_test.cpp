@@ -12,8 +12,8 @@
 #include <string>
 
 #include "game/load_asset.h"
-#include "pc/machine/machine.h"
 #include "pc/hardware/cp437.h"
+#include "pc/machine/machine.h"
 
 namespace {
 

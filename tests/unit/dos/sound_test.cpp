@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "game/game.h"
+#include "pc/capture/recordings.h"
 #include "pc/dos/console.h"
+#include "pc/hardware/sound/speaker.h"
 #include "pc/machine/headless_display.h"
 #include "pc/machine/machine.h"
-#include "pc/capture/recordings.h"
-#include "pc/hardware/speaker.h"
 
 namespace {
 

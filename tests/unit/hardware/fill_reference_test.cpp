@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "pc/hardware/screen.h"
+#include "pc/hardware/video/screen.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <thread>
 
-#include "pc/hardware/bios_hold.h"
 #include "pc/hardware/clock.h"
-#include "pc/hardware/live_speaker.h"
+#include "pc/hardware/keyboard/bios_hold.h"
+#include "pc/hardware/sound/live_speaker.h"
 #include "tests/support/tone_analysis.h"
 
 namespace {

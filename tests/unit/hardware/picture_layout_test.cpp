@@ -1,4 +1,4 @@
-#include "pc/hardware/picture_layout.h"
+#include "pc/hardware/video/picture_layout.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include <random>
 #include <vector>
 
+#include "pc/hardware/video/screen.h"
 #include "tools/harness/pictures.h"
-#include "pc/hardware/screen.h"
 
 namespace {
 

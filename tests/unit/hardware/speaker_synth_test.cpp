@@ -1,4 +1,4 @@
-#include "pc/hardware/speaker_synth.h"
+#include "pc/hardware/sound/speaker_synth.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "pc/hardware/live_speaker.h"
 #include "pc/formats/wav_file.h"
+#include "pc/hardware/sound/live_speaker.h"
 #include "tests/support/tone_analysis.h"
 
 namespace {

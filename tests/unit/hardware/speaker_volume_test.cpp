@@ -9,9 +9,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "pc/hardware/live_speaker.h"
-#include "pc/hardware/speaker_synth.h"
 #include "pc/formats/wav_file.h"
+#include "pc/hardware/sound/live_speaker.h"
+#include "pc/hardware/sound/speaker_synth.h"
 #include "tests/support/tone_analysis.h"
 
 namespace {

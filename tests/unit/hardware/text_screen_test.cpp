@@ -1,11 +1,11 @@
-#include "pc/hardware/text_screen.h"
+#include "pc/hardware/video/text_screen.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "pc/hardware/cp437.h"
-#include "pc/hardware/font.h"
+#include "pc/hardware/video/font.h"
 
 namespace {
 

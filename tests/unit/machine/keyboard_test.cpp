@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "pc/formats/key_script.h"
-#include "pc/hardware/key_buffer.h"
-#include "pc/machine/stdin_keys.h"
+#include "pc/hardware/keyboard/key_buffer.h"
+#include "pc/machine/stdio/stdin_keys.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <random>
 #include <vector>
 
-#include "pc/hardware/adapter.h"
-#include "pc/hardware/colours.h"
+#include "pc/hardware/video/adapter.h"
+#include "pc/hardware/video/colours.h"
 #include "pc/render/presenter.h"
 
 namespace {

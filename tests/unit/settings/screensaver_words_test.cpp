@@ -6,9 +6,9 @@
 #include <fstream>
 #include <map>
 
-#include "tests/support/command_line_read.h"
 #include "pc/settings/command_line.h"
 #include "pc/settings/setting_sources.h"
+#include "tests/support/command_line_read.h"
 #include "tests/support/test_folder.h"
 
 namespace {

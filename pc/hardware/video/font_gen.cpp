@@ -93,7 +93,7 @@ int main(int argc, char** argv)
 
     std::ofstream out(argv[2]);
     out << "// Made at build time by font_gen from " << argv[1] << "\n"
-        << "#include \"pc/hardware/font.h\"\n\nnamespace pc {\n\n"
+        << "#include \"pc/hardware/video/font.h\"\n\nnamespace pc {\n\n"
         << "const std::array<uint8_t, 256 * kGlyphHeight> kCp437Font = {\n";
     for (int code = 0; code < 256; ++code) {
         std::size_t g = static_cast<std::size_t>(code);

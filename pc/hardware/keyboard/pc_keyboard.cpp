@@ -1,4 +1,4 @@
-#include "pc/hardware/pc_keyboard.h"
+#include "pc/hardware/keyboard/pc_keyboard.h"
 
 namespace pc {
 namespace {

@@ -1,4 +1,4 @@
-#include "pc/hardware/dirty_rects.h"
+#include "pc/hardware/video/dirty_rects.h"
 
 namespace pc {
 

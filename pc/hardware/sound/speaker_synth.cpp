@@ -1,4 +1,4 @@
-#include "pc/hardware/speaker_synth.h"
+#include "pc/hardware/sound/speaker_synth.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "pc/hardware/live_speaker.h"
+#include "pc/hardware/sound/live_speaker.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "pc/hardware/screen.h"
+#include "pc/hardware/video/screen.h"
 
 #include <algorithm>
 #include <bit>

@@ -3,7 +3,7 @@
 // thrown away: the program never sees it. Pause itself gives no code.
 #pragma once
 
-#include "pc/hardware/key_buffer.h"
+#include "pc/hardware/keyboard/key_buffer.h"
 
 namespace pc {
 

@@ -1,4 +1,4 @@
-#include "pc/machine/standard_output.h"
+#include "pc/machine/stdio/standard_output.h"
 
 #include <langinfo.h>
 #include <unistd.h>

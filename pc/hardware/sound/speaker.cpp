@@ -1,4 +1,4 @@
-#include "pc/hardware/speaker.h"
+#include "pc/hardware/sound/speaker.h"
 
 namespace pc {
 

@@ -1,4 +1,4 @@
-#include "pc/hardware/bios_hold.h"
+#include "pc/hardware/keyboard/bios_hold.h"
 
 namespace pc {
 

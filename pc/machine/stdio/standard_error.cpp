@@ -1,4 +1,4 @@
-#include "pc/machine/standard_error.h"
+#include "pc/machine/stdio/standard_error.h"
 
 #include <unistd.h>
 

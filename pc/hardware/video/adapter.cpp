@@ -1,4 +1,4 @@
-#include "pc/hardware/adapter.h"
+#include "pc/hardware/video/adapter.h"
 
 namespace pc {
 namespace {

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "pc/hardware/adapter.h"
+#include "pc/hardware/video/adapter.h"
 
 namespace pc {
 

@@ -1,9 +1,9 @@
-#include "pc/hardware/text_screen.h"
+#include "pc/hardware/video/text_screen.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "pc/hardware/font.h"
+#include "pc/hardware/video/font.h"
 
 namespace pc {
 

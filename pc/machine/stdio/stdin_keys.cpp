@@ -1,4 +1,4 @@
-#include "pc/machine/stdin_keys.h"
+#include "pc/machine/stdio/stdin_keys.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "pc/hardware/key_buffer.h"
+#include "pc/hardware/keyboard/key_buffer.h"
 
 namespace pc {
 

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <vector>
 
-#include "pc/hardware/speaker_synth.h"
+#include "pc/hardware/sound/speaker_synth.h"
 
 namespace pc {
 

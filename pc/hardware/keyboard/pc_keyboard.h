@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "pc/hardware/key_buffer.h"
+#include "pc/hardware/keyboard/key_buffer.h"
 
 namespace pc {
 

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "pc/hardware/adapter.h"
-#include "pc/hardware/dirty_rects.h"
-#include "pc/hardware/picture_layout.h"
+#include "pc/hardware/video/adapter.h"
+#include "pc/hardware/video/dirty_rects.h"
+#include "pc/hardware/video/picture_layout.h"
 
 namespace pc {
 

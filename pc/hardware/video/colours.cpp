@@ -1,4 +1,4 @@
-#include "pc/hardware/colours.h"
+#include "pc/hardware/video/colours.h"
 
 namespace pc {
 

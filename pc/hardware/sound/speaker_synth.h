@@ -9,7 +9,7 @@
 #include <deque>
 #include <vector>
 
-#include "pc/hardware/speaker.h"
+#include "pc/hardware/sound/speaker.h"
 
 namespace pc {
 
