@@ -35,11 +35,11 @@ Colour ega_colour(int v)
     return Colour{channel(2, 5), channel(1, 4), channel(0, 3)};
 }
 
-class GifOfARun : public ::testing::Test {
+class GifOfARun : public test_folder::Test {
 protected:
     void SetUp() override
     {
-        dir = test_folder::fresh("gif");
+        test_folder::Test::SetUp();
         // A night sky with a light-grey block where the bugs drift, so that they are fried.
         write_file(dir / "znk.001", make_picture(300, 220, [](int c, int r) {
                        if (c >= 55 && c <= 145 && r >= 110 && r <= 205) return 7;
@@ -53,7 +53,6 @@ protected:
         // entry that flashes.
         write_file(dir / "znk.003", sprite(9));
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     // A run on the virtual clock at 60 frames a second, with a GIF, a snapshot and a trace.
     program_run::Result play(const std::string& keys, std::map<std::string, std::string> extra = {})
@@ -70,7 +69,6 @@ protected:
     }
 
     std::vector<std::string> trace;
-    fs::path dir;
 };
 
 TEST_F(GifOfARun, ItsFramesAddUpToTheSnapshotAndItsDelaysToTheRunsTime)

@@ -31,11 +31,11 @@ long number_after(const std::string& text, const std::string& prefix)
     return std::stol(m[1]);
 }
 
-class Replay : public ::testing::Test {
+class Replay : public test_folder::Test {
 protected:
     void SetUp() override
     {
-        dir = test_folder::fresh("replay");
+        test_folder::Test::SetUp();
         // A light-grey block where the bugs drift, so that some are fried and the score counts.
         write_bytes("znk.001", testing_pictures::make_picture(300, 220, [](int c, int r) {
             return c >= 55 && c <= 145 && r >= 110 && r <= 205 ? 7 : 1;
@@ -43,12 +43,7 @@ protected:
         write_bytes("znk.002", testing_pictures::solid_picture(16, 12, 4));
         write_bytes("znk.003", testing_pictures::solid_picture(16, 12, 14));
     }
-    void TearDown() override { fs::remove_all(dir); }
 
-    void write_bytes(const char* name, const std::vector<uint8_t>& bytes)
-    {
-        write_file(dir / name, std::string(bytes.begin(), bytes.end()));
-    }
     std::string trace(const char* name) const { return slurp(dir / name); }
     long count(const std::string& text, const std::string& line) const
     {
@@ -56,7 +51,6 @@ protected:
         return std::count(lines.begin(), lines.end(), line);
     }
 
-    fs::path dir;
 };
 
 TEST_F(Replay, GivesTheSameTraceAndScoreWhateverIsTypedAndRecordsTheSameRun)

@@ -41,16 +41,15 @@ struct Ending {
     int status;         // what the run ends with: exit status, or 128 + the signal
 };
 
-class Terminal : public ::testing::Test {
+class Terminal : public test_folder::Test {
 protected:
     void SetUp() override
     {
-        dir = test_folder::fresh("terminal");
+        test_folder::Test::SetUp();
         write_file(dir / "znk.001", make_picture(300, 220, [](int, int r) { return r < 20 ? 1 : 0; }));
         write_file(dir / "znk.002", make_picture(16, 12, [](int, int) { return 4; }));
         write_file(dir / "znk.003", make_picture(16, 12, [](int, int) { return 14; }));
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     // Reads what the terminal shows, for up to wait_ms, until until() holds.
     template <typename Until>
@@ -129,7 +128,6 @@ protected:
         settings_kept = same_settings(before, after);
     }
 
-    fs::path dir;
     int master = -1;
     std::string shown;
     int status = -1;

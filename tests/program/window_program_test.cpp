@@ -620,8 +620,7 @@ TEST_F(WindowProgram, HeadlessAndWindowRecordTheSameSpeaker)
 
 TEST(SpeakerWav, AFileThatCannotBeWrittenIsABadSetting)
 {
-    const fs::path dir = fs::temp_directory_path() / ("zapnik-wav-bad-" + std::to_string(getpid()));
-    fs::create_directories(dir);
+    const fs::path dir = test_folder::fresh("wav");
     int status = -1;
     std::string out, err;
     {
@@ -641,9 +640,7 @@ TEST(SpeakerWav, AFileThatCannotBeWrittenIsABadSetting)
 // the score line's beep.
 TEST(SpeakerWav, FriedEffectsHaveTheirTwentyFourTones)
 {
-    const fs::path dir = fs::temp_directory_path() / ("zapnik-wav-" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const fs::path dir = test_folder::fresh("wav");
     for (const char* name : {"znk.001", "znk.002", "znk.003"}) fs::copy_file(fs::path(ZAPNIK_DATA) / name, dir / name);
     int status = -1;
     {

@@ -2,11 +2,12 @@
 #include "pc/capture/screenshots.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <map>
+
+#include "tests/support/test_folder.h"
 
 namespace {
 
@@ -14,8 +15,7 @@ namespace fs = std::filesystem;
 
 TEST(ScreenshotFolder, ThePicturesFolderFollowsTheUsersDirsFile)
 {
-    const fs::path home = fs::temp_directory_path() / ("zapnik-home-" + std::to_string(getpid()));
-    fs::remove_all(home);
+    const fs::path home = test_folder::fresh("home");
     fs::create_directories(home / ".config");
     fs::create_directories(home / "elsewhere");
     const struct {

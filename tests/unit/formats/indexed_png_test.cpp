@@ -2,12 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/scratch_dir.h"
+#include "tests/support/plain_png.h"
+#include "tests/support/test_folder.h"
 
 namespace pc {
 namespace {
 
-class Png : public zapnik::testing::ScratchDir {};
+class Png : public test_folder::Test {};
 
 IndexedImage sample(int width, int height)
 {
@@ -51,9 +52,9 @@ TEST_F(Png, WriterRefusesColourNumbersAbove15AndEmptyPictures)
 
 TEST_F(Png, TrueColourAndGreyFilesGiveColoursAndOpacity)
 {
-    write_plain_png("rgb.png", 2, 1, PNG_FORMAT_RGB, {1, 2, 3, 250, 251, 252});
-    write_plain_png("rgba.png", 2, 1, PNG_FORMAT_RGBA, {1, 2, 3, 255, 9, 8, 7, 0});
-    write_plain_png("grey.png", 2, 1, PNG_FORMAT_GRAY, {0x55, 0xAA});
+    plain_png::write(path("rgb.png"), 2, 1, PNG_FORMAT_RGB, {1, 2, 3, 250, 251, 252});
+    plain_png::write(path("rgba.png"), 2, 1, PNG_FORMAT_RGBA, {1, 2, 3, 255, 9, 8, 7, 0});
+    plain_png::write(path("grey.png"), 2, 1, PNG_FORMAT_GRAY, {0x55, 0xAA});
 
     PngImage rgb, rgba, grey;
     std::string error;

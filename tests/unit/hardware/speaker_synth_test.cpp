@@ -9,6 +9,7 @@
 #include "pc/formats/wav_file.h"
 #include "pc/hardware/sound/live_speaker.h"
 #include "tests/support/tone_analysis.h"
+#include "tests/support/test_folder.h"
 
 namespace {
 
@@ -188,7 +189,8 @@ uint32_t le(const std::vector<uint8_t>& b, std::size_t at, int bytes)
 
 TEST(SpeakerRecording, WritesAPcmWavOfTheWholeTimeline)
 {
-    const auto path = std::filesystem::temp_directory_path() / ("zapnik_wav_test_" + std::to_string(getpid()) + ".wav");
+    const auto dir = test_folder::fresh("wav");
+    const auto path = dir / "chirp.wav";
     const auto timeline = chirp(0, 6000, 83, 12);
     const uint64_t end_ns = 300 * kMs;
     {
@@ -199,7 +201,7 @@ TEST(SpeakerRecording, WritesAPcmWavOfTheWholeTimeline)
         ASSERT_TRUE(rec.finish(end_ns, error)) << error;
     }
     const auto b = read_bytes(path);
-    std::filesystem::remove(path);
+    std::filesystem::remove_all(dir);
     ASSERT_GE(b.size(), 44u);
     EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "RIFF");
     EXPECT_EQ(std::string(b.begin() + 8, b.begin() + 16), "WAVEfmt ");

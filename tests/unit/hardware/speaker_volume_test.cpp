@@ -13,6 +13,7 @@
 #include "pc/hardware/sound/live_speaker.h"
 #include "pc/hardware/sound/speaker_synth.h"
 #include "tests/support/tone_analysis.h"
+#include "tests/support/test_folder.h"
 
 namespace {
 
@@ -88,10 +89,9 @@ TEST(SpeakerVolume, NoneIsSilenceOfTheSameLength)
     const auto silent = render(timeline, 0, kRate);
     EXPECT_TRUE(std::all_of(silent.begin(), silent.end(), [](int16_t s) { return s == 0; }));
 
-    const auto dir = std::filesystem::temp_directory_path();
-    const std::string tag = std::to_string(getpid());
+    const auto dir = test_folder::fresh("volume");
     auto record = [&](unsigned volume) {
-        const auto path = dir / ("zapnik_volume_" + tag + "_" + std::to_string(volume) + ".wav");
+        const auto path = dir / (std::to_string(volume) + ".wav");
         {
             pc::SpeakerRecording rec(pc::WavFile::kMaxSamples, volume);
             std::string error;
@@ -101,10 +101,10 @@ TEST(SpeakerVolume, NoneIsSilenceOfTheSameLength)
         }
         std::ifstream in(path, std::ios::binary);
         std::string bytes{std::istreambuf_iterator<char>(in), {}};
-        std::filesystem::remove(path);
         return bytes;
     };
     const std::string heard = record(50), quiet = record(0), loud = record(100);
+    std::filesystem::remove_all(dir);
     ASSERT_GT(heard.size(), 44u);
     EXPECT_EQ(quiet.size(), heard.size());
     EXPECT_EQ(loud.size(), heard.size());

@@ -33,14 +33,8 @@ void write_text(const fs::path& path, const std::string& text)
 
 // A folder of its own that XDG_CONFIG_HOME points at, so the usual settings file is
 // dir/zapnik/zapnik.conf.
-class SettingsFile : public ::testing::Test {
+class SettingsFile : public test_folder::Test {
 protected:
-    void SetUp() override
-    {
-        dir = test_folder::fresh("config");
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     fs::path usual_file() const { return dir / "zapnik" / "zapnik.conf"; }
 
     // The command line read with env over a lookup of XDG_CONFIG_HOME = dir; "@" in an
@@ -62,7 +56,6 @@ protected:
         return c.settings;
     }
 
-    fs::path dir;
 };
 
 TEST_F(SettingsFile, OptionBeatsEnvironmentBeatsFileBeatsDefaultAndBadFilesAreRefused)

@@ -6,7 +6,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "tests/support/scratch_dir.h"
+#include "tests/support/plain_png.h"
+#include "tests/support/test_folder.h"
 
 namespace zapnik {
 namespace {
@@ -29,7 +30,7 @@ bool contains(const std::string& text, const std::string& part)
     return text.find(part) != std::string::npos;
 }
 
-class ImageTool : public testing::ScratchDir {
+class ImageTool : public test_folder::Test {
 protected:
     // An indexed PNG with the default palette holding the given colour numbers.
     void write_indexed(const std::string& name, int width, int height, const std::vector<uint8_t>& pixels)
@@ -107,8 +108,8 @@ TEST_F(ImageTool, TrueColourPictureInTheDefaultColoursEncodesLikeTheIndexedOne)
         rgba.push_back(255);
     }
     write_indexed("indexed.png", 16, 3, pixels);
-    write_plain_png("rgb.png", 16, 3, PNG_FORMAT_RGB, rgb);
-    write_plain_png("rgba.png", 16, 3, PNG_FORMAT_RGBA, rgba);
+    plain_png::write(path("rgb.png"), 16, 3, PNG_FORMAT_RGB, rgb);
+    plain_png::write(path("rgba.png"), 16, 3, PNG_FORMAT_RGBA, rgba);
     ASSERT_EQ(run({"encode", path("indexed.png"), path("indexed.znk")}).status, 0);
     for (const char* name : {"rgb", "rgba"}) {
         ToolRun r = run({"encode", path(std::string(name) + ".png"), path(std::string(name) + ".znk")});
@@ -128,9 +129,9 @@ TEST_F(ImageTool, EncodeRefusesPicturesThatAreNotColourNumbers)
         for (uint8_t v : {c.r, c.g, c.b}) see_through.push_back(v);
         see_through.push_back(i == 5 ? 128 : 255);  // pixel (1, 1)
     }
-    write_plain_png("off.png", 4, 2, PNG_FORMAT_RGB, off_colour);
-    write_plain_png("alpha.png", 4, 2, PNG_FORMAT_RGBA, see_through);
-    write_plain_png("grey.png", 2, 1, PNG_FORMAT_GRAY, {0x00, 0x80});
+    plain_png::write(path("off.png"), 4, 2, PNG_FORMAT_RGB, off_colour);
+    plain_png::write(path("alpha.png"), 4, 2, PNG_FORMAT_RGBA, see_through);
+    plain_png::write(path("grey.png"), 2, 1, PNG_FORMAT_GRAY, {0x00, 0x80});
     pc::IndexedImage wide_palette;  // indexed files may hold up to 256 indices
     wide_palette.width = 3;
     wide_palette.height = 2;
