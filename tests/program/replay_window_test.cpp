@@ -1,23 +1,15 @@
 // A run recorded in a real window, driven by real X key events on a private X server, then
 // replayed: unseen on the virtual clock, and in real time in the window.
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <regex>
 #include <sstream>
 
 #include "tests/support/file_text.h"
-#include "tests/support/program_run.h"
-#include "tests/support/test_folder.h"
-#include "tests/support/window_run.h"
+#include "tests/support/window_session.h"
 #include "tools/harness/x_session.h"
 
 namespace {
@@ -35,39 +27,16 @@ long lines_starting(const std::string& text, const std::string& start)
     return n;
 }
 
-// The program with no sound device. As standard input is not a terminal, a window stays
-// up at the end until a key.
-window_run::Program quiet_program(const fs::path& dir, const std::vector<std::string>& args,
-                                  std::map<std::string, std::string> settings)
-{
-    settings.emplace("SDL_AUDIODRIVER", "dummy");
-    return window_run::Program(dir, std::move(settings), args);
-}
-
-class WindowReplay : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        std::string error;
-        ASSERT_TRUE(x.start(error)) << error;
-        dir = test_folder::fresh("window-replay");
-        for (const char* name : {"znk.001", "znk.002", "znk.003"}) fs::copy_file(fs::path(ZAPNIK_DATA) / name, dir / name);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    xsession::XSession x;
-    fs::path dir;
-};
+class WindowReplay : public window_session::WindowSession {};
 
 TEST_F(WindowReplay, ARunTypedInTheWindowReplaysTheSameHeadlessAndInTheWindow)
 {
     std::string trace_path = (dir / "t1.txt").string();
     {
-        auto p = quiet_program(dir, {"6"}, {{"ZAPNIK_SCALE", "1"}, {"ZAPNIK_FPS", "100"}, {"ZAPNIK_SOUND", "off"},
-                               {"ZAPNIK_RECORD", "run.txt"}, {"ZAPNIK_TRACE", trace_path}});
-        const Window w = x.find_window("Zapnik", 10);
-        ASSERT_NE(w, 0u) << p.err();
-        ASSERT_TRUE(p.out_has("exit!")) << p.out();
+        auto p = quiet_program({"6"}, {{"ZAPNIK_SCALE", "1"}, {"ZAPNIK_FPS", "100"}, {"ZAPNIK_SOUND", "off"},
+                                       {"ZAPNIK_RECORD", "run.txt"}, {"ZAPNIK_TRACE", trace_path}});
+        Window w = 0;
+        ASSERT_TRUE(title_in_window(p, w));
         ASSERT_TRUE(x.key(w, "space"));
         ASSERT_TRUE(wait_until([&] { return lines_starting(slurp(trace_path), "kbhit") >= 60; }, 10));
         ASSERT_TRUE(x.key(w, "q"));
@@ -87,7 +56,7 @@ TEST_F(WindowReplay, ARunTypedInTheWindowReplaysTheSameHeadlessAndInTheWindow)
     // Unseen on the virtual clock: DISPLAY is set, yet no window opens (one would wait for a
     // key at the end, as standard input is not a terminal), and it runs unpaced.
     {
-        auto p = quiet_program(dir, {"--replay=run.txt", "--clock=virtual", "--trace=t2.txt"}, {});
+        auto p = quiet_program({"--replay=run.txt", "--clock=virtual", "--trace=t2.txt"});
         ASSERT_EQ(p.wait(20), 0) << p.err();
         EXPECT_EQ(p.err(), "");
         EXPECT_EQ(p.out(), first_out);
@@ -98,8 +67,8 @@ TEST_F(WindowReplay, ARunTypedInTheWindowReplaysTheSameHeadlessAndInTheWindow)
     // frames a second play lasts 1.5 s); the one after play closes the last screen, and so
     // does closing the window, which does not make a key's end a window's.
     for (const bool close : {false, true}) {
-        auto p = quiet_program(dir, {"--replay=run.txt", "--trace=t3.txt", "--record=again.txt", "--scale=1", "--fps=40",
-                        "--nosound"}, {});
+        auto p = quiet_program({"--replay=run.txt", "--trace=t3.txt", "--record=again.txt", "--scale=1", "--fps=40",
+                                "--nosound"});
         const Window w = x.find_window("Zapnik", 10);
         ASSERT_NE(w, 0u) << p.err();
         x.key(w, "x");

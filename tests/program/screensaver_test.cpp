@@ -1,34 +1,25 @@
 // The screensaver on a private X server, started as screensaver managers start it: into a
 // window the test made (by -window-id, or XSCREENSAVER_WINDOW with -root), at that window's
 // size and shape, playing with no key pressed, deaf to keys, and ended by a signal.
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 
-#include "tests/support/file_text.h"
-#include "tests/support/test_folder.h"
-#include "tests/support/window_run.h"
+#include "tests/support/window_session.h"
 #include "tools/harness/x_session.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using window_session::Program;
 using xsession::Image;
 using xsession::wait_until;
 
 // A colour the machine never shows: where it is seen, nothing was drawn.
 constexpr unsigned long kUnpainted = 0x3366CC;
-
-using file_text::slurp;
 
 std::string hex(unsigned long id)
 {
@@ -37,59 +28,14 @@ std::string hex(unsigned long id)
     return text;
 }
 
-// The program with these arguments and settings, in its own folder; stdout and stderr to
-// files there, standard input from /dev/null as a manager starts it.
-class Saver {
-public:
-    Saver(const fs::path& dir, const std::vector<std::string>& args, std::map<std::string, std::string> settings)
-        : dir_(dir)
-    {
-        settings.emplace("SDL_AUDIODRIVER", "dummy");
-        pid_ = window_run::start(dir, std::move(settings), args);
-    }
-    ~Saver()
-    {
-        if (running()) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-
-    pid_t pid() const { return pid_; }
-    std::string out() const { return slurp(dir_ / "stdout.txt"); }
-    std::string err() const { return slurp(dir_ / "stderr.txt"); }
-    std::string trace() const { return slurp(dir_ / "trace.txt"); }
-
-    bool running()
-    {
-        if (exited_) return false;
-        if (waitpid(pid_, &raw_, WNOHANG) != pid_) return true;
-        exited_ = true;
-        return false;
-    }
-    // Whether it ended within the time; raw() then has its wait status.
-    bool ended(double seconds)
-    {
-        wait_until([this] { return !running(); }, seconds);
-        return exited_;
-    }
-    int raw() const { return raw_; }
-
-    // The frames played so far: key polls that found no key.
-    std::size_t frames() const
-    {
-        const std::string t = trace();
-        std::size_t n = 0;
-        for (auto at = t.find("kbhit = 0"); at != std::string::npos; at = t.find("kbhit = 0", at + 1)) ++n;
-        return n;
-    }
-
-private:
-    fs::path dir_;
-    pid_t pid_ = -1;
-    bool exited_ = false;
-    int raw_ = 0;
-};
+// The frames played so far: key polls that found no key.
+std::size_t frames(const Program& p)
+{
+    const std::string t = p.trace();
+    std::size_t n = 0;
+    for (auto at = t.find("kbhit = 0"); at != std::string::npos; at = t.find("kbhit = 0", at + 1)) ++n;
+    return n;
+}
 
 // Where the picture shows in a window: the box of pixels that are neither black (the bars,
 // the night sky) nor unpainted, and how many are unpainted.
@@ -125,21 +71,20 @@ long pixels_differing(const Image& a, const Image& b)
     return n;
 }
 
-class Screensaver : public ::testing::Test {
+// The test acts as the screensaver manager: a client of its own on the test's X server.
+class Screensaver : public window_session::WindowSession {
 protected:
     void SetUp() override
     {
-        std::string error;
-        ASSERT_TRUE(x.start(error)) << error;
+        WindowSession::SetUp();
+        if (HasFatalFailure()) return;
         dpy = XOpenDisplay(x.display().c_str());
         ASSERT_NE(dpy, nullptr);
-        dir = test_folder::fresh("saver");
-        for (const char* name : {"znk.001", "znk.002", "znk.003"}) fs::copy_file(fs::path(ZAPNIK_DATA) / name, dir / name);
     }
     void TearDown() override
     {
         if (dpy != nullptr) XCloseDisplay(dpy);
-        fs::remove_all(dir);
+        WindowSession::TearDown();
     }
 
     // A window as a screensaver manager makes one: mapped, painted in the unpainted colour.
@@ -180,24 +125,22 @@ protected:
         EXPECT_NEAR(c.bottom, top + h - 1, 2) << what;
     }
 
-    bool frames_pass(Saver& s, std::size_t more)
+    bool frames_pass(Program& s, std::size_t more)
     {
-        const std::size_t start = s.frames();
-        return wait_until([&] { return s.frames() >= start + more; }, 10);
+        const std::size_t start = frames(s);
+        return wait_until([&] { return frames(s) >= start + more; }, 10);
     }
 
-    xsession::XSession x;
     ::Display* dpy = nullptr;
-    fs::path dir;
 };
 
 // Ended by the manager's signal: play ends as by a key, the score line comes out, and the
 // process ends of that signal, having left the manager's window as it was.
-void expect_ended_by_term(Saver& s)
+void expect_ended_by_term(Program& s)
 {
     kill(s.pid(), SIGTERM);
-    ASSERT_TRUE(s.ended(10)) << "still running after SIGTERM";
-    EXPECT_TRUE(WIFSIGNALED(s.raw()) && WTERMSIG(s.raw()) == SIGTERM) << "wait status " << s.raw();
+    ASSERT_NE(s.wait(10), -1) << "still running after SIGTERM";
+    EXPECT_TRUE(WIFSIGNALED(s.raw_status()) && WTERMSIG(s.raw_status()) == SIGTERM) << "wait status " << s.raw_status();
     EXPECT_NE(s.out().find("nasty little bugs!\r\n\r\n\a"), std::string::npos) << s.out();
     EXPECT_EQ(s.err(), "");
 }
@@ -205,7 +148,7 @@ void expect_ended_by_term(Saver& s)
 TEST_F(Screensaver, DrawsIntoTheManagerWindowAtItsSizeAndFollowsItsResizes)
 {
     const Window w = make_window(800, 400);
-    Saver s(dir, {"--screensaver", "-window-id", hex(w)}, {{"ZAPNIK_TRACE", "trace.txt"}});
+    auto s = quiet_program({"--screensaver", "-window-id", hex(w)}, {{"ZAPNIK_TRACE", "trace.txt"}});
     ASSERT_TRUE(wait_until([&] { return s.trace().find("initgraph") != std::string::npos; }, 10)) << s.err();
     EXPECT_EQ(s.trace().rfind("getch = 32\n", 0), 0u) << "play did not start with the machine's own key";
 
@@ -241,7 +184,7 @@ TEST_F(Screensaver, TakesTheWindowHandedOverInTheEnvironment)
 {
     const Window decoy = make_window(200, 150, 700);
     const Window w = make_window(640, 480);
-    Saver s(dir, {"--screensaver", "-root", "3"}, {{"XSCREENSAVER_WINDOW", hex(w)}, {"ZAPNIK_TRACE", "trace.txt"}});
+    auto s = quiet_program({"--screensaver", "-root", "3"}, {{"XSCREENSAVER_WINDOW", hex(w)}, {"ZAPNIK_TRACE", "trace.txt"}});
     expect_fitted(drawn(w), "640 x 480");
     EXPECT_GT(coverage(x.screenshot(decoy)).unpainted, 0) << "drawn elsewhere too";
     ASSERT_TRUE(frames_pass(s, 10));
@@ -253,21 +196,21 @@ TEST_F(Screensaver, TakesTheWindowHandedOverInTheEnvironment)
 TEST_F(Screensaver, PlayEndsWhenTheManagerDestroysItsWindow)
 {
     const Window w = make_window(320, 240);
-    Saver s(dir, {"--screensaver", "--window-id=" + hex(w)}, {{"ZAPNIK_TRACE", "trace.txt"}});
+    auto s = quiet_program({"--screensaver", "--window-id=" + hex(w)}, {{"ZAPNIK_TRACE", "trace.txt"}});
     drawn(w);
     ASSERT_TRUE(frames_pass(s, 10));
     XDestroyWindow(dpy, w);
     XSync(dpy, False);
-    ASSERT_TRUE(s.ended(10)) << "still running without its window";
-    ASSERT_TRUE(WIFEXITED(s.raw())) << "wait status " << s.raw();
-    EXPECT_EQ(WEXITSTATUS(s.raw()), 0);
+    ASSERT_NE(s.wait(10), -1) << "still running without its window";
+    ASSERT_TRUE(WIFEXITED(s.raw_status())) << "wait status " << s.raw_status();
+    EXPECT_EQ(WEXITSTATUS(s.raw_status()), 0);
     EXPECT_NE(s.out().find("nasty little bugs!\r\n\r\n\a"), std::string::npos) << s.out();
     EXPECT_EQ(s.err(), "");
 }
 
 TEST_F(Screensaver, InAWindowOfItsOwnKeysDoNotEndIt)
 {
-    Saver s(dir, {"--screensaver"}, {{"ZAPNIK_SCALE", "1"}, {"ZAPNIK_TRACE", "trace.txt"}});
+    auto s = quiet_program({"--screensaver"}, {{"ZAPNIK_SCALE", "1"}, {"ZAPNIK_TRACE", "trace.txt"}});
     const Window w = x.find_window("Zapnik", 10);
     ASSERT_NE(w, 0u) << s.err();
     ASSERT_TRUE(frames_pass(s, 5)) << "play did not start on its own";
@@ -281,10 +224,10 @@ TEST_F(Screensaver, InAWindowOfItsOwnKeysDoNotEndIt)
 
 TEST_F(Screensaver, AWindowThatIsNotThereIsRefused)
 {
-    Saver s(dir, {"--screensaver", "--window-id=0x1fffff00"}, {});
-    ASSERT_TRUE(s.ended(10));
-    ASSERT_TRUE(WIFEXITED(s.raw()));
-    EXPECT_EQ(WEXITSTATUS(s.raw()), 2);
+    auto s = quiet_program({"--screensaver", "--window-id=0x1fffff00"});
+    ASSERT_NE(s.wait(10), -1);
+    ASSERT_TRUE(WIFEXITED(s.raw_status()));
+    EXPECT_EQ(WEXITSTATUS(s.raw_status()), 2);
     EXPECT_EQ(s.err(), "zapnik: there is no window 0x1fffff00 on DISPLAY=" + x.display() + "\n");
     EXPECT_EQ(s.out(), "");
 }
@@ -293,10 +236,10 @@ TEST_F(Screensaver, AWindowThatIsNotThereIsRefused)
 TEST_F(Screensaver, WhenGraphicsCannotStartItEndsAtOnce)
 {
     const Window w = make_window(320, 240);
-    Saver s(dir, {"--screensaver", "--adapter=none", "-window-id", hex(w)}, {});
-    ASSERT_TRUE(s.ended(10)) << "waiting on its last screen";
-    ASSERT_TRUE(WIFEXITED(s.raw())) << "wait status " << s.raw();
-    EXPECT_EQ(WEXITSTATUS(s.raw()), 255);
+    auto s = quiet_program({"--screensaver", "--adapter=none", "-window-id", hex(w)});
+    ASSERT_NE(s.wait(10), -1) << "waiting on its last screen";
+    ASSERT_TRUE(WIFEXITED(s.raw_status())) << "wait status " << s.raw_status();
+    EXPECT_EQ(WEXITSTATUS(s.raw_status()), 255);
     EXPECT_NE(s.out().find("BGI Error: Graphics not initialized"), std::string::npos) << s.out();
 }
 

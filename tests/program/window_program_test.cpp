@@ -1,11 +1,9 @@
 // The whole program in a real window on a private X server: keys typed as X events, the
 // window's picture against the frame buffer, the text screen, closing the window, and the
 // speaker's WAV recording.
-#include <fcntl.h>
 #include <png.h>
 #include <signal.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -18,16 +16,15 @@
 
 #include "tests/support/file_text.h"
 #include "tests/support/gif_reading.h"
-#include "tests/support/program_run.h"
 #include "tests/support/test_folder.h"
 #include "tests/support/tone_analysis.h"
-#include "tests/support/window_run.h"
+#include "tests/support/window_session.h"
 #include "tools/harness/x_session.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using window_run::Program;
+using window_session::Program;
 using xsession::Image;
 using xsession::wait_until;
 
@@ -47,33 +44,8 @@ bool read_png_rgb(const fs::path& path, Image& img)
     return png_image_finish_read(&p, nullptr, img.rgb.data(), 0, nullptr) != 0;
 }
 
-class WindowProgram : public ::testing::Test {
+class WindowProgram : public window_session::WindowSession {
 protected:
-    void SetUp() override
-    {
-        std::string error;
-        ASSERT_TRUE(x.start(error)) << error;
-        dir = test_folder::fresh("window");
-        for (const char* name : {"znk.001", "znk.002", "znk.003"}) fs::copy_file(fs::path(ZAPNIK_DATA) / name, dir / name);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    // Finds the program's window and waits for the title in it; w is the window.
-    ::testing::AssertionResult title_in_window(Program& p, Window& w)
-    {
-        w = x.find_window("Zapnik", 10);
-        if (w == 0) return ::testing::AssertionFailure() << "no window: " << p.err();
-        if (!out_has(p, "exit!")) return ::testing::AssertionFailure() << "no title: " << p.out();
-        return ::testing::AssertionSuccess();
-    }
-    bool out_has(Program& p, const std::string& text, double seconds = 10)
-    {
-        return wait_until([&] { return p.out().find(text) != std::string::npos; }, seconds);
-    }
-    bool trace_has(Program& p, const std::string& text, double seconds = 10)
-    {
-        return wait_until([&] { return p.trace().find(text) != std::string::npos; }, seconds);
-    }
     // Waits until the window shows something other than black.
     Image lit_screenshot(Window w)
     {
@@ -86,9 +58,6 @@ protected:
         }, 5);
         return img;
     }
-
-    xsession::XSession x;
-    fs::path dir;
 };
 
 // The lit columns of text row `row` in a 640 x 480 window showing the 80 x 25 text screen:
@@ -152,7 +121,7 @@ TEST_F(WindowProgram, TitlePlayAndScoreShowInTheWindow)
 
     // A key at the title starts play.
     ASSERT_TRUE(x.key(w, "space"));
-    ASSERT_TRUE(trace_has(p, "initgraph = ")) << p.trace();
+    ASSERT_TRUE(p.trace_has("initgraph = ")) << p.trace();
     ASSERT_TRUE(wait_until([&] {
         const std::string t = p.trace();
         std::size_t n = 0;
@@ -168,7 +137,7 @@ TEST_F(WindowProgram, TitlePlayAndScoreShowInTheWindow)
     ASSERT_TRUE(x.key(w, "q"));
     kill(p.pid(), SIGCONT);
 
-    ASSERT_TRUE(out_has(p, "bugs!\r\n\r\n\a")) << p.out();
+    ASSERT_TRUE(p.out_has("bugs!\r\n\r\n\a")) << p.out();
     const std::string out = p.out();
     std::smatch score;
     ASSERT_TRUE(std::regex_search(out, score, std::regex("exit!You fried (-?[0-9]+) nasty little bugs!\r\n\r\n\a$"))) << out;
@@ -231,7 +200,7 @@ TEST_F(WindowProgram, KeysOfTheWindowAndOfTheMachine)
     // Up gives two codes: the title's getch reads the 0, the first key poll finds the 72, and
     // play lasts one frame.
     ASSERT_TRUE(x.key(w, "Up"));
-    ASSERT_TRUE(out_has(p, "bugs!\r\n\r\n\a")) << p.out();
+    ASSERT_TRUE(p.out_has("bugs!\r\n\r\n\a")) << p.out();
     const std::string t = p.trace();
     const auto first_getch = t.find("getch = 0\n");
     const auto first_poll = t.find("kbhit = ");
@@ -252,7 +221,7 @@ TEST_F(WindowProgram, CtrlF6RecordsWhatTheScreenShowsAsAGif)
     Window w = 0;
     ASSERT_TRUE(title_in_window(p, w));
     ASSERT_TRUE(x.key(w, "space"));
-    ASSERT_TRUE(trace_has(p, "kbhit = 0")) << p.trace();
+    ASSERT_TRUE(p.trace_has("kbhit = 0")) << p.trace();
 
     // One press starts a recording, the next ends it: a GIF of the frames in between.
     const auto err_has = [&](const std::string& text) {
@@ -280,7 +249,7 @@ TEST_F(WindowProgram, CtrlF6RecordsWhatTheScreenShowsAsAGif)
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ASSERT_TRUE(x.key(w, "q"));
     ASSERT_TRUE(err_has("zapnik: GIF shots/zapnik-002.gif\n")) << p.err();
-    ASSERT_TRUE(out_has(p, "bugs!\r\n\r\n\a")) << p.out();
+    ASSERT_TRUE(p.out_has("bugs!\r\n\r\n\a")) << p.out();
     gif_reading::Animation second;
     ASSERT_TRUE(gif_reading::read((dir / "shots" / "zapnik-002.gif").string(), second, error)) << error;
     Image snap;
@@ -319,7 +288,7 @@ TEST_F(WindowProgram, PauseHoldsTheProgramUntilAKeyThatItNeverSees)
     EXPECT_EQ(p.trace().find("getch"), std::string::npos) << "the key that ended the hold started play";
 
     ASSERT_TRUE(x.key(w, "space"));
-    ASSERT_TRUE(trace_has(p, "kbhit = 0"));
+    ASSERT_TRUE(p.trace_has("kbhit = 0"));
     for (const char* hold : {"Pause", "ctrl+Num_Lock"}) {
         ASSERT_TRUE(x.key(w, hold));
         ASSERT_EQ(x.find_window(paused_title, 10), w) << hold;
@@ -333,7 +302,7 @@ TEST_F(WindowProgram, PauseHoldsTheProgramUntilAKeyThatItNeverSees)
         EXPECT_TRUE(p.running());
     }
     ASSERT_TRUE(x.key(w, "x"));
-    ASSERT_TRUE(out_has(p, "bugs!\r\n\r\n\a")) << p.out();
+    ASSERT_TRUE(p.out_has("bugs!\r\n\r\n\a")) << p.out();
     const std::string t = p.trace();
     EXPECT_EQ(count_of(t, "getch"), 2u) << "the title's key and the one that ended play";
     EXPECT_NE(t.find("getch = 32\n"), std::string::npos);
@@ -390,7 +359,7 @@ TEST_F(WindowProgram, ClosingTheWindowDuringPlayEndsItWithTheScore)
     Window w = 0;
     ASSERT_TRUE(title_in_window(p, w));
     ASSERT_TRUE(x.key(w, "Return"));
-    ASSERT_TRUE(trace_has(p, "kbhit = 0"));
+    ASSERT_TRUE(p.trace_has("kbhit = 0"));
     x.close_window(w);
     EXPECT_EQ(p.wait(10), 0);
     EXPECT_TRUE(std::regex_search(p.out(), std::regex("exit!You fried [0-9]+ nasty little bugs!\r\n\r\n\a$"))) << p.out();
@@ -403,7 +372,7 @@ TEST_F(WindowProgram, KeysTypedInOneBurstAfterFullscreenSwitchesAreAllTaken)
     Window w = 0;
     ASSERT_TRUE(title_in_window(p, w));
     ASSERT_TRUE(x.key(w, "space"));
-    ASSERT_TRUE(trace_has(p, "kbhit = 0"));
+    ASSERT_TRUE(p.trace_has("kbhit = 0"));
     // Forty fullscreen switches, a key that ends play and one that closes the last screen,
     // all at once: the two keys arrive together while the program is busy switching.
     std::string burst;
@@ -441,7 +410,7 @@ TEST_F(WindowProgram, TheSoundDevicePlaysEveryToneWhole)
                     {"ZAPNIK_WAV", "run.wav"}, {"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", "device.raw"}});
     const Window w = x.find_window("Zapnik", 10);
     ASSERT_NE(w, 0u) << p.err();
-    ASSERT_TRUE(out_has(p, "bugs!\r\n\r\n\a", 60)) << p.out();
+    ASSERT_TRUE(p.out_has("bugs!\r\n\r\n\a", 60)) << p.out();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ASSERT_TRUE(x.key(w, "x"));
     ASSERT_EQ(p.wait(10), 0) << p.err();
@@ -483,7 +452,7 @@ TEST_F(WindowProgram, OnTheVirtualClockAHoldChangesNothingInTheRun)
     Program p(dir, with({{"ZAPNIK_WAV", "held.wav"}}));
     const Window w = x.find_window("Zapnik", 10);
     ASSERT_NE(w, 0u) << p.err();
-    ASSERT_TRUE(trace_has(p, "kbhit = 0"));
+    ASSERT_TRUE(p.trace_has("kbhit = 0"));
     // Held still in play, Pause waits for it, and is the first thing it sees.
     kill(p.pid(), SIGSTOP);
     ASSERT_TRUE(x.key(w, "Pause"));
@@ -494,7 +463,7 @@ TEST_F(WindowProgram, OnTheVirtualClockAHoldChangesNothingInTheRun)
     EXPECT_EQ(count_of(p.trace(), "kbhit"), polls) << "frames went on during the hold";
     EXPECT_LT(polls, 30000u) << "the hold came after play";
     ASSERT_TRUE(x.key(w, "a"));
-    ASSERT_TRUE(out_has(p, "bugs!\r\n\r\n\a", 60)) << p.out();
+    ASSERT_TRUE(p.out_has("bugs!\r\n\r\n\a", 60)) << p.out();
     ASSERT_TRUE(x.key(w, "x"));
     ASSERT_EQ(p.wait(10), 0) << p.err();
     EXPECT_TRUE(p.trace() == plain_trace) << "the calls differ";
@@ -526,7 +495,7 @@ TEST_F(WindowProgram, AToneHeldByPauseIsSilentAndThenPlaysTheTimeItHadLeft)
     ASSERT_EQ(x.find_window("Zapnik .* Paused$", 10), w);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     ASSERT_TRUE(x.key(w, "a"));  // thrown away: the beep goes on, then the last screen waits
-    ASSERT_TRUE(out_has(p, "bugs!\r\n\r\n\a")) << p.out();
+    ASSERT_TRUE(p.out_has("bugs!\r\n\r\n\a")) << p.out();
     ASSERT_TRUE(x.key(w, "x"));
     ASSERT_EQ(p.wait(10), 0) << p.err();
 
@@ -557,7 +526,7 @@ TEST_F(WindowProgram, TheVolumeScalesTheSoundDeviceAndTheWav)
                         {"SDL_DISKAUDIOFILE", "device.raw"}});
         const Window w = x.find_window("Zapnik", 10);
         ASSERT_NE(w, 0u) << p.err();
-        ASSERT_TRUE(out_has(p, "bugs!\r\n\r\n\a", 60)) << p.out();
+        ASSERT_TRUE(p.out_has("bugs!\r\n\r\n\a", 60)) << p.out();
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         ASSERT_TRUE(x.key(w, "x"));
         ASSERT_EQ(p.wait(10), 0) << p.err();
@@ -604,7 +573,7 @@ TEST_F(WindowProgram, HeadlessAndWindowRecordTheSameSpeaker)
         Program window(dir, with({{"ZAPNIK_DISPLAY", "window"}, {"ZAPNIK_WAV", "window.wav"}}));
         const Window w = x.find_window("Zapnik", 10);
         ASSERT_NE(w, 0u) << window.err();
-        ASSERT_TRUE(out_has(window, "bugs!\r\n\r\n\a", 60)) << window.out();
+        ASSERT_TRUE(window.out_has("bugs!\r\n\r\n\a", 60)) << window.out();
         ASSERT_TRUE(x.key(w, "x"));  // the last screen waits for a key
         ASSERT_EQ(window.wait(10), 0) << window.err();
     }
@@ -683,8 +652,6 @@ TEST(SpeakerWav, FriedEffectsHaveTheirTwentyFourTones)
     }
 }
 
-}  // namespace
-
 // What the lit pixels of a window's picture above the notice bar show: the "green" or
 // "amber" of a phosphor, "grey", or "mixed".
 std::string hue_seen(const Image& img)
@@ -749,7 +716,7 @@ TEST_F(WindowProgram, TheLookLeavesTheRunsOutputsAsTheyAre)
                         {"ZAPNIK_TRACE", "trace.txt"}, {"ZAPNIK_WAV", "run.wav"}});
         const Window w = x.find_window("Zapnik", 10);
         ASSERT_NE(w, 0u) << p.err();
-        ASSERT_TRUE(out_has(p, "bugs!\r\n\r\n\a")) << p.out();
+        ASSERT_TRUE(p.out_has("bugs!\r\n\r\n\a")) << p.out();
         ASSERT_TRUE(x.key(w, "x"));  // the last screen waits for a key
         ASSERT_EQ(p.wait(10), 0) << p.err();
         for (const char* file : {"shot.png", "trace.txt", "run.wav"}) {
@@ -760,3 +727,5 @@ TEST_F(WindowProgram, TheLookLeavesTheRunsOutputsAsTheyAre)
         }
     }
 }
+
+}  // namespace

@@ -1,10 +1,13 @@
-// The built program in a window of the test's X session, watched while it runs.
+// The built program in windows of a private X server, for one test: the server, a folder
+// with the data files, and the program started there and watched while it runs.
 #pragma once
 
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -15,9 +18,10 @@
 
 #include "tests/support/file_text.h"
 #include "tests/support/program_run.h"
+#include "tests/support/test_folder.h"
 #include "tools/harness/x_session.h"
 
-namespace window_run {
+namespace window_session {
 
 // Starts the program in dir with the given settings and arguments, standard input from
 // /dev/null, stdout and stderr to stdout.txt and stderr.txt there; gives its pid. It gets
@@ -66,26 +70,66 @@ public:
     {
         return xsession::wait_until([&] { return out().find(text) != std::string::npos; }, seconds);
     }
+    bool trace_has(const std::string& text, double seconds = 10) const
+    {
+        return xsession::wait_until([&] { return trace().find(text) != std::string::npos; }, seconds);
+    }
 
     bool running()
     {
         if (status_ >= 0) return false;
-        int raw = 0;
-        if (waitpid(pid_, &raw, WNOHANG) != pid_) return true;
-        status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+        if (waitpid(pid_, &raw_status_, WNOHANG) != pid_) return true;
+        status_ = WIFEXITED(raw_status_) ? WEXITSTATUS(raw_status_) : 128 + WTERMSIG(raw_status_);
         return false;
     }
-    // The exit status, or -1 when it is still running after the time.
+    // The exit status (128 + the signal when a signal ended it), or -1 when it is still
+    // running after the time.
     int wait(double seconds)
     {
         xsession::wait_until([this] { return !running(); }, seconds);
         return status_;
     }
+    // How it ended, as waitpid gave it, once wait has seen the end.
+    int raw_status() const { return raw_status_; }
 
 private:
     std::filesystem::path dir_;
     pid_t pid_ = -1;
     int status_ = -1;
+    int raw_status_ = 0;
 };
 
-}  // namespace window_run
+// A test with its own X server (it sets DISPLAY) and its own folder, dir, holding the data
+// files.
+class WindowSession : public test_folder::Test {
+protected:
+    void SetUp() override
+    {
+        test_folder::Test::SetUp();
+        std::string error;
+        ASSERT_TRUE(x.start(error)) << error;
+        for (const char* name : {"znk.001", "znk.002", "znk.003"})
+            std::filesystem::copy_file(std::filesystem::path(ZAPNIK_DATA) / name, dir / name);
+    }
+
+    // The program in dir with no sound device. As standard input is not a terminal, a
+    // window stays up at the end until a key.
+    Program quiet_program(const std::vector<std::string>& args, std::map<std::string, std::string> settings = {})
+    {
+        settings.emplace("SDL_AUDIODRIVER", "dummy");
+        return Program(dir, std::move(settings), args);
+    }
+
+    // Finds the program's window and waits for the title in it; w is the window.
+    ::testing::AssertionResult title_in_window(Program& p, Window& w)
+    {
+        w = x.find_window("Zapnik", 10);
+        if (w == 0) return ::testing::AssertionFailure() << "no window: " << p.err();
+        if (!p.out_has("exit!")) return ::testing::AssertionFailure() << "no title: " << p.out();
+        return ::testing::AssertionSuccess();
+    }
+
+    xsession::XSession x;
+};
+
+}  // namespace window_session
