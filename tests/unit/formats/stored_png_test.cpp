@@ -11,16 +11,18 @@
 
 namespace {
 
-// Each test's own file: the tests run side by side.
-std::string temp_file(const std::string& bytes)
-{
-    const std::string path = test_folder::fresh("stored-png") / "picture.png";
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
-}
+// Each test has a file of its own: the tests run side by side.
+class StoredPng : public test_folder::Test {
+protected:
+    std::string temp_file(const std::string& bytes) const
+    {
+        std::ofstream(path("picture.png"), std::ios::binary) << bytes;
+        return path("picture.png");
+    }
+};
 
 // A screen's worth of pixels takes several stored blocks, each at most 65535 bytes.
-TEST(StoredPng, AnIndexedPictureReadsBackThroughLibpng)
+TEST_F(StoredPng, AnIndexedPictureReadsBackThroughLibpng)
 {
     const int w = 640, h = 480;
     std::vector<uint8_t> pixels(w * h);
@@ -39,7 +41,7 @@ TEST(StoredPng, AnIndexedPictureReadsBackThroughLibpng)
     EXPECT_EQ(image.palette, palette);
 }
 
-TEST(StoredPng, ColourPicturesReadBackThroughLibpng)
+TEST_F(StoredPng, ColourPicturesReadBackThroughLibpng)
 {
     const std::vector<uint8_t> rgb = {255, 0, 0, 0, 255, 0, 0, 0, 255, 10, 20, 30, 40, 50, 60, 70, 80, 90};
     pc::PngImage image;
