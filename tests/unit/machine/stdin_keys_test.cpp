@@ -1,101 +1,21 @@
+// Keys from a terminal on standard input: escape sequences as the PC's two-code keys, UTF-8
+// as code page 437 bytes, other bytes as themselves, a character cut in two waited for.
+#include "pc/machine/stdio/stdin_keys.h"
+
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <unistd.h>
 
 #include <cstring>
-
 #include <vector>
 
-#include "pc/formats/key_script.h"
 #include "pc/hardware/keyboard/key_buffer.h"
-#include "pc/machine/stdio/stdin_keys.h"
+#include "tests/support/key_codes.h"
 
 namespace {
 
-std::vector<int> drain(pc::KeyBuffer& keys)
-{
-    std::vector<int> codes;
-    while (keys.has_code()) codes.push_back(keys.take_code());
-    return codes;
-}
-
-TEST(KeyBuffer, ExtendedKeysGiveZeroThenTheirScanCode)
-{
-    pc::KeyBuffer keys;
-    keys.push(pc::Key::extended(72));
-    keys.push(pc::Key::character('q'));
-    EXPECT_EQ(keys.take_code(), 0);
-    EXPECT_TRUE(keys.has_code());  // the second code still waits, as kbhit sees it
-    EXPECT_EQ(keys.take_code(), 72);
-    EXPECT_EQ(keys.take_code(), 'q');
-    EXPECT_FALSE(keys.has_code());
-}
-
-TEST(KeyBuffer, AFullBufferDropsFurtherKeys)
-{
-    pc::KeyBuffer keys;
-    for (int i = 0; i < 20; ++i) keys.push(pc::Key::character(static_cast<uint8_t>('a' + i)));
-    const auto codes = drain(keys);
-    ASSERT_EQ(codes.size(), pc::KeyBuffer::kCapacity);
-    EXPECT_EQ(codes.back(), 'a' + 14);
-}
-
-TEST(KeyBuffer, ShutOutTypedKeysAreLostWhileScriptedOnesAreStoredAndHeard)
-{
-    pc::KeyBuffer keys;
-    std::vector<int> heard;
-    keys.on_stored = [&](const pc::Key& key) { heard.push_back(key.codes[0]); };
-    keys.shut_out_typed(true);
-    EXPECT_TRUE(keys.push(pc::Key::character('x')));  // taken, so a source does not offer it again
-    keys.push_scripted(pc::Key::character('s'));
-    keys.shut_out_typed(false);
-    keys.push(pc::Key::character('t'));
-    for (int i = 0; i < 20; ++i) keys.push(pc::Key::character('f'));  // the full buffer drops some
-    EXPECT_EQ(heard.size(), pc::KeyBuffer::kCapacity);
-    EXPECT_EQ(drain(keys), heard);
-    EXPECT_EQ(heard[0], 's');
-    EXPECT_EQ(heard[1], 't');
-}
-
-TEST(KeyScript, ItemsAreReadBackAsWritten)
-{
-    std::string error;
-    auto script = pc::KeyScript::parse(pc::KeyScript::item(7, pc::Key::extended(72)) + " " +
-                                           pc::KeyScript::item(0, pc::Key::character(32)), error);
-    ASSERT_TRUE(script) << error;
-    EXPECT_EQ(pc::KeyScript::item(7, pc::Key::extended(72)), "7:0,72");
-    pc::KeyBuffer keys;
-    script->deliver(0, keys);
-    EXPECT_EQ(drain(keys), (std::vector<int>{32}));
-    script->deliver(7, keys);
-    EXPECT_EQ(drain(keys), (std::vector<int>{0, 72}));
-}
-
-TEST(KeyScript, DeliversEachKeyJustBeforeItsCall)
-{
-    std::string error;
-    auto script = pc::KeyScript::parse("5:113  0:32 0:0,72 5:1,2,3", error);
-    ASSERT_TRUE(script) << error;
-    pc::KeyBuffer keys;
-    script->deliver(0, keys);
-    EXPECT_EQ(drain(keys), (std::vector<int>{32, 0, 72}));
-    for (uint64_t call = 1; call < 5; ++call) script->deliver(call, keys);
-    EXPECT_FALSE(keys.has_code());
-    EXPECT_TRUE(script->pending());
-    script->deliver(5, keys);
-    EXPECT_EQ(drain(keys), (std::vector<int>{113, 1, 2, 3}));
-    EXPECT_FALSE(script->pending());
-}
-
-TEST(KeyScript, RefusesMalformedEntries)
-{
-    for (const char* bad : {"32", "a:32", "1:", "1:256", "1:-1", "1:1,", "1:1,2,3,4,5", "-1:3", "1:3x"}) {
-        std::string error;
-        EXPECT_FALSE(pc::KeyScript::parse(bad, error)) << bad;
-        EXPECT_FALSE(error.empty());
-    }
-}
+using key_codes::drain;
 
 TEST(TerminalKeys, EscapeSequencesBecomeTwoCodeKeys)
 {
