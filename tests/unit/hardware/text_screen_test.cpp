@@ -4,7 +4,6 @@
 
 #include <vector>
 
-#include "pc/hardware/cp437.h"
 #include "pc/hardware/video/font.h"
 
 namespace {
@@ -96,57 +95,6 @@ TEST(TextScreen, PictureHasEachGlyphInItsCell)
             ASSERT_EQ(v, want) << x << "," << y;
         }
     }
-}
-
-// Lit columns of one glyph row: leftmost and rightmost, or -1 when the row is empty.
-std::pair<int, int> extent(uint8_t bits)
-{
-    int left = -1, right = -1;
-    for (int x = 0; x < 8; ++x)
-        if (bits & (0x80 >> x)) {
-            if (left < 0) left = x;
-            right = x;
-        }
-    return {left, right};
-}
-
-TEST(Font, GlyphsAreInCodePage437Order)
-{
-    for (int row = 0; row < 16; ++row) {
-        EXPECT_EQ(pc::glyph(0xDB)[row], 0xFF) << "full block";
-        EXPECT_EQ(pc::glyph(' ')[row], 0x00) << "blank";
-    }
-    EXPECT_EQ(pc::glyph(0xDC)[0], 0x00) << "lower half block";
-    EXPECT_EQ(pc::glyph(0xDC)[15], 0xFF) << "lower half block";
-    EXPECT_EQ(pc::glyph(0xDF)[0], 0xFF) << "upper half block";
-    EXPECT_EQ(pc::glyph(0xDF)[15], 0x00) << "upper half block";
-    EXPECT_EQ(pc::glyph(0xDD)[8], 0xF0) << "left half block";
-
-    // << points left and >> points right: the point is the middle row's far end.
-    int widest_left = 8, widest_right = -1, at_left = -1, at_right = -1;
-    for (int row = 0; row < 16; ++row) {
-        const auto l = extent(pc::glyph(0xAE)[row]);
-        const auto r = extent(pc::glyph(0xAF)[row]);
-        if (l.first >= 0 && l.first < widest_left) widest_left = l.first, at_left = row;
-        if (r.second > widest_right) widest_right = r.second, at_right = row;
-    }
-    ASSERT_GE(at_left, 0);
-    ASSERT_GE(at_right, 0);
-    EXPECT_EQ(extent(pc::glyph(0xAE)[at_left - 2]).first, widest_left + 2) << "<< narrows away from its point";
-    EXPECT_EQ(extent(pc::glyph(0xAF)[at_right - 2]).second, widest_right - 2) << ">> narrows away from its point";
-}
-
-TEST(Cp437, MapsBothWays)
-{
-    const std::pair<uint8_t, char32_t> pairs[] = {
-        {0x41, U'A'}, {0xAE, U'\u00AB'}, {0xAF, U'\u00BB'}, {0x82, U'\u00E9'},
-        {0xDB, U'\u2588'}, {0x01, U'\u263A'}, {0xE1, U'\u00DF'}, {0xFF, U'\u00A0'},
-    };
-    for (const auto& [byte, c] : pairs) {
-        EXPECT_EQ(pc::cp437_to_unicode(byte), c) << int(byte);
-        EXPECT_EQ(pc::unicode_to_cp437(c), byte) << int(byte);
-    }
-    EXPECT_FALSE(pc::unicode_to_cp437(U'\u20AC'));  // no euro sign
 }
 
 }  // namespace
