@@ -145,20 +145,6 @@ TEST_F(SettingsFile, TheUsualFileIsUnderXdgConfigHomeElseHome)
     }
 }
 
-TEST_F(SettingsFile, EachSettingSaysWhetherItIsKeptAndItsDefaultIsTheSettingsOwn)
-{
-    for (const pc::SettingInfo& info : pc::setting_table()) {
-        EXPECT_NE(info.lifetime, pc::Lifetime::undecided)
-            << info.option << ": its row says whether --save-config keeps it (Lifetime::kept) or not "
-            << "(Lifetime::one_run), after its default_value as the settings file writes it (null: none)";
-        if (info.default_value == nullptr) continue;
-        pc::Settings s;
-        std::string why;
-        EXPECT_TRUE(info.apply(s, info.default_value, why)) << info.option;
-        EXPECT_TRUE(s == pc::Settings{}) << info.option << " = " << info.default_value;
-    }
-}
-
 TEST_F(SettingsFile, PrintedSettingsReadBackTheSameAndSayWhereEachCameFrom)
 {
     write_text(usual_file(), "scale = 3\n# mine\nadapter = ega\n");

@@ -2,21 +2,33 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <vector>
 
 #include "pc/formats/key_script.h"
+#include "pc/settings/command_line.h"
+#include "pc/settings/settings_file.h"
+#include "pc/settings/settings_file_text.h"
 
 namespace {
 
+pc::Lookup lookup_of(const std::map<std::string, std::string>& env)
+{
+    return [env](const char* name) -> std::optional<std::string> {
+        const auto it = env.find(name);
+        if (it == env.end()) return std::nullopt;
+        return it->second;
+    };
+}
+
 std::optional<pc::Settings> read(const std::map<std::string, std::string>& env, std::string& error)
 {
-    return pc::read_settings(
-        [&](const char* name) -> std::optional<std::string> {
-            const auto it = env.find(name);
-            if (it == env.end()) return std::nullopt;
-            return it->second;
-        },
-        error);
+    return pc::read_settings(lookup_of(env), error);
 }
 
 TEST(Settings, DefaultsWithNothingSet)
@@ -136,6 +148,187 @@ TEST(Settings, RefusedValuesAreShownEscapedAndCut)
     EXPECT_FALSE(pc::KeyScript::parse("0:32 \x1b]0;x\x07", error));
     EXPECT_EQ(error.find('\x1b'), std::string::npos) << error;
     EXPECT_NE(error.find("\\x1B]0;x\\x07"), std::string::npos) << error;
+}
+
+// Every row of the settings table, held to what a setting needs to be usable, so that a row
+// added carelessly fails here: its names, its help, the values its value name gives the user,
+// a field of its own, and its way through the environment and the settings file.
+
+// What a row's value name promises: "a|b|c" each of a, b and c, "N-M" both ends and not one
+// more; a FILE... or a DIR any text. Other value names give no value to try: such a row has
+// an example in kExamples.
+struct Promise {
+    std::vector<std::string> values;   // to be taken
+    std::vector<std::string> refused;  // not to be
+    bool named = false;                // the values are the value name's own
+    bool range = false;                // from values[0] to values[1]
+    bool any_text = false;
+};
+
+const std::map<std::string, std::string> kExamples = {{"time", "1000"}, {"keys", "0:32 10:0,72"}};
+
+Promise promise_of(const pc::SettingInfo& info)
+{
+    const std::string name = info.value_name;
+    Promise p;
+    std::smatch range;
+    if (name.find('|') != std::string::npos) {
+        std::istringstream in(name);
+        for (std::string value; std::getline(in, value, '|');) p.values.push_back(value);
+        p.named = true;
+    } else if (std::regex_match(name, range, std::regex("(\\d+)-(\\d+)"))) {
+        p.values = {range[1], range[2]};
+        p.refused = {std::to_string(std::stoul(range[2]) + 1)};
+        p.named = p.range = true;
+    } else if (name.rfind("FILE", 0) == 0 || name == "DIR") {
+        p.values = {std::string("a folder/") + info.option + "=1.out"};  // its own for each row
+        p.any_text = true;
+    } else if (const auto it = kExamples.find(info.option); it != kExamples.end()) {
+        p.values = {it->second};
+    }
+    if (!p.any_text) p.refused.push_back("garbage");
+    return p;
+}
+
+TEST(SettingTable, EachRowIsNamedAsItsOptionAndShownInTheHelp)
+{
+    const std::string help = pc::help_text();
+    std::set<std::string> options, variables;
+    for (const pc::SettingInfo& info : pc::setting_table()) {
+        ASSERT_TRUE(info.variable && info.option && info.value_name && info.help && info.expected && info.apply)
+            << "a row without " << (info.option ? info.option : "its option");
+        SCOPED_TRACE(info.option);
+        const std::string option = info.option;
+        EXPECT_TRUE(std::regex_match(option, std::regex("[a-z][a-z0-9-]*")));
+        std::string variable = "ZAPNIK_";
+        for (const char c : option) variable += c == '-' ? '_' : static_cast<char>(std::toupper(c));
+        EXPECT_EQ(info.variable, variable);
+        EXPECT_TRUE(options.insert(option).second) << "two rows for --" << option;
+        EXPECT_TRUE(variables.insert(info.variable).second) << "two rows for " << info.variable;
+        EXPECT_EQ(&pc::setting(info.id), &info) << "its id is another row's place in the table";
+        for (const std::string text : {info.value_name, info.help, info.expected}) {
+            EXPECT_NE(text, "");
+            EXPECT_EQ(text.find('\n'), std::string::npos) << text;
+        }
+        const std::string value_name = info.value_name;
+        const std::string shown = "--" + option + (info.bare_value ? "[=" + value_name + "]" : "=" + value_name);
+        const auto at = help.find("\n  " + shown);
+        ASSERT_NE(at, std::string::npos) << shown << " in\n" << help;
+        EXPECT_TRUE(std::isspace(static_cast<unsigned char>(help[at + 3 + shown.size()]))) << shown << " in\n" << help;
+        EXPECT_NE(help.find(std::string(info.help) + "\n"), std::string::npos) << info.help;
+        EXPECT_NE(help.find(std::string("(") + info.variable + ")\n"), std::string::npos);
+    }
+}
+
+TEST(SettingTable, EachSettingSaysWhetherItIsKeptAndItsDefaultIsTheSettingsOwn)
+{
+    for (const pc::SettingInfo& info : pc::setting_table()) {
+        EXPECT_NE(info.lifetime, pc::Lifetime::undecided)
+            << info.option << ": its row says whether --save-config keeps it (Lifetime::kept) or not "
+            << "(Lifetime::one_run), after its default_value as the settings file writes it (null: none)";
+        if (info.default_value == nullptr) continue;
+        pc::Settings s;
+        std::string why;
+        EXPECT_TRUE(info.apply(s, info.default_value, why)) << info.option;
+        EXPECT_TRUE(s == pc::Settings{}) << info.option << " = " << info.default_value;
+    }
+}
+
+TEST(SettingTable, EachRowTakesTheValuesItsValueNameGivesAndRefusesOthers)
+{
+    for (const pc::SettingInfo& info : pc::setting_table()) {
+        SCOPED_TRACE(info.option);
+        const Promise p = promise_of(info);
+        ASSERT_FALSE(p.values.empty()) << "its value name '" << info.value_name
+                                       << "' gives no value to try: give the row an example in kExamples";
+        bool changes = false;
+        for (const std::string& value : p.values) {
+            pc::Settings s;
+            std::string why;
+            EXPECT_TRUE(info.apply(s, value, why)) << value << ": " << why;
+            changes |= !(s == pc::Settings{});
+            if (p.named) {
+                EXPECT_NE(std::string(info.expected).find(value), std::string::npos)
+                    << "the message for a bad value names " << value;
+            }
+        }
+        EXPECT_TRUE(changes) << "no value changes the settings";
+        const auto named = [&](const char* value) {
+            if (!p.named || value == nullptr) return true;
+            if (p.range)
+                return std::stoul(value) >= std::stoul(p.values[0]) && std::stoul(value) <= std::stoul(p.values[1]);
+            return std::find(p.values.begin(), p.values.end(), value) != p.values.end();
+        };
+        EXPECT_TRUE(named(info.default_value)) << "the default " << info.default_value << " is not in " << info.value_name;
+        EXPECT_TRUE(named(info.bare_value)) << "--" << info.option << " alone is " << info.bare_value << ", not in " << info.value_name;
+
+        if (p.any_text) {
+            EXPECT_EQ(std::string(info.expected), std::string(info.value_name) == "DIR" ? "a folder" : "a file name");
+        }
+        for (const std::string& bad : p.refused) {
+            pc::Settings s;
+            std::string why, error;
+            EXPECT_FALSE(info.apply(s, bad, why)) << bad;
+            EXPECT_FALSE(pc::resolve_settings({}, lookup_of({{info.variable, bad}}), {}, error)) << bad;
+            EXPECT_NE(error.find(info.variable), std::string::npos) << error;
+            EXPECT_NE(error.find(bad), std::string::npos) << error;
+            if (why.empty()) {
+                EXPECT_NE(error.find(info.expected), std::string::npos) << error;
+            }
+        }
+    }
+}
+
+TEST(SettingTable, EachRowSetsASettingOfItsOwn)
+{
+    const auto table = pc::setting_table();
+    for (const pc::SettingInfo& a : table) {
+        // A value of a's that changes the settings: another row's values leave it in place.
+        pc::Settings after_a;
+        std::string a_value, why;
+        for (const std::string& value : promise_of(a).values)
+            if (pc::Settings s; a.apply(s, value, why) && !(s == pc::Settings{})) {
+                a_value = value;
+                after_a = s;
+                break;
+            }
+        if (a_value.empty()) continue;  // the test above fails for it
+        for (const pc::SettingInfo& b : table) {
+            if (&b == &a) continue;
+            std::vector<std::string> values = promise_of(b).values;
+            if (b.default_value != nullptr) values.push_back(b.default_value);
+            for (const std::string& value : values) {
+                pc::Settings s = after_a;
+                b.apply(s, value, why);
+                pc::Settings again = s;
+                a.apply(again, a_value, why);
+                EXPECT_TRUE(again == s) << "--" << b.option << "=" << value << " undoes --" << a.option << "=" << a_value;
+            }
+        }
+    }
+}
+
+TEST(SettingTable, EachRowGoesThroughTheEnvironmentAndTheSettingsFile)
+{
+    for (const pc::SettingInfo& info : pc::setting_table()) {
+        for (const std::string& value : promise_of(info).values) {
+            SCOPED_TRACE(std::string(info.option) + " = " + value);
+            std::string error;
+            const auto given = pc::resolve_settings({{&info, value}}, lookup_of({}), {}, error);
+            ASSERT_TRUE(given) << error;
+            const auto by_variable = pc::resolve_settings({}, lookup_of({{info.variable, value}}), {}, error);
+            ASSERT_TRUE(by_variable) << error;
+            EXPECT_TRUE(by_variable->settings == given->settings);
+
+            const std::string text = pc::settings_file_text(*given, pc::ConfigText::in_force);
+            EXPECT_NE(text.find("\n" + std::string(info.option) + " = " + value + "\n"), std::string::npos) << text;
+            const auto file = pc::parse_settings_file(text, "zapnik.conf", error);
+            ASSERT_TRUE(file) << error << "\n" << text;
+            const auto back = pc::resolve_settings({}, lookup_of({}), *file, error);
+            ASSERT_TRUE(back) << error;
+            EXPECT_TRUE(back->settings == given->settings) << text;
+        }
+    }
 }
 
 }  // namespace
