@@ -106,6 +106,7 @@ TEST(ScreensaverArguments, SilentUnlessSoundIsAskedFor)
     std::ofstream(file) << "sound = on\n";
     EXPECT_TRUE(decide({"--config=" + file}).settings.sound);
     EXPECT_FALSE(decide({"--config=" + file}, {{"ZAPNIK_SCREENSAVER", "on"}}).settings.sound);
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace
