@@ -1,6 +1,5 @@
 #include "pc/settings/settings_file_save.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,6 +7,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "util/file_calls.h"
+#include "util/host_path.h"
 #include "util/output_file.h"
 #include "util/shown_text.h"
 
@@ -20,16 +21,16 @@ namespace {
 fs::path written_file(const std::string& path)
 {
     std::error_code ec;
-    const fs::path target = fs::weakly_canonical(path, ec);
-    return ec || target.empty() ? fs::path(path) : target;
+    const fs::path target = fs::weakly_canonical(host_path(path), ec);
+    return ec || target.empty() ? host_path(path) : target;
 }
 
 bool write_new_file(const fs::path& path, const std::string& text, unsigned mode, std::string& error)
 {
-    const int fd = open_output_file(path.string(), error);
+    const int fd = open_output_file(utf8_path(path), error);
     if (fd < 0) return false;
     // The old file's mode stays: a file kept private stays private.
-    bool wrote = fchmod(fd, static_cast<mode_t>(mode)) == 0 && write_all(fd, text) && fsync(fd) == 0;
+    bool wrote = set_file_mode(fd, mode) && write_all(fd, text) && sync_file(fd);
     int why = wrote ? 0 : errno;
     if (::close(fd) != 0 && wrote) wrote = false, why = errno;
     if (!wrote) error = std::strerror(why);
@@ -45,22 +46,21 @@ bool save_settings_file(const std::string& path, const std::string& text, std::s
     std::error_code ec;
     if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
     if (ec) {
-        error = failed + "cannot make the folder " + shown_path(target.parent_path().string()) + ": " + ec.message();
+        error = failed + "cannot make the folder " + shown_path(utf8_path(target.parent_path())) + ": " + ec.message();
         return false;
     }
-    struct stat old {};
-    const unsigned mode = stat(target.c_str(), &old) == 0 ? old.st_mode & 07777 : 0644;
-    fs::path fresh = target;
-    fresh += ".new";
+    const std::string target_name = utf8_path(target);
+    const unsigned mode = file_mode_or(target_name, 0644);
+    const std::string fresh = target_name + ".new";
     std::string why;
-    if (!write_new_file(fresh, text, mode, why)) {
-        ::unlink(fresh.c_str());
+    if (!write_new_file(host_path(fresh), text, mode, why)) {
+        remove_file(fresh);
         error = failed + why;
         return false;
     }
-    if (std::rename(fresh.c_str(), target.c_str()) != 0) {
+    if (!replace_file(fresh, target_name)) {
         error = failed + std::strerror(errno);
-        ::unlink(fresh.c_str());
+        remove_file(fresh);
         return false;
     }
     return true;

@@ -2,38 +2,10 @@
 
 #include <algorithm>
 
+#include "pc/formats/png/png_chunks.h"
+
 namespace pc {
 namespace {
-
-uint32_t crc32(const std::string& bytes, std::size_t from)
-{
-    static const auto table = [] {
-        std::array<uint32_t, 256> t{};
-        for (uint32_t n = 0; n < 256; ++n) {
-            uint32_t c = n;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
-        }
-        return t;
-    }();
-    uint32_t c = 0xFFFFFFFFu;
-    for (std::size_t i = from; i < bytes.size(); ++i) c = table[(c ^ static_cast<uint8_t>(bytes[i])) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
-}
-
-void put32(std::string& out, uint32_t v)
-{
-    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((v >> shift) & 0xFF);
-}
-
-void chunk(std::string& out, const char* type, const std::string& data)
-{
-    put32(out, static_cast<uint32_t>(data.size()));
-    const std::size_t start = out.size();
-    out += type;
-    out += data;
-    put32(out, crc32(out, start));
-}
 
 // The zlib stream of data in stored blocks of at most 65535 bytes.
 std::string stored_zlib(const std::string& data)
@@ -56,7 +28,7 @@ std::string stored_zlib(const std::string& data)
         a = (a + static_cast<uint8_t>(c)) % 65521;
         b = (b + a) % 65521;
     }
-    put32(z, b << 16 | a);
+    put_png_u32(z, b << 16 | a);
     return z;
 }
 
@@ -67,25 +39,15 @@ std::string stored_png(int width, int height, int colour_type, const std::vector
 {
     const int channels = colour_type == 6 ? 4 : colour_type == 2 ? 3 : 1;
     const std::size_t row_bytes = static_cast<std::size_t>(width) * channels;
-    std::string out = "\x89PNG\r\n\x1a\n";
-    std::string header;
-    put32(header, static_cast<uint32_t>(width));
-    put32(header, static_cast<uint32_t>(height));
-    header += {8, static_cast<char>(colour_type), 0, 0, 0};  // depth 8, deflate, no filter, no interlace
-    chunk(out, "IHDR", header);
-    if (colour_type == 3) {
-        std::string colours;
-        for (const Rgb& c : palette) colours += {static_cast<char>(c.r), static_cast<char>(c.g), static_cast<char>(c.b)};
-        chunk(out, "PLTE", colours);
-    }
+    std::string out = png_file_start(width, height, 8, colour_type, palette);
     std::string rows;
     rows.reserve((row_bytes + 1) * height);
     for (int y = 0; y < height; ++y) {
         rows += '\0';  // filter: none
         rows.append(reinterpret_cast<const char*>(pixels.data()) + y * row_bytes, row_bytes);
     }
-    chunk(out, "IDAT", stored_zlib(rows));
-    chunk(out, "IEND", "");
+    put_png_chunk(out, "IDAT", stored_zlib(rows));
+    put_png_chunk(out, "IEND", "");
     return out;
 }
 

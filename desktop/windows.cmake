@@ -1,0 +1,1 @@
+# What the Windows build packs.

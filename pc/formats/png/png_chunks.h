@@ -1,0 +1,35 @@
+// The parts of a PNG file that every writer of ours shares, whatever compresses the rows:
+// the signature, the header, the palette and the chunks around them with their checksums,
+// and the file written whole.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pc/hardware/video/colours.h"
+
+namespace pc {
+
+inline constexpr std::string_view kPngSignature{"\x89PNG\r\n\x1a\n", 8};
+
+// The chunk checksum (CRC-32 as PNG and zlib define it) of bytes.
+uint32_t png_crc32(std::string_view bytes, uint32_t crc = 0);
+
+// Appends v as four bytes, most significant first.
+void put_png_u32(std::string& out, uint32_t v);
+
+// Appends a chunk: its length, type (four letters), data and checksum.
+void put_png_chunk(std::string& out, const char* type, std::string_view data);
+
+// The signature, the header of a picture of width x height pixels of bit_depth and
+// colour_type (deflate, no filter method but PNG's, not interlaced), and for colour type 3
+// the palette: what comes before the picture's data.
+std::string png_file_start(int width, int height, int bit_depth, int colour_type, const std::vector<Rgb>& palette = {});
+
+// Writes bytes as the file at path (made or emptied, never waiting on a FIFO); false with
+// the reason in error ("cannot write PATH: ...").
+bool write_png_bytes(const std::string& path, const std::string& bytes, std::string& error);
+
+}  // namespace pc
