@@ -11,6 +11,13 @@
 namespace pc {
 namespace {
 
+#ifdef _WIN32
+constexpr const char* kNoSettingsHome = "--save-config has no settings file to write: APPDATA is not set (--config=FILE names one)";
+#else
+constexpr const char* kNoSettingsHome =
+    "--save-config has no settings file to write: neither XDG_CONFIG_HOME nor HOME is set (--config=FILE names one)";
+#endif
+
 // Options that set a setting to one value of it.
 struct Alias {
     const char* option;
@@ -125,8 +132,7 @@ CommandLine read_command_line(int argc, const char* const* argv, const Lookup& e
     c.action = file_options.action;
     c.config_path = file_options.config ? *file_options.config : default_settings_path(environment);
     if (c.action == CommandLine::Action::save_config && c.config_path.empty())
-        return refusal("--save-config has no settings file to write: neither XDG_CONFIG_HOME nor HOME is set "
-                      "(--config=FILE names one)");
+        return refusal(kNoSettingsHome);
     std::string error;
     SettingsFile file;
     if (!file_options.no_config && !c.config_path.empty()) {
