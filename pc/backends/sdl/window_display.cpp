@@ -18,6 +18,7 @@
 #include "pc/backends/sdl/key_map.h"
 #include "pc/backends/sdl/quiet_stderr.h"
 #include "pc/backends/sdl/window_icon.h"
+#include "pc/backends/sdl/x11_title.h"
 #include "pc/capture/hotkey_gif.h"
 #include "pc/capture/screenshots.h"
 #include "pc/hardware/video/colours.h"
@@ -108,6 +109,8 @@ public:
         SDL_VERSION(&info.version);
         if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
             x11_display_ = info.info.x11.display;
+            if (!given) x11_window_ = info.info.x11.window;  // a manager's window keeps its name
+            if (!given) set_title(kTitle);
             x11_fd_ = ConnectionNumber(x11_display_);
         }
 
@@ -140,7 +143,7 @@ public:
     {
         if (m.bios_hold.held() == title_held_) return;
         title_held_ = m.bios_hold.held();
-        SDL_SetWindowTitle(window_, title_held_ ? kHeldTitle : kTitle);
+        set_title(title_held_ ? kHeldTitle : kTitle);
         quiet_ = false;
     }
 
@@ -206,7 +209,7 @@ public:
         present(m, true);
         // Started without a terminal to show it, the last screen stays up until a key.
         if (m.quit_requested || m.settings.screensaver || isatty(STDIN_FILENO) || isatty(STDOUT_FILENO)) return;
-        SDL_SetWindowTitle(window_, "Zapnik \u2014 press a key to close");
+        set_title("Zapnik \u2014 press a key to close");
         // A key typed after the one that ended play closes it, even when both came in one
         // batch of events (the program was busy, say with fullscreen switches); what is left
         // of the ending key, and a held key's repeats, do not.
@@ -329,6 +332,13 @@ private:
         last_present_ = std::chrono::steady_clock::now();
     }
 
+    // SDL keeps the title for the other video drivers; on X it is put right after, in UTF-8.
+    void set_title(const char* title)
+    {
+        SDL_SetWindowTitle(window_, title);
+        if (x11_window_ != 0) set_x11_title(x11_display_, x11_window_, title);
+    }
+
     void set_icon()
     {
         auto* pixels = const_cast<uint8_t*>(kWindowIcon.rgba.data());  // SDL only reads them
@@ -385,6 +395,7 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Surface* shadow_ = nullptr;
     ::Display* x11_display_ = nullptr;
+    ::Window x11_window_ = 0;  // the window's own, when it is X's and not a manager's
     // X's queue was found empty, and since then nothing was sent to X nor came from it.
     bool quiet_ = false;
     int x11_fd_ = -1;
