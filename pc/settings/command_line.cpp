@@ -137,6 +137,8 @@ CommandLine read_command_line(int argc, const char* const* argv, const Lookup& e
     auto resolved = resolve_settings(options, environment, file, error);
     if (!resolved) return refusal(error);
     c.settings = resolved->settings;
+    c.settings.scale_given = resolved->of(SettingId::scale).origin != Origin::default_value;
+    c.settings.fullscreen_given = resolved->of(SettingId::fullscreen).origin != Origin::default_value;
     c.in_force = std::move(*resolved);
     c.options = std::move(options);
     c.program_args.emplace_back(argc > 0 ? argv[0] : "zapnik");

@@ -36,6 +36,9 @@ struct Settings {
     std::string trace_path;
     unsigned scale = 0;  // 0: fit the desktop
     bool fullscreen = false;
+    // Whether scale and fullscreen were given (an option, the environment or the settings
+    // file), so that they beat the window the last run left.
+    bool scale_given = false, fullscreen_given = false;
     Look look = Look::sharp;
     bool sound = true;
     unsigned volume = 50;

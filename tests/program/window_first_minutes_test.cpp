@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
+#include "tests/support/file_text.h"
 #include "tests/support/window_session.h"
 #include "tools/harness/x_session.h"
 
@@ -18,6 +20,18 @@ using xsession::wait_until;
 
 class FirstMinutes : public window_session::WindowSession {
 protected:
+    // Ends the program at its title: a key starts play, the next ends it, and a third
+    // closes the last screen.
+    void end(Program& p, Window w)
+    {
+        ASSERT_TRUE(x.key(w, "space"));
+        ASSERT_TRUE(wait_until([&] { return p.out().find("exit!") != std::string::npos && p.running(); }, 5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_TRUE(x.key(w, "q"));
+        ASSERT_TRUE(p.out_has("bugs!")) << p.out();
+        ASSERT_TRUE(x.key(w, "x"));
+        EXPECT_EQ(p.wait(10), 0) << p.err();
+    }
     // Waits until both of the window's names are title, each as UTF8_STRING; says what they
     // were when they do not become it.
     ::testing::AssertionResult titled(Window w, const std::string& title)
@@ -55,6 +69,129 @@ TEST_F(FirstMinutes, TheTitleIsUtf8InWhateverLocale)
         EXPECT_TRUE(titled(w, "Zapnik \xE2\x80\x94 press a key to close"));
         ASSERT_TRUE(x.key(w, "x"));
         EXPECT_EQ(p.wait(10), 0) << p.err();
+    }
+}
+
+// Where a window is on the screen and how big: x, y, width, height.
+std::string geometry(xsession::XSession& x, Window w)
+{
+    const XWindowAttributes a = x.attributes(w);
+    return std::to_string(a.x) + "," + std::to_string(a.y) + " " + std::to_string(a.width) + "x" + std::to_string(a.height);
+}
+
+// With no --scale, the first window is as big as suits the desktop: whole multiples of
+// 640 x 480 when 2x fits, else the largest 4:3 in 90 % of it; centred.
+TEST_F(FirstMinutes, TheFirstWindowFitsTheDesktop)
+{
+    const struct {
+        const char* screen;
+        const char* window;
+    } cases[] = {{"1366x768x24", "223,39 920x690"}, {"1920x1080x24", "320,60 1280x960"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.screen);
+        xsession::XSession desktop;
+        std::string error;
+        ASSERT_TRUE(desktop.start(error, c.screen)) << error;
+        Program p = quiet_program({"--sound=off"});
+        const Window w = desktop.find_window("Zapnik", 10);
+        ASSERT_NE(w, 0u) << p.err();
+        EXPECT_EQ(geometry(desktop, w), c.window);
+    }
+}
+
+class RememberedWindow : public FirstMinutes {
+protected:
+    // The program with its state kept in dir/state.
+    Program remembering(const std::vector<std::string>& args = {})
+    {
+        return quiet_program(args, {{"XDG_STATE_HOME", (dir / "state").string()}});
+    }
+    fs::path state_file() const { return dir / "state" / "zapnik" / "window"; }
+    void keep_state(const std::string& text) const
+    {
+        fs::create_directories(state_file().parent_path());
+        std::ofstream(state_file()) << text;
+    }
+};
+
+// The window a run leaves, moved and resized, is where and how the next one opens, unless
+// --scale says how big; a place off every screen is not taken.
+TEST_F(RememberedWindow, TheNextRunOpensTheWindowAsTheLastLeftIt)
+{
+    {
+        Program p = remembering();
+        Window w = 0;
+        ASSERT_TRUE(title_in_window(p, w));
+        XMoveResizeWindow(x.connection(), w, 100, 50, 800, 600);
+        XFlush(x.connection());
+        ASSERT_TRUE(wait_until([&] { return geometry(x, w) == "100,50 800x600"; }, 5)) << geometry(x, w);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        end(p, w);
+    }
+    EXPECT_EQ(file_text::slurp(state_file()), "zapnik-window 1\nposition 100 50\nsize 800 600\nfullscreen off\n");
+    const struct {
+        std::vector<std::string> args;
+        const char* window;
+    } runs[] = {{{}, "100,50 800x600"}, {{"--scale=1"}, "100,50 640x480"}};
+    for (const auto& run : runs) {
+        Program p = remembering(run.args);
+        Window w = 0;
+        ASSERT_TRUE(title_in_window(p, w));
+        EXPECT_EQ(geometry(x, w), run.window);
+        end(p, w);
+    }
+
+    keep_state("zapnik-window 1\nposition 5000 5000\nsize 800 600\nfullscreen off\n");
+    {
+        Program p = remembering();
+        Window w = 0;
+        ASSERT_TRUE(title_in_window(p, w));
+        EXPECT_EQ(geometry(x, w), "240,212 800x600") << "not centred on the 1280x1024 screen";
+        end(p, w);
+    }
+    EXPECT_EQ(file_text::slurp(state_file()), "zapnik-window 1\nposition 240 212\nsize 800 600\nfullscreen off\n");
+}
+
+// Full screen is taken from the last run unless --fullscreen says otherwise, and kept with
+// the window's place in a window. (A private X server has no window manager to make a
+// window full screen, so the program's own state is what shows it.)
+TEST_F(RememberedWindow, FullScreenIsRememberedUnlessTheSettingSaysOtherwise)
+{
+    const std::string full = "zapnik-window 1\nposition 10 20\nsize 700 500\nfullscreen on\n";
+    for (const bool off : {false, true}) {
+        SCOPED_TRACE(off ? "--fullscreen=off" : "remembered");
+        keep_state(full);
+        Program p = remembering(off ? std::vector<std::string>{"--fullscreen=off"} : std::vector<std::string>{});
+        Window w = 0;
+        ASSERT_TRUE(title_in_window(p, w));
+        end(p, w);
+        EXPECT_EQ(file_text::slurp(state_file()), off ? "zapnik-window 1\nposition 10 20\nsize 700 500\nfullscreen off\n" : full);
+    }
+}
+
+// The first run that can keep a state shows "F1: keys" at the bottom for a few seconds;
+// the runs after it do not.
+TEST_F(RememberedWindow, TheFirstRunPointsOutTheKeys)
+{
+    const auto bar_at_bottom_left = [&](Window w) {
+        const xsession::Image img = x.screenshot(w);
+        if (img.width < 40) return false;
+        const uint8_t* c = img.at(10, img.height - 10);
+        return c[0] == 0 && c[1] == 0 && c[2] == 0xAA;
+    };
+    for (const bool first : {true, false}) {
+        SCOPED_TRACE(first ? "first run" : "next run");
+        Program p = remembering({"--scale=1"});
+        Window w = 0;
+        ASSERT_TRUE(title_in_window(p, w));
+        if (first) {
+            EXPECT_TRUE(wait_until([&] { return bar_at_bottom_left(w); }, 2));
+            EXPECT_TRUE(wait_until([&] { return !bar_at_bottom_left(w); }, 8)) << "the hint stays";
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            EXPECT_FALSE(bar_at_bottom_left(w));
+        }
+        end(p, w);
     }
 }
 

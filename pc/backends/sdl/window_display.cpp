@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "pc/backends/sdl/adopted_window.h"
@@ -18,6 +19,7 @@
 #include "pc/backends/sdl/key_map.h"
 #include "pc/backends/sdl/quiet_stderr.h"
 #include "pc/backends/sdl/window_icon.h"
+#include "pc/backends/sdl/window_memory.h"
 #include "pc/backends/sdl/x11_title.h"
 #include "pc/capture/hotkey_gif.h"
 #include "pc/capture/screenshots.h"
@@ -40,7 +42,9 @@ constexpr uint64_t kShortWaitNs = 2 * kMs;
 constexpr const char* kTitle = "Zapnik";
 constexpr const char* kHeldTitle = "Zapnik \u2014 Paused";
 // How long the window shows where a screenshot went.
-constexpr auto kNoticeTime = std::chrono::seconds(2);
+constexpr auto kNoticeTime = std::chrono::milliseconds(2000);
+// How long the first run's hint shows.
+constexpr auto kHintTime = std::chrono::milliseconds(4000);
 
 // The text screen, shared with the machine's text sink, which may outlive the window.
 using Console = TextConsole;
@@ -51,6 +55,7 @@ public:
     {
         gif_.stop();
         audio_.reset();
+        if (memory_) memory_->keep(window_);
         SDL_FreeSurface(shadow_);
         if (window_ != nullptr) SDL_DestroyWindow(window_);
         SDL_Quit();
@@ -82,17 +87,16 @@ public:
         if (driver == "x11")
             SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
 
-        int scale = static_cast<int>(m.settings.scale);
-        if (scale == 0) {  // the largest whole multiple that fits the desktop, title bar included
-            SDL_Rect usable{};
-            scale = SDL_GetDisplayUsableBounds(0, &usable) == 0 ? std::min(usable.w / 640, (usable.h - 64) / 480) : 1;
-            scale = std::max(scale, 1);
-        }
-        Uint32 flags = SDL_WINDOW_RESIZABLE;
-        if (m.settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         const bool given = m.settings.manager_window.kind != ManagerWindow::Kind::none;  // a screensaver's
+        // A screensaver's preview is the manager's to place, and is not remembered.
+        if (!given) memory_.emplace(m.settings.screensaver ? std::string() : window_state_path(environment_lookup()));
+        const WindowPlacement place = given ? WindowPlacement{} : memory_->placement(m.settings);
+        Uint32 flags = SDL_WINDOW_RESIZABLE;
+        if (place.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        const int x = place.placed ? place.window.x : SDL_WINDOWPOS_CENTERED;
+        const int y = place.placed ? place.window.y : SDL_WINDOWPOS_CENTERED;
         window_ = given ? adopt_manager_window(m.settings.manager_window, why)
-                        : SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * scale, 480 * scale, flags);
+                        : SDL_CreateWindow(kTitle, x, y, place.window.w, place.window.h, flags);
         if (window_ == nullptr && given) return false;
         if (window_ == nullptr || SDL_GetWindowSurface(window_) == nullptr) {
             why = SDL_GetError();
@@ -101,6 +105,9 @@ public:
         if (!given) {  // another program's window keeps its own
             SDL_SetWindowMinimumSize(window_, 320, 240);
             set_icon();
+            memory_->opened(window_, place);
+            // The first run where a run leaves a state, the keys are pointed out.
+            if (memory_->first_run()) show_notice("F1: keys", kHintTime);
         }
         presenter_.set_look(m.settings.look);
         SDL_StartTextInput();
@@ -231,6 +238,8 @@ private:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) m.quit_requested = true;
             if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                 redraw_all_ = true;
+            if (memory_ && (e.window.event == SDL_WINDOWEVENT_MOVED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
+                memory_->follow(window_);
             break;
         case SDL_KEYDOWN: {
             // Whether this key's text counts is judged by the modifiers held when it went
@@ -358,6 +367,7 @@ private:
     void toggle_fullscreen()
     {
         const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN;
+        if (memory_) memory_->follow(window_);  // the window as it is left
         SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
         quiet_ = false;
         redraw_all_ = true;
@@ -372,11 +382,11 @@ private:
     }
 
     // The notice stays up for a while over the picture, then the picture is shown whole.
-    void show_notice(const std::string& text)
+    void show_notice(const std::string& text, std::chrono::milliseconds shown = kNoticeTime)
     {
         notice_.clear();
         for (const char c : text) notice_ += static_cast<unsigned char>(c) < 0x80 ? c : '?';  // ASCII is CP437 too
-        notice_until_ = std::chrono::steady_clock::now() + kNoticeTime;
+        notice_until_ = std::chrono::steady_clock::now() + shown;
         redraw_all_ = true;
     }
 
@@ -413,6 +423,7 @@ private:
     bool title_held_ = false;   // the title says the program is held
     std::chrono::steady_clock::time_point last_present_{};
     std::unique_ptr<AudioDevice> audio_;
+    std::optional<WindowMemory> memory_;  // the window's own, not a manager's
     std::string notice_;  // shown over the picture until notice_until_
     std::chrono::steady_clock::time_point notice_until_{};
     WindowGif gif_{[this](const std::string& line) { show_notice(line); }};
