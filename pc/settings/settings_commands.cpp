@@ -31,7 +31,7 @@ int answer_without_running(const CommandLine& command)
 {
     switch (command.action) {
     case CommandLine::Action::help: std::fputs(help_text().c_str(), stdout); return 0;
-    case CommandLine::Action::version: std::printf("zapnik %s\n", kVersion); return 0;
+    case CommandLine::Action::version: std::fputs(version_text().c_str(), stdout); return 0;
     case CommandLine::Action::refuse: std::fprintf(stderr, "zapnik: %s\n", command.error.c_str()); return 2;
     case CommandLine::Action::print_config: return print_config(command);
     case CommandLine::Action::save_config: return save_config(command);

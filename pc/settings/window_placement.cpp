@@ -44,14 +44,14 @@ WindowPlacement place_window(const Settings& settings, const std::optional<Windo
                              const std::optional<Rect>& usable, std::span<const Rect> screens)
 {
     WindowPlacement p;
-    p.fullscreen = settings.fullscreen_given || !remembered ? settings.fullscreen : remembered->fullscreen;
-    if (settings.scale != 0) {
-        p.window = Rect{0, 0, 640 * static_cast<int>(settings.scale), 480 * static_cast<int>(settings.scale)};
-    } else if (remembered && !settings.scale_given) {
+    p.fullscreen = settings.window_asked.fullscreen || !remembered ? settings.fullscreen : remembered->fullscreen;
+    if (remembered && !settings.window_asked.scale) {
         p.window = remembered->window;
         if (usable) p.window.w = std::min(p.window.w, usable->w), p.window.h = std::min(p.window.h, usable->h);
         p.window.w = std::max(p.window.w, kMinimumWidth);
         p.window.h = std::max(p.window.h, kMinimumHeight);
+    } else if (settings.scale != 0) {
+        p.window = Rect{0, 0, 640 * static_cast<int>(settings.scale), 480 * static_cast<int>(settings.scale)};
     } else {
         p.window = usable ? first_window_size(usable->w, usable->h) : Rect{0, 0, 640, 480};
     }

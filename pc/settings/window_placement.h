@@ -27,9 +27,9 @@ struct WindowPlacement {
     bool fullscreen = false;
 };
 
-// The settings' scale and fullscreen when they were given (settings.scale_given,
-// fullscreen_given), else the remembered window's; its place only when it can be reached on
-// one of screens. usable: the first screen's usable area, when known.
+// The settings' scale and fullscreen when this run asks for them (settings.window_asked),
+// else the remembered window's, else the settings'; its place only when it can be reached
+// on one of screens. usable: the first screen's usable area, when known.
 WindowPlacement place_window(const Settings& settings, const std::optional<WindowState>& remembered,
                              const std::optional<Rect>& usable, std::span<const Rect> screens);
 

@@ -2,12 +2,18 @@
 // starts it (standard input and output not terminals): the title as window managers read
 // it, the keys shown on F1, the first window's size on common desktops, and the window
 // remembered from one run to the next.
+#include <png.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "pc/hardware/keyboard/hotkeys.h"
+#include "pc/render/notice.h"
 #include "tests/support/file_text.h"
 #include "tests/support/window_session.h"
 #include "tools/harness/x_session.h"
@@ -70,6 +76,79 @@ TEST_F(FirstMinutes, TheTitleIsUtf8InWhateverLocale)
         ASSERT_TRUE(x.key(w, "x"));
         EXPECT_EQ(p.wait(10), 0) << p.err();
     }
+}
+
+bool read_png_rgb(const fs::path& path, xsession::Image& img)
+{
+    png_image p{};
+    p.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&p, path.c_str())) return false;
+    p.format = PNG_FORMAT_RGB;
+    img.width = static_cast<int>(p.width);
+    img.height = static_cast<int>(p.height);
+    img.rgb.resize(PNG_IMAGE_SIZE(p));
+    return png_image_finish_read(&p, nullptr, img.rgb.data(), 0, nullptr) != 0;
+}
+
+// What the window shows with the keys drawn over picture, as the window draws them.
+xsession::Image with_keys(const xsession::Image& picture)
+{
+    std::vector<uint32_t> pixels(picture.rgb.size() / 3);
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = uint32_t{picture.rgb[3 * i]} << 16 | uint32_t{picture.rgb[3 * i + 1]} << 8 | picture.rgb[3 * i + 2];
+    pc::draw_text_box(pc::Target{pixels.data(), picture.width, picture.width, picture.height, {}},
+                      pc::key_lines(pc::KeysOf::window));
+    xsession::Image out = picture;
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        for (int c = 0; c < 3; ++c) out.rgb[3 * i + c] = static_cast<uint8_t>(pixels[i] >> (16 - 8 * c));
+    return out;
+}
+
+// F1 shows the keys over the picture, at the title and in play, and the next key takes them
+// down without reaching the program; the machine's screen and outputs never have them.
+TEST_F(FirstMinutes, F1ShowsTheKeysUntilTheNextKey)
+{
+    Program p = quiet_program({}, {{"ZAPNIK_SCALE", "1"}, {"ZAPNIK_TRACE", "trace.txt"}, {"ZAPNIK_SNAPSHOT", "snap.png"},
+                                   {"ZAPNIK_SCREENSHOTS", "shots"}, {"ZAPNIK_FPS", "20"}});
+    Window w = 0;
+    ASSERT_TRUE(title_in_window(p, w));
+    xsession::Image title;
+    ASSERT_TRUE(wait_until([&] {
+        title = x.screenshot(w);
+        return std::any_of(title.rgb.begin(), title.rgb.end(), [](uint8_t v) { return v != 0; });
+    }, 5));
+    const xsession::Image keys = with_keys(title);
+    ASSERT_TRUE(x.key(w, "F1"));
+    EXPECT_TRUE(wait_until([&] { return x.screenshot(w).rgb == keys.rgb; }, 5)) << "not the title with the keys over it";
+    ASSERT_TRUE(x.key(w, "ctrl+F5"));  // taken by the keys, and gone with them
+    EXPECT_TRUE(wait_until([&] { return x.screenshot(w).rgb == title.rgb; }, 5)) << "the keys are still shown";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(fs::exists(dir / "shots")) << "the key that took the keys down made a screenshot";
+    EXPECT_EQ(p.trace().find("getch"), std::string::npos) << "the key that took the keys down reached the program";
+
+    // In play the game goes on under them; the screen, and so the snapshot, never has them.
+    ASSERT_TRUE(x.key(w, "space"));
+    ASSERT_TRUE(p.trace_has("kbhit = 0")) << p.trace();
+    ASSERT_TRUE(x.key(w, "F1"));
+    const auto box = pc::text_box_area(640, 480, pc::key_lines(pc::KeysOf::window));
+    ASSERT_TRUE(wait_until([&] {
+        const xsession::Image shown = x.screenshot(w);
+        const uint8_t* c = shown.at(box.x + 1, box.y + 1);
+        return c[0] == 0 && c[1] == 0 && c[2] == 0xAA;
+    }, 5));
+    kill(p.pid(), SIGSTOP);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const xsession::Image shown = x.screenshot(w);
+    ASSERT_TRUE(x.key(w, "q q"));  // the first takes the keys down, the second ends play
+    kill(p.pid(), SIGCONT);
+    ASSERT_TRUE(p.out_has("bugs!")) << p.out();
+    ASSERT_TRUE(x.key(w, "x"));
+    EXPECT_EQ(p.wait(10), 0) << p.err();
+    const std::string trace = p.trace();
+    EXPECT_EQ(trace.find("getch = 113"), trace.rfind("getch = 113")) << "both reached the program";
+    xsession::Image snap;
+    ASSERT_TRUE(read_png_rgb(dir / "snap.png", snap));
+    EXPECT_TRUE(with_keys(snap).rgb == shown.rgb) << "the window did not show the screen with the keys over it";
 }
 
 // Where a window is on the screen and how big: x, y, width, height.

@@ -23,6 +23,7 @@
 #include "pc/backends/sdl/x11_title.h"
 #include "pc/capture/hotkey_gif.h"
 #include "pc/capture/screenshots.h"
+#include "pc/hardware/keyboard/hotkeys.h"
 #include "pc/hardware/video/colours.h"
 #include "pc/hardware/video/text_screen.h"
 #include "pc/machine/machine.h"
@@ -246,7 +247,16 @@ private:
             // down: SDL's state when the text is handled may include keys pressed after it.
             text_counts_ = text_counts(e.key.keysym.mod) && !(last_screen_ && e.key.repeat);
             if (last_screen_ && e.key.repeat) break;
+            // The key that takes the keys down, and its repeats, do nothing more.
+            if (e.key.repeat == 0) held_down_ = SDLK_UNKNOWN;
+            if ((!key_lines_.empty() && !is_modifier(e.key.keysym.sym)) || e.key.keysym.sym == held_down_) {
+                text_counts_ = false;
+                if (e.key.repeat == 0) show_keys(false), held_down_ = e.key.keysym.sym;
+                break;
+            }
             const KeyResult r = map_key_down(e.key.keysym.sym, e.key.keysym.scancode, e.key.keysym.mod);
+            // No key reaches a screensaver, so it has no keys to show.
+            if (r.action == KeyAction::show_keys && e.key.repeat == 0 && !m.settings.screensaver) show_keys(true);
             if (r.action == KeyAction::key) m.bios_hold.type(r.key, m.keys);
             // A screensaver takes no key, so no Pause either, which only a key would end.
             if (r.action == KeyAction::pause && !last_screen_ && !m.settings.screensaver) m.bios_hold.pause();
@@ -328,9 +338,13 @@ private:
         if (lock) SDL_UnlockSurface(surface);
         sdl_rects_.clear();
         for (const Rect& r : *rects) sdl_rects_.push_back(SDL_Rect{r.x, r.y, r.w, r.h});
-        if (!sdl_rects_.empty() || redraw_all_) overlay_notice(direct ? surface : shadow_, sdl_rects_);
-        if (!direct && !notice_.empty() && !sdl_rects_.empty())
-            SDL_BlitSurface(shadow_, &sdl_rects_.back(), surface, &sdl_rects_.back());
+        if (!sdl_rects_.empty() || redraw_all_) {
+            const std::size_t drawn = sdl_rects_.size();
+            overlay_text(direct ? surface : shadow_, sdl_rects_);
+            if (!direct)
+                for (std::size_t i = drawn; i < sdl_rects_.size(); ++i)
+                    SDL_BlitSurface(shadow_, &sdl_rects_[i], surface, &sdl_rects_[i]);
+        }
         if (!sdl_rects_.empty())
             SDL_UpdateWindowSurfaceRects(window_, sdl_rects_.data(), static_cast<int>(sdl_rects_.size()));
         if (graphics) m.screen.clear_changes();
@@ -390,16 +404,26 @@ private:
         redraw_all_ = true;
     }
 
-    // Puts the notice over what present drew; present takes it down when its time is up.
-    void overlay_notice(SDL_Surface* surface, std::vector<SDL_Rect>& changed)
+    // Puts the keys and the notice over what present drew; present takes the notice down
+    // when its time is up, a key the keys.
+    void overlay_text(SDL_Surface* surface, std::vector<SDL_Rect>& changed)
     {
-        if (notice_.empty()) return;
+        if (notice_.empty() && key_lines_.empty()) return;
         const bool lock = SDL_MUSTLOCK(surface);
         if (lock) SDL_LockSurface(surface);
-        draw_notice(target_of(surface), notice_);
+        if (!key_lines_.empty()) draw_text_box(target_of(surface), key_lines_);
+        if (!notice_.empty()) draw_notice(target_of(surface), notice_);
         if (lock) SDL_UnlockSurface(surface);
-        const Rect r = notice_area(surface->w, surface->h, notice_);
-        changed.push_back(SDL_Rect{r.x, r.y, r.w, r.h});
+        for (const Rect r : {key_lines_.empty() ? Rect{} : text_box_area(surface->w, surface->h, key_lines_),
+                             notice_.empty() ? Rect{} : notice_area(surface->w, surface->h, notice_)})
+            if (!r.empty()) changed.push_back(SDL_Rect{r.x, r.y, r.w, r.h});
+    }
+
+    // F1 shows the keys over the picture, and the next key takes them down.
+    void show_keys(bool shown)
+    {
+        key_lines_ = shown ? key_lines(KeysOf::window) : std::vector<std::string>{};
+        redraw_all_ = true;
     }
 
     SDL_Window* window_ = nullptr;
@@ -425,6 +449,8 @@ private:
     std::unique_ptr<AudioDevice> audio_;
     std::optional<WindowMemory> memory_;  // the window's own, not a manager's
     std::string notice_;  // shown over the picture until notice_until_
+    std::vector<std::string> key_lines_;  // the keys, shown over the picture until a key
+    SDL_Keycode held_down_ = SDLK_UNKNOWN;  // the key that took them down, while it repeats
     std::chrono::steady_clock::time_point notice_until_{};
     WindowGif gif_{[this](const std::string& line) { show_notice(line); }};
 };

@@ -88,8 +88,13 @@ TEST(WindowPlacement, SettingsBeatTheRememberedWindow)
     EXPECT_TRUE(p.placed);
     EXPECT_TRUE(p.fullscreen);
 
+    Settings preferred;  // the settings file's scale, which the remembered window beats
+    preferred.scale = 2;
+    EXPECT_EQ(place_window(preferred, last, usable, screens).window, (Rect{100, 50, 800, 600}));
+    EXPECT_EQ(place_window(preferred, std::nullopt, usable, screens).window, (Rect{0, 0, 1280, 960}));
+
     Settings given;
-    given.scale = 1, given.scale_given = true, given.fullscreen_given = true;
+    given.scale = 1, given.window_asked = {true, true};
     p = place_window(given, last, usable, screens);
     EXPECT_EQ(p.window, (Rect{100, 50, 640, 480})) << "--scale=1 keeps the place";
     EXPECT_FALSE(p.fullscreen);
