@@ -94,9 +94,12 @@ package)
   build="$3"
   source="$4"
   # Built twice, from the checkout and from the release tarball, in other folders: the same
-  # bytes. A package needs a maintainer; this one is the test's own.
+  # bytes. A package needs a maintainer; this one is the test's own. The sanitizers' run of
+  # the tests builds the same package (its build has no sanitizers), so it builds it once.
+  twice=--check
+  [ -z "${ZAPNIK_SANITIZED:-}" ] || twice=
   deb="$(ZAPNIK_MAINTAINER="Zapnik package test <package-test@zapnik.test>" ZAPNIK_PACKAGE_BUILD="$build/package-build" \
-         "$source/scripts/package" --check "$work" | tail -1)"
+         "$source/scripts/package" $twice "$work" | tail -1)"
   lintian --fail-on error "$deb" 2>&1 | grep -v 'running with root privileges' || true
   lintian --fail-on error "$deb" >/dev/null 2>&1 || fail "lintian finds errors"
   dpkg-deb -f "$deb" Section | grep -qx games || fail "section is not games"
