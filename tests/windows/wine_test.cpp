@@ -27,6 +27,8 @@
 
 #include "pc/hardware/video/colours.h"
 #include "pc/hardware/video/text_screen.h"
+#include "pc/hardware/keyboard/hotkeys.h"
+#include "pc/render/notice.h"
 #include "pc/render/presenter.h"
 #include "tests/support/file_text.h"
 #include "tests/support/program_run.h"
@@ -112,8 +114,9 @@ long pixels_differing(const Image& a, const Image& b)
     return differ;
 }
 
-// The text screen after text, as a 640 x 480 window shows it.
-Image text_screen_showing(const std::string& text)
+// The text screen after text, as a 640 x 480 window shows it, with the window's keys over it
+// when with_keys.
+Image text_screen_showing(const std::string& text, bool with_keys = false)
 {
     pc::TextScreen screen;
     screen.write(text);
@@ -123,7 +126,9 @@ Image text_screen_showing(const std::string& text)
     frame.colours[pc::TextScreen::kForeground] = pc::ega_rgb(7);
     std::vector<uint32_t> pixels(640 * 480);
     pc::Presenter presenter;
-    presenter.present(frame, pc::Target{pixels.data(), 640, 640, 480, pc::PixelFormat{16, 8, 0, 0}}, true);
+    const pc::Target target{pixels.data(), 640, 640, 480, pc::PixelFormat{16, 8, 0, 0}};
+    presenter.present(frame, target, true);
+    if (with_keys) pc::draw_text_box(target, pc::key_lines(pc::KeysOf::window));
     Image img;
     img.width = 640;
     img.height = 480;
@@ -242,6 +247,18 @@ TEST_F(Wine, TheWindowShowsTheTitleTakesAKeyAndShowsTheFrameBuffer)
         title = x->screenshot(w);
         return pixels_differing(title, expected_title) == 0;
     }, 10)) << pixels_differing(title, expected_title) << " pixels differ from the title's";
+
+    // F1 shows the keys over it; the next key takes them down, and goes no further.
+    const Image expected_keys = text_screen_showing(p.out(), true);
+    ASSERT_TRUE(x->key(w, "F1"));
+    Image keys;
+    EXPECT_TRUE(wait_until([&] {
+        keys = x->screenshot(w);
+        return pixels_differing(keys, expected_keys) == 0;
+    }, 10)) << pixels_differing(keys, expected_keys) << " pixels differ from the keys over the title";
+    ASSERT_TRUE(x->key(w, "a"));
+    EXPECT_TRUE(wait_until([&] { return pixels_differing(x->screenshot(w), expected_title) == 0; }, 10));
+    EXPECT_EQ(p.trace().find("getch"), std::string::npos) << "the key that took the keys down reached the game";
 
     ASSERT_TRUE(x->key(w, "space"));
     ASSERT_TRUE(p.trace_has("initgraph = ", 10)) << p.trace();

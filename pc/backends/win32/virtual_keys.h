@@ -9,7 +9,7 @@
 
 #include "pc/hardware/keyboard/key_buffer.h"
 #include "pc/hardware/keyboard/pc_keyboard.h"
-#include "pc/machine/hotkeys.h"
+#include "pc/hardware/keyboard/hotkeys.h"
 
 namespace pc {
 

@@ -14,6 +14,7 @@
 #include "pc/capture/hotkey_gif.h"
 #include "pc/capture/screenshots.h"
 #include "pc/hardware/cp437.h"
+#include "pc/hardware/keyboard/hotkeys.h"
 #include "pc/hardware/video/colours.h"
 #include "pc/hardware/video/text_screen.h"
 #include "pc/machine/machine.h"
@@ -283,6 +284,12 @@ private:
             machine_->quit_requested = true;
     }
 
+    static bool is_modifier(WPARAM vk)
+    {
+        return vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU || vk == VK_LWIN || vk == VK_RWIN ||
+               vk == VK_CAPITAL || vk == VK_NUMLOCK;
+    }
+
     void key_down(Machine& m, WPARAM w, LPARAM l)
     {
         const bool repeat = (l & (1 << 30)) != 0;
@@ -293,12 +300,21 @@ private:
         // code of its own (Enter, Esc, Ctrl+A) also gives a WM_CHAR, which is not a second key.
         text_counts_ = r.kind == VirtualKeyResult::Kind::text && !(last_screen_ && repeat);
         if (last_screen_ && repeat) return;
+        // The key that takes the keys down, and its repeats, do nothing more.
+        if (!repeat) held_down_ = 0;
+        if ((!key_lines_.empty() && !is_modifier(w)) || (held_down_ != 0 && w == held_down_)) {
+            text_counts_ = false;
+            if (!repeat) show_keys(false), held_down_ = w;
+            return;
+        }
         switch (r.kind) {
         case VirtualKeyResult::Kind::key: m.bios_hold.type(r.key, m.keys); break;
         case VirtualKeyResult::Kind::hotkey:
             // A screensaver takes no key, so no Pause either, which only a key would end.
             if (r.hotkey == Hotkey::pause && !last_screen_ && !m.settings.screensaver) m.bios_hold.pause();
             if (repeat) break;
+            // No key reaches a screensaver, so it has no keys to show.
+            if (r.hotkey == Hotkey::show_keys && !m.settings.screensaver) show_keys(true);
             if (r.hotkey == Hotkey::toggle_fullscreen) toggle_fullscreen();
             if (r.hotkey == Hotkey::screenshot) screenshot(m);
             if (r.hotkey == Hotkey::gif_recording) gif_.toggle(m);
@@ -419,9 +435,15 @@ private:
             return;
         }
         std::vector<Rect> rects = presenter_.present(frame(m), target(), redraw_all_);
-        if (!notice_.empty() && (!rects.empty() || redraw_all_)) {
-            draw_notice(target(), notice_);
-            rects.push_back(notice_area(width_, height_, notice_));
+        if (!rects.empty() || redraw_all_) {  // the keys and the notice over what was drawn
+            if (!key_lines_.empty()) {
+                draw_text_box(target(), key_lines_);
+                rects.push_back(text_box_area(width_, height_, key_lines_));
+            }
+            if (!notice_.empty()) {
+                draw_notice(target(), notice_);
+                rects.push_back(notice_area(width_, height_, notice_));
+            }
         }
         for (const Rect& r : rects) {
             const RECT wr{r.x, r.y, r.x + r.w, r.y + r.h};
@@ -468,6 +490,13 @@ private:
                                     presenter_.look()));
     }
 
+    // F1 shows the keys over the picture, and the next key takes them down.
+    void show_keys(bool shown)
+    {
+        key_lines_ = shown ? key_lines(KeysOf::window) : std::vector<std::string>{};
+        redraw_all_ = true;
+    }
+
     // The notice stays up for a while over the picture, then the picture is shown whole.
     void show_notice(const std::string& text)
     {
@@ -505,6 +534,8 @@ private:
     std::chrono::steady_clock::time_point last_present_{};
     std::unique_ptr<WaveOut> sound_;
     std::string notice_;  // shown over the picture until notice_until_
+    std::vector<std::string> key_lines_;  // the keys, shown over the picture until a key
+    WPARAM held_down_ = 0;  // the key that took them down, while it repeats
     std::chrono::steady_clock::time_point notice_until_{};
     WindowGif gif_{[this](const std::string& line) { show_notice(line); }};
 };

@@ -16,6 +16,9 @@ void prepare_standard_streams();
 // Whether file descriptor fd is a terminal (on Windows, a console).
 bool is_terminal(int fd);
 
+// Whether descriptors a and b are one and the same terminal.
+bool same_terminal(int a, int b);
+
 // Writes UTF-8 text to the terminal fd is, as the terminal shows characters.
 void write_terminal_text(int fd, std::string_view utf8);
 

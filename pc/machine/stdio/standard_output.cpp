@@ -9,8 +9,11 @@
 namespace pc {
 
 // A closed or full standard output loses text but never stops the program.
-void StandardOutput::write(std::string_view bytes) const
+void StandardOutput::write(std::string_view bytes)
 {
+    // A BEL rings without moving the cursor.
+    const auto last = bytes.find_last_not_of('\a');
+    if (last != std::string_view::npos) at_line_start = bytes[last] == '\n' || bytes[last] == '\r';
     if (utf8) {
         write_terminal_text(1, cp437_bytes_to_utf8(bytes));
     } else {

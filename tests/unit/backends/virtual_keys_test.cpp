@@ -36,7 +36,7 @@ TEST(VirtualKeys, KeysGiveTheBiosCodes)
         {"keypad 8, Num Lock on", {0x68, 72, false}, none, text},
         {"keypad /", {0x6F, 53, true}, none, text},
         // Function keys, with their modifiers.
-        {"F1", {0x70, 59, false}, none, ext(59)},
+        {"F2", {0x71, 60, false}, none, ext(60)},
         {"F10", {0x79, 68, false}, none, ext(68)},
         {"Shift+F1", {0x70, 59, false}, shift, ext(84)},
         {"Alt+F10", {0x79, 68, false}, alt, ext(113)},
@@ -68,6 +68,7 @@ TEST(VirtualKeys, KeysGiveTheBiosCodes)
         {"Ctrl+F6", {0x75, 64, false}, ctrl, hot(pc::Hotkey::gif_recording)},
         {"Ctrl+F7", {0x76, 65, false}, ctrl, hot(pc::Hotkey::next_look)},
         {"Pause", {0x13, 69, false}, none, hot(pc::Hotkey::pause)},
+        {"F1", {0x70, 59, false}, none, hot(pc::Hotkey::show_keys)},
         // Windows gives Ctrl+Num Lock as Pause, and Ctrl+Pause as Cancel: the PC's Break.
         {"Ctrl+Num Lock", {0x13, 69, false}, ctrl, hot(pc::Hotkey::pause)},
         {"Ctrl+Pause", {0x03, 70, true}, ctrl, nothing},

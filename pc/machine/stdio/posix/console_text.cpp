@@ -2,6 +2,7 @@
 // standard error can become a stream of the machine's own (glibc's fopencookie).
 #include <fcntl.h>
 #include <langinfo.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,6 +26,13 @@ void prepare_standard_streams()
 }
 
 bool is_terminal(int fd) { return isatty(fd) != 0; }
+
+bool same_terminal(int a, int b)
+{
+    struct stat sa {}, sb {};
+    return isatty(a) && isatty(b) && fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && S_ISCHR(sa.st_mode) &&
+           sa.st_rdev == sb.st_rdev;
+}
 
 bool is_utf8_terminal(int fd)
 {

@@ -43,6 +43,9 @@ void prepare_standard_streams()
 
 bool is_terminal(int fd) { return console_of(fd) != nullptr; }
 
+// A program has one console at most.
+bool same_terminal(int a, int b) { return console_of(a) != nullptr && console_of(b) != nullptr; }
+
 bool is_utf8_terminal(int fd) { return console_of(fd) != nullptr; }
 
 void write_terminal_text(int fd, std::string_view utf8)
