@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <regex>
@@ -281,6 +282,31 @@ TEST_F(Wine, TheWindowShowsTheTitleTakesAKeyAndShowsTheFrameBuffer)
     EXPECT_EQ(x->find_window("Zapnik .* press a key to close$", 10), w);
     ASSERT_TRUE(x->key(w, "x"));
     EXPECT_EQ(p.wait(10), 0) << p.err();
+}
+
+// The speaker through waveOut: a device that ALSA (under Wine) writes to a file, then none.
+TEST_F(Wine, TheSpeakerPlaysThroughWaveOutOrTheRunSaysOnceThatItIsSilent)
+{
+    const fs::path home = folder("home");
+    std::ofstream(home / ".asoundrc") << "pcm.!default { type file slave.pcm \"null\" file \"" << (home / "out.raw").string()
+                                     << "\" format \"raw\" }\n";
+    for (const bool device : {true, false}) {
+        SCOPED_TRACE(device ? "with a sound device" : "without");
+        window_session::Program p(dir,
+                                  under_wine({{"HOME", device ? home.string() : folder("no-home").string()},
+                                              {"ZAPNIK_SCALE", "1"}, {"ZAPNIK_KEYS", "0:32 30:113"}}),
+                                  wine("zapnik.exe", {"--no-config"}));
+        const Window w = x->find_window("Zapnik", 20);
+        ASSERT_NE(w, 0u) << p.err();
+        ASSERT_TRUE(p.out_has("bugs!\r\n\r\n\a", 20)) << p.out();  // the score line's BEL sounds
+        ASSERT_TRUE(x->key(w, "x"));
+        EXPECT_EQ(p.wait(10), 0) << p.err();
+        const int says = count_of(p.err(), "zapnik: no audio device");
+        EXPECT_EQ(says, device ? 0 : 1) << p.err();
+    }
+    const std::string played = slurp(home / "out.raw");
+    EXPECT_GT(played.size(), 48000u) << "the device got no sound";
+    EXPECT_NE(played.find_first_not_of('\0'), std::string::npos) << "the device got silence only";
 }
 
 // ---- The screensaver ----
