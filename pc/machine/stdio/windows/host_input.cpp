@@ -7,6 +7,7 @@
 
 #include <io.h>
 
+#include <algorithm>
 #include <mutex>
 #include <string>
 #include <thread>
