@@ -60,26 +60,26 @@ std::string find_ignoring_case(const std::string& folder, const std::string& nam
     return {};
 }
 
-std::vector<DataFolder> data_folder_candidates(const std::string& setting_dir)
+std::vector<DataFolder> data_folder_candidates(const std::string& setting_dir, const std::string& setting_name)
 {
     std::vector<DataFolder> folders{{".", "the current folder"}};
-    if (!setting_dir.empty()) folders.push_back({setting_dir, "ZAPNIK_DATA"});
+    if (!setting_dir.empty()) folders.push_back({setting_dir, setting_name});
     if (const std::string installed = installed_data_folder(); !installed.empty())
         folders.push_back({installed, "the installed data folder"});
     return folders;
 }
 
-void choose_data_folder(const std::string& first_file, const std::string& setting_dir)
+void choose_data_folder(const std::string& first_file, const std::string& setting_dir, const std::string& setting_name)
 {
     data_lookup = DataLookup{};
-    for (const DataFolder& folder : data_folder_candidates(setting_dir)) {
+    for (const DataFolder& folder : data_folder_candidates(setting_dir, setting_name)) {
         if (!find_ignoring_case(folder.path, first_file).empty()) {
             data_lookup.folder = folder.path;
             return;
         }
         std::error_code ec;
         const std::string shown = folder.path == "." ? fs::current_path(ec).string() : folder.path;
-        data_lookup.tried += (data_lookup.tried.empty() ? "" : ", ") + std::string(folder.what) + " (" + shown + ")";
+        data_lookup.tried += (data_lookup.tried.empty() ? "" : ", ") + folder.what + " (" + shown + ")";
     }
     data_lookup.found = false;
     data_lookup.tried = "no " + first_file + " in " + data_lookup.tried;

@@ -39,6 +39,9 @@ struct ResolvedSettings {
     std::string file_path;             // the settings file read, empty when none
 
     const SettingInForce& of(SettingId id) const { return each[static_cast<std::size_t>(id)]; }
+    // How the user gave the setting: "--fps", "ZAPNIK_FPS", "FILE:3: fps"; for a default,
+    // its option.
+    std::string name_of(SettingId id) const;
     // Whether this run asked for the setting, by an option or the environment.
     bool asked(SettingId id) const { return of(id).origin == Origin::option || of(id).origin == Origin::environment; }
 };
