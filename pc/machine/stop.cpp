@@ -1,5 +1,6 @@
 #include "pc/machine/stop.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -77,6 +78,7 @@ void stop_machine()
         } catch (const std::bad_alloc&) {
             if (!said_out_of_memory) std::fputs("zapnik: out of memory: an output is not complete\n", stderr);
             said_out_of_memory = true;
+            m.run_incomplete = true;
         }
     }
     m.shutdown_hooks.clear();
@@ -102,6 +104,11 @@ void out_of_memory()
 {
     if (!said_out_of_memory) std::fputs("zapnik: out of memory: the program ends\n", stderr);
     said_out_of_memory = true;
+    // That line says it all: the outputs that cannot be completed for want of memory now
+    // are not said one by one.
+    std::fflush(stderr);
+    const int null = ::open("/dev/null", O_WRONLY);
+    if (null >= 0 && null != STDERR_FILENO) dup2(null, STDERR_FILENO), ::close(null);
     end_process(1);
 }
 

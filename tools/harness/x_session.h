@@ -98,6 +98,18 @@ public:
 
     const std::string& display() const { return display_name_; }
 
+    // Kills the server, as a crash of it would end it. This session's own connection is
+    // dropped unused: any call of Xlib's on it would end this process.
+    void kill_server()
+    {
+        dpy_ = nullptr;
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        pid_ = -1;
+    }
+
     // The window whose name starts with name, once it is mapped; 0 after the time is up.
     Window find_window(const std::string& name, double seconds)
     {

@@ -18,6 +18,7 @@
 #include "pc/backends/sdl/key_map.h"
 #include "pc/backends/sdl/quiet_stderr.h"
 #include "pc/backends/sdl/window_icon.h"
+#include "pc/backends/sdl/x_connection_loss.h"
 #include "pc/capture/hotkey_gif.h"
 #include "pc/capture/screenshots.h"
 #include "pc/hardware/video/colours.h"
@@ -36,6 +37,8 @@ constexpr uint64_t kMs = 1'000'000;
 constexpr auto kPresentInterval = std::chrono::microseconds(8000);
 // Waits shorter than this sleep on the clock alone, to end on time.
 constexpr uint64_t kShortWaitNs = 2 * kMs;
+// With the display lost, a wait for ever looks at standard input this often.
+constexpr uint64_t kLostSliceNs = 10 * kMs;
 constexpr const char* kTitle = "Zapnik";
 constexpr const char* kHeldTitle = "Zapnik \u2014 Paused";
 // How long the window shows where a screenshot went.
@@ -51,6 +54,8 @@ public:
         gif_.stop();
         audio_.reset();
         SDL_FreeSurface(shadow_);
+        // A lost display takes no more calls: what SDL holds of it goes with the process.
+        if (lost_) return;
         if (window_ != nullptr) SDL_DestroyWindow(window_);
         SDL_Quit();
     }
@@ -58,6 +63,7 @@ public:
     bool open(Machine& m, std::string& why)
     {
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the machine handles signals itself
+        watch_x_errors();
         {
             const QuietStderr quiet;
             if (SDL_Init(SDL_INIT_VIDEO) != 0) {
@@ -109,6 +115,9 @@ public:
         if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
             x11_display_ = info.info.x11.display;
             x11_fd_ = ConnectionNumber(x11_display_);
+            // A screensaver manager destroys its window when it is done: that closes it,
+            // as before, and is no loss.
+            watch_x_connection(x11_display_, given ? 0 : info.info.x11.window);
         }
 
         console_ = Console::attach(m);
@@ -126,11 +135,13 @@ public:
     // what they change is shown at once.
     void pump(Machine& m) override
     {
+        if (display_lost(m)) return;
         present(m, false);
         if (!quiet_) quiet_ = !events_may_wait();
         if (quiet_) return;
         SDL_Event e;
         while (SDL_PollEvent(&e)) handle(m, e);
+        if (display_lost(m)) return;
         title_for_hold(m);
         present(m, false);
     }
@@ -157,6 +168,10 @@ public:
     {
         const bool forever = deadline_ns == UINT64_MAX;
         if (m.clock.is_virtual() && !forever) return;  // virtual time does not pass by waiting
+        if (lost_) {  // nothing comes from a lost display: the clock and watch_fd alone
+            m.clock.sleep_until_ns(std::min(deadline_ns, m.clock.now_ns() + kLostSliceNs));
+            return;
+        }
         int64_t left_ns = -1;  // -1: no limit
         if (!forever) {
             const uint64_t now = m.clock.now_ns();
@@ -199,10 +214,11 @@ public:
         else if (!forever) m.clock.sleep_until_ns(deadline_ns);
     }
 
-    bool delivers_keys() const override { return true; }
+    bool delivers_keys() const override { return !lost_; }
 
     void program_ending(Machine& m, int) override
     {
+        if (display_lost(m)) return;
         present(m, true);
         // Started without a terminal to show it, the last screen stays up until a key.
         if (m.quit_requested || m.settings.screensaver || isatty(STDIN_FILENO) || isatty(STDOUT_FILENO)) return;
@@ -217,6 +233,20 @@ public:
     }
 
 private:
+    // Once the X display is lost it is never called again: play ends as when the window is
+    // closed, the outputs are completed, and the program's status says so.
+    bool display_lost(Machine& m)
+    {
+        if (lost_) return true;
+        const char* what = x_display_lost();
+        if (what == nullptr) return false;
+        lost_ = true;
+        m.run_incomplete = true;
+        m.quit_requested = true;
+        std::fprintf(stderr, "zapnik: the display was lost (%s); play ends\n", what);
+        return true;
+    }
+
     void handle(Machine& m, const SDL_Event& e)
     {
         switch (e.type) {
@@ -274,6 +304,7 @@ private:
 
     void present(Machine& m, bool now)
     {
+        if (lost_) return;
         const bool graphics = m.screen.active();
         const uint64_t version = graphics ? m.screen.version() : console_->text.version();
         const bool notice_over = !notice_.empty() && std::chrono::steady_clock::now() >= notice_until_;
@@ -385,6 +416,7 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Surface* shadow_ = nullptr;
     ::Display* x11_display_ = nullptr;
+    bool lost_ = false;  // the X display went away
     // X's queue was found empty, and since then nothing was sent to X nor came from it.
     bool quiet_ = false;
     int x11_fd_ = -1;
