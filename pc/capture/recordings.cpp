@@ -70,7 +70,7 @@ bool record_speaker(Machine& m, std::string& error)
         std::string why;
         if (!recording->finish(mp->clock.now_ns(), why)) {
             std::fprintf(stderr, "zapnik: %s: %s\n", name.c_str(), why.c_str());
-            mp->run_incomplete = true;
+            mp->run_faulted = true;
         }
         say_if_full();
     });
@@ -120,7 +120,7 @@ bool snapshot_at_close(Machine& m, std::string& error)
         }
         if (!ok) {
             std::fprintf(stderr, "zapnik: %s%s\n", failed.c_str(), why.c_str());
-            mp->run_incomplete = true;
+            mp->run_faulted = true;
         }
         if (mp->snapshot_fd >= 0) ::close(mp->snapshot_fd);
         mp->snapshot_fd = -1;
@@ -139,7 +139,7 @@ bool record_gif(Machine& m, std::string& error)
     const auto said = [failed, mp](bool ok, const std::string& why) {
         if (ok) return;
         std::fprintf(stderr, "zapnik: %s%s; the recording stops here\n", failed.c_str(), why.c_str());
-        mp->run_incomplete = true;
+        mp->run_faulted = true;
     };
     auto recording = GifRecording::start(m, path, said, error);
     if (!recording) {
@@ -148,6 +148,20 @@ bool record_gif(Machine& m, std::string& error)
     }
     m.shutdown_hooks.push_back([recording] { recording->stop(); });
     return true;
+}
+
+// The last line the program printed is kept: a recorded run holds it, and a replay checks
+// that it ends with the same.
+void follow_last_line(Machine& m)
+{
+    Machine* mp = &m;
+    m.console.text_sinks.push_back([mp](std::string_view bytes) {
+        std::string text;
+        for (const char c : bytes)
+            if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) text += c;
+        const std::size_t first = text.find_first_not_of(' ');
+        if (first != std::string::npos) mp->last_line = text.substr(first, text.find_last_not_of(' ') - first + 1);
+    });
 }
 
 }  // namespace
@@ -161,6 +175,7 @@ bool connect_recordings(Machine& m, std::string& error)
         struct stat st {};
         if (!path->empty() && lstat(path->c_str(), &st) != 0) made.push_back(*path);
     }
+    follow_last_line(m);
     if (open_trace(m, error) && record_speaker(m, error) && snapshot_at_close(m, error) && record_gif(m, error) &&
         record_run(m, error))
         return true;

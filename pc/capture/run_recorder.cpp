@@ -5,9 +5,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <vector>
 
+#include "pc/capture/data_digest.h"
 #include "pc/formats/key_script.h"
 #include "pc/formats/run_file.h"
 #include "pc/machine/machine.h"
@@ -19,6 +21,7 @@ namespace pc {
 namespace {
 
 struct Recording {
+    uint32_t start_time = 0;  // what the clock read at the start
     int fd = -1;  // a FIFO's or a device's, held open from the start; -1 for a file replaced at the end
     std::vector<KeyScript::Entry> keys;
 };
@@ -48,7 +51,9 @@ void ending_of_play(const Machine& m, RecordedRun& run)
 RecordedRun the_run(const Machine& m, const Recording& recording)
 {
     RecordedRun run;
-    run.time = m.time_read;
+    // Every recording has a time, so that no replay reads the real clock: a run whose
+    // program never read it has the reading at its start.
+    run.time = m.time_read.value_or(recording.start_time);
     run.adapter = m.adapter;
     if (m.program_args.size() > 1) run.arguments.assign(m.program_args.begin() + 1, m.program_args.end());
     run.end_poll = m.kbhit_calls;
@@ -58,6 +63,8 @@ RecordedRun the_run(const Machine& m, const Recording& recording)
         run.keys += KeyScript::item(entry.at_call, entry.key);
     }
     ending_of_play(m, run);
+    run.data_files = data_files_read();
+    if (!m.last_line.empty()) run.last_line = m.last_line;
     return run;
 }
 
@@ -68,6 +75,7 @@ bool record_run(Machine& m, std::string& error)
     const std::string path = m.settings.record_path;
     if (path.empty()) return true;
     auto recording = std::make_shared<Recording>();
+    recording->start_time = m.settings.fixed_time.value_or(static_cast<uint32_t>(std::time(nullptr)));
     const std::string failed = setting_name(m.settings, SettingId::record) + ": cannot write the recorded run '" +
                                shown_text(path) + "': ";
     // A file is replaced once the run is written whole, so that a run that dies keeps the
@@ -97,7 +105,7 @@ bool record_run(Machine& m, std::string& error)
         }
         if (ok) return;
         std::fprintf(stderr, "zapnik: %s%s\n", failed.c_str(), why.c_str());
-        mp->run_incomplete = true;
+        mp->run_faulted = true;
     });
     return true;
 }

@@ -23,6 +23,7 @@ struct DataLookup {
     std::string tried;  // for the report
 };
 DataLookup data_lookup;  // decided once, before the program runs
+std::vector<std::string> opened;  // the data files opened, by the program's names
 
 bool same_ignoring_case(const std::string& a, const std::string& b)
 {
@@ -72,6 +73,7 @@ std::vector<DataFolder> data_folder_candidates(const std::string& setting_dir, c
 void choose_data_folder(const std::string& first_file, const std::string& setting_dir, const std::string& setting_name)
 {
     data_lookup = DataLookup{};
+    opened.clear();
     for (const DataFolder& folder : data_folder_candidates(setting_dir, setting_name)) {
         if (!find_ignoring_case(folder.path, first_file).empty()) {
             data_lookup.folder = folder.path;
@@ -85,6 +87,14 @@ void choose_data_folder(const std::string& first_file, const std::string& settin
     data_lookup.tried = "no " + first_file + " in " + data_lookup.tried;
 }
 
+std::string data_file_path(const std::string& name)
+{
+    const std::string entry = find_ignoring_case(data_lookup.folder, name);
+    return entry.empty() ? std::string() : (fs::path(data_lookup.folder) / entry).string();
+}
+
+const std::vector<std::string>& data_files_opened() { return opened; }
+
 int open_existing_file(const char* path, FileAccess access)
 {
     const std::string name = path;
@@ -92,6 +102,7 @@ int open_existing_file(const char* path, FileAccess access)
 
     const std::string entry = find_ignoring_case(data_lookup.folder, name);
     const int fd = entry.empty() ? -1 : open_host((fs::path(data_lookup.folder) / entry).c_str(), access);
+    if (fd >= 0 && std::find(opened.begin(), opened.end(), name) == opened.end()) opened.push_back(name);
     if (fd < 0 && !data_lookup.found && !data_lookup.reported) {
         data_lookup.reported = true;
         std::fprintf(stderr, "zapnik: %s\n", data_lookup.tried.c_str());

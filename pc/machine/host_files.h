@@ -22,6 +22,12 @@ int open_existing_file(const char* path, FileAccess access);
 void choose_data_folder(const std::string& first_file, const std::string& setting_dir,
                         const std::string& setting_name = "ZAPNIK_DATA");
 
+// Where the data file name (a bare name, as the program gives it) is in the data folder;
+// empty when it is not there.
+std::string data_file_path(const std::string& name);
+// The data files the program has opened so far, by the names it gave, each once.
+const std::vector<std::string>& data_files_opened();
+
 // The folders choose_data_folder looks in, in order, and what each is.
 struct DataFolder {
     std::string path;

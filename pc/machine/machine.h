@@ -75,8 +75,12 @@ struct Machine {
     std::atomic<bool> quit_requested = false;
     volatile std::sig_atomic_t quit_signal = 0;  // the signal that asked, if one did
     // An output that was asked for is not complete (it could not be written, the display
-    // went away): the program's status says so, 1 where it would be 0.
-    bool run_incomplete = false;
+    // went away), or a replay ended otherwise than its run: the program's status says so,
+    // 1 where it would be 0.
+    bool run_faulted = false;
+    // The printable text of the program's last write to standard output that had any: the
+    // score line at the end, which the program prints with one call.
+    std::string last_line;
 
     // Machine time at which the program's current call happens. Right after a delay this is
     // the delay's due time, so speaker transitions land exactly where the program meant them.

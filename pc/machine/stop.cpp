@@ -78,7 +78,7 @@ void stop_machine()
         } catch (const std::bad_alloc&) {
             if (!said_out_of_memory) std::fputs("zapnik: out of memory: an output is not complete\n", stderr);
             said_out_of_memory = true;
-            m.run_incomplete = true;
+            m.run_faulted = true;
         }
     }
     m.shutdown_hooks.clear();
@@ -92,7 +92,7 @@ void end_process(int status)
     Machine& m = machine();
     stop_machine();
     std::fflush(nullptr);
-    if (status == 0 && (m.run_incomplete || m.trace.failed())) status = 1;
+    if (status == 0 && (m.run_faulted || m.trace.failed())) status = 1;
     if (m.quit_signal != 0) {
         std::signal(m.quit_signal, SIG_DFL);
         std::raise(m.quit_signal);

@@ -241,7 +241,7 @@ private:
         const char* what = x_display_lost();
         if (what == nullptr) return false;
         lost_ = true;
-        m.run_incomplete = true;
+        m.run_faulted = true;
         m.quit_requested = true;
         std::fprintf(stderr, "zapnik: the display was lost (%s); play ends\n", what);
         return true;
