@@ -5,11 +5,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 
 #include "util/build_info.h"
 #include "util/output_file.h"
+#include "util/shown_text.h"
 
 namespace fs = std::filesystem;
 
@@ -103,6 +106,12 @@ int open_existing_file(const char* path, FileAccess access)
     const std::string entry = find_ignoring_case(data_lookup.folder, name);
     const int fd = entry.empty() ? -1 : open_host((fs::path(data_lookup.folder) / entry).c_str(), access);
     if (fd >= 0 && std::find(opened.begin(), opened.end(), name) == opened.end()) opened.push_back(name);
+    if (fd < 0 && !entry.empty()) {  // there, yet it cannot be opened: the program's own message says not why
+        const int why = errno;
+        std::fprintf(stderr, "zapnik: cannot open %s: %s\n", shown_text((fs::path(data_lookup.folder) / entry).string()).c_str(),
+                     std::strerror(why));
+        errno = why;
+    }
     if (fd < 0 && !data_lookup.found && !data_lookup.reported) {
         data_lookup.reported = true;
         std::fprintf(stderr, "zapnik: %s\n", data_lookup.tried.c_str());

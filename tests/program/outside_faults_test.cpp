@@ -3,6 +3,7 @@
 // memory running short. Play ends as when the window is closed, or the program ends with one
 // line; the terminal is put back and the outputs are whole; no signal ends it.
 #include <fcntl.h>
+#include <linux/close_range.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -174,11 +175,11 @@ TEST_F(OutsideFaults, LosingTheDisplayEndsPlayAsClosingTheWindowDoes)
     }
 }
 
-// The program run in dir under a limit of its address space, as prlimit --as sets it, with
+// The program run in dir under a limit of resource (RLIMIT_AS, as prlimit --as sets it), with
 // standard input on a terminal where nothing is typed (so that the window's last screen
-// does not wait for a key).
-program_run::Result run_in_memory(const fs::path& dir, uint64_t limit_bytes, const std::vector<std::string>& args,
-                                  const std::map<std::string, std::string>& settings)
+// does not wait for a key) and no other descriptor open.
+program_run::Result run_limited(const fs::path& dir, int resource, uint64_t limit, const std::vector<std::string>& args,
+                                const std::map<std::string, std::string>& settings)
 {
     std::vector<std::string> env = program_run::environment(settings);
     int master = -1, slave = -1;
@@ -191,8 +192,9 @@ program_run::Result run_in_memory(const fs::path& dir, uint64_t limit_bytes, con
         dup2(slave, 0);
         dup2(out, 1);
         dup2(err, 2);
-        const rlimit limit{limit_bytes, limit_bytes};
-        if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(123);
+        close_range(3, ~0u, 0);
+        const rlimit most{limit, limit};
+        if (setrlimit(resource, &most) != 0) _exit(123);
         program_run::exec_program(args, std::move(env));
     }
     program_run::Result r;
@@ -214,7 +216,7 @@ TEST_F(OutsideFaults, ShortOfMemoryTheProgramEndsInOneLineNeverBySignal)
     constexpr uint64_t kKiB = 1 << 10;
     uint64_t floor_kib = 0;
     for (uint64_t kib = 8192; kib <= 256 * 1024 && floor_kib == 0; kib += 256)
-        if (run_in_memory(dir, kib * kKiB, {"--version"}, {}).status == 0) floor_kib = kib;
+        if (run_limited(dir, RLIMIT_AS, kib * kKiB, {"--version"}, {}).status == 0) floor_kib = kib;
     ASSERT_NE(floor_kib, 0u) << "the program does not start in 256 MiB";
     std::cout << "the program starts in " << floor_kib << " KiB of address space\n";
 
@@ -242,7 +244,7 @@ TEST_F(OutsideFaults, ShortOfMemoryTheProgramEndsInOneLineNeverBySignal)
             std::map<std::string, std::string> settings{{"DISPLAY", x.display()}, {"SDL_AUDIODRIVER", "dummy"}};
             if (name != "window") settings.emplace("ZAPNIK_CLOCK", "virtual");
             settings.emplace("ZAPNIK_DISPLAY", name == "window" ? "window" : "headless");
-            const auto r = run_in_memory(dir, (floor_kib + extra_kib) * kKiB, all, settings);
+            const auto r = run_limited(dir, RLIMIT_AS, (floor_kib + extra_kib) * kKiB, all, settings);
             const std::string what = name + " at " + std::to_string(floor_kib + extra_kib) + " KiB";
             // A sound device that cannot start is said and the run goes on silent.
             auto said = lines_of(r.err);
@@ -261,6 +263,35 @@ TEST_F(OutsideFaults, ShortOfMemoryTheProgramEndsInOneLineNeverBySignal)
     }
     for (const auto& [end, n] : ends) std::cout << n << " runs " << (end.empty() ? "ended otherwise" : end) << "\n";
     EXPECT_GT(ends["played"], 0) << "no limit was high enough to play";
+}
+
+TEST_F(OutsideFaults, OutOfDescriptorsTheReasonIsSaid)
+{
+    // Too few descriptors for an output, a data file or the window: each run plays, or says
+    // that there are too many open files.
+    xsession::XSession x;
+    std::string error;
+    ASSERT_TRUE(x.start(error)) << error;
+    const std::vector<std::string> headless{"--display=headless", "--clock=virtual", "--trace=trace.txt"},
+        window{"--display=window", "--scale=1"};
+    int played = 0, said = 0;
+    for (const uint64_t most : {4, 5, 6, 7, 8}) {
+        for (const auto* args : {&headless, &window}) {
+            std::vector<std::string> all{"--no-config", "--keys=0:32 30:113"};
+            all.insert(all.end(), args->begin(), args->end());
+            const auto r = run_limited(dir, RLIMIT_NOFILE, most, all, {{"DISPLAY", x.display()}, {"SDL_AUDIODRIVER", "dummy"}});
+            const std::string what = all.back() + " with " + std::to_string(most) + " descriptors";
+            if (r.status == 0 && !score_of(r.out).empty()) {
+                ++played;
+                continue;
+            }
+            ++said;
+            EXPECT_NE(r.err.find("Too many open files"), std::string::npos) << what << ": status " << r.status << "\n"
+                                                                           << r.out << r.err;
+        }
+    }
+    EXPECT_GT(played, 0);
+    EXPECT_GT(said, 0) << "no run was short of descriptors: a weak test";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -47,6 +48,20 @@ constexpr auto kNoticeTime = std::chrono::seconds(2);
 // The text screen, shared with the machine's text sink, which may outlive the window.
 using Console = TextConsole;
 
+// SDL's X11 driver gives up without a word when it cannot have the descriptors it needs (two
+// connections to the server and a pipe), and SDL falls back on windows nobody sees: ": Too
+// many open files" when as many cannot be had now, else nothing.
+std::string descriptors_short()
+{
+    int fds[3] = {-1, -1, -1};
+    int why = 0;
+    for (int& fd : fds)
+        if ((fd = dup(STDERR_FILENO)) < 0 && why == 0) why = errno;
+    for (const int fd : fds)
+        if (fd >= 0) ::close(fd);
+    return why == EMFILE || why == ENFILE ? std::string(": ") + std::strerror(why) : std::string();
+}
+
 class WindowDisplay final : public Display {
 public:
     ~WindowDisplay() override
@@ -79,7 +94,7 @@ public:
             const char* x_display = std::getenv("DISPLAY");
             why = x_display == nullptr || *x_display == '\0'
                       ? "no desktop to open a window on (DISPLAY is not set)"
-                      : std::string("cannot open a window on DISPLAY=") + x_display;
+                      : std::string("cannot open a window on DISPLAY=") + x_display + descriptors_short();
             return false;
         }
         // On X11, draw straight into the window's shared-memory image: SDL's default puts the
