@@ -191,9 +191,10 @@ std::string help_text()
         "\n"
         "Window keys: Alt+Enter fullscreen, Ctrl+F5 screenshot (zapnik-NNN.png in the pictures\n"
         "folder, or in ZAPNIK_SCREENSHOTS), Ctrl+F7 next look.\n"
-        "Exit status: 0 after play, 1 when a data file cannot be used, 2 for a bad option or\n"
-        "setting or a settings file that is bad or cannot be read or written, 3 after a divide\n"
-        "error, 255 when graphics cannot start.\n";
+        "Exit status: 0 after play, 1 when a data file cannot be used, memory ran out, the\n"
+        "display was lost, an output could not be completed or a replay ended otherwise than\n"
+        "its recording, 2 for a bad option or setting or a settings file that is bad or cannot\n"
+        "be read or written, 3 after a divide error, 255 when graphics cannot start.\n";
     return text;
 }
 

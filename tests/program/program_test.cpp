@@ -242,6 +242,18 @@ TEST_F(Program, AStopSignalEndsPlayCleanlyWithTheScore)
     EXPECT_EQ(data_bytes, bytes.size() - 44);
 }
 
+TEST_F(Program, SigpipeIsIgnoredAndPlayGoesOn)
+{
+    // An output whose reader went away loses what is written to it; the signal that says so
+    // ends nothing: play ends by its key, with the score and status 0.
+    program_run::Launch how;
+    how.signal_after_ms = 300;
+    how.signal = SIGPIPE;
+    const auto r = run(dir, {}, {{"ZAPNIK_KEYS", "0:32 60:113"}}, how);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, kTitle + score_line(0));
+}
+
 TEST_F(Program, WithoutAnAdapterTheLibraryEndsTheProgram)
 {
     const auto r = play("0:32", {}, {{"ZAPNIK_ADAPTER", "none"}});
