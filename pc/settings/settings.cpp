@@ -235,7 +235,7 @@ const SettingInfo& setting(SettingId id) { return kSettings[static_cast<std::siz
 
 std::string setting_name(const Settings& settings, SettingId id)
 {
-    if (const auto it = settings.given_as.find(id); it != settings.given_as.end()) return it->second;
+    if (const auto it = settings.given_as.names.find(id); it != settings.given_as.names.end()) return it->second;
     return std::string("--") + setting(id).option;
 }
 

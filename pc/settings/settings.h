@@ -43,6 +43,20 @@ enum class SettingId {
 };
 inline constexpr std::size_t kSettingCount = static_cast<std::size_t>(SettingId::screenshots) + 1;
 
+// Where a run's window settings came from: not a value of theirs, so two settings that hold
+// the same values are equal however they were given.
+struct WindowAsked {
+    bool scale = false, fullscreen = false;
+    bool operator==(const WindowAsked&) const { return true; }
+};
+
+// How the user gave each setting that is not at its default, for messages about it:
+// "--wav", "ZAPNIK_WAV" or "/home/u/.config/zapnik/zapnik.conf:3: wav". Not a value either.
+struct GivenNames {
+    std::map<SettingId, std::string> names;
+    bool operator==(const GivenNames&) const { return true; }
+};
+
 // The value of every setting, one field each; the table in settings.cpp says which variable,
 // option and values each has.
 struct Settings {
@@ -61,6 +75,9 @@ struct Settings {
     std::string trace_path;
     unsigned scale = 0;  // 0: fit the desktop
     bool fullscreen = false;
+    // Whether this run asks for scale and fullscreen (an option or the environment), which
+    // beat the window the last run left; the settings file's are the defaults it beats.
+    WindowAsked window_asked;
     Look look = Look::sharp;
     bool sound = true;
     unsigned volume = 50;
@@ -71,9 +88,7 @@ struct Settings {
     // With the screensaver: the window its manager hands over (-root, -window-id,
     // XSCREENSAVER_WINDOW).
     ManagerWindow manager_window;
-    // How the user gave each setting that is not at its default, for messages about it:
-    // "--wav", "ZAPNIK_WAV" or "/home/u/.config/zapnik/zapnik.conf:3: wav".
-    std::map<SettingId, std::string> given_as;
+    GivenNames given_as;
 
     bool operator==(const Settings&) const = default;
 };
