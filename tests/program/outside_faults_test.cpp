@@ -269,6 +269,9 @@ TEST_F(OutsideFaults, OutOfDescriptorsTheReasonIsSaid)
 {
     // Too few descriptors for an output, a data file or the window: each run plays, or says
     // that there are too many open files.
+    if (std::getenv("ZAPNIK_SANITIZED") != nullptr)
+        GTEST_SKIP() << "under the sanitizers every check of a dynamic type opens a pipe of its own: short of "
+                        "descriptors those checks fail, and report faults that are not there";
     xsession::XSession x;
     std::string error;
     ASSERT_TRUE(x.start(error)) << error;

@@ -99,10 +99,11 @@ public:
 
     const std::string& display() const { return display_name_; }
 
-    // Kills the server, as a crash of it would end it. This session's own connection is
-    // dropped unused: any call of Xlib's on it would end this process.
+    // Kills the server, as a crash of it would end it; this session's own connection is
+    // closed first, as any call of Xlib's on it afterwards would end this process.
     void kill_server()
     {
+        if (dpy_ != nullptr) XCloseDisplay(dpy_);
         dpy_ = nullptr;
         if (pid_ > 0) {
             kill(pid_, SIGKILL);
