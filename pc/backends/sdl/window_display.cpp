@@ -269,7 +269,8 @@ private:
         lost_ = true;
         m.run_faulted = true;
         m.quit_requested = true;
-        std::fprintf(stderr, "zapnik: the display was lost (%s); play ends\n", what);
+        std::fprintf(stderr, "zapnik: the display was lost (%s); %s\n", what,
+                     m.screen.active() ? "play ends" : "the program ends");
         return true;
     }
 
