@@ -22,10 +22,6 @@ bool sync_file(int fd);
 // false with errno set.
 bool replace_file(const std::string& fresh, const std::string& target);
 
-// Creates path, or empties it, for writing (permission bits 0644 where the host has them),
-// never through a symbolic link at that name; -1 with errno set.
-int create_file_unlinked(const std::string& path);
-
 // Removes the file at path, if there is one.
 void remove_file(const std::string& path);
 

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <filesystem>
 
-#include "util/file_calls.h"
 #include "util/host_path.h"
 #include "util/output_file.h"
+#include "util/replaced_file.h"
 #include "util/whole_number.h"
 
 namespace fs = std::filesystem;
@@ -103,18 +103,14 @@ bool write_window_state(const std::string& path, const WindowState& state, std::
     std::error_code ec;
     if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
     if (ec) return error = "cannot make the folder " + utf8_path(target.parent_path()) + ": " + ec.message(), false;
-    // A name of this process's own, so that two runs ending at once never write one file.
-    const std::string fresh = path + ".new-" + std::to_string(getpid());
-    const int fd = create_file_unlinked(fresh);
-    bool done = fd >= 0 && write_all(fd, window_state_text(state)) && sync_file(fd);
-    int why = done ? 0 : errno;
-    if (fd >= 0 && ::close(fd) != 0 && done) done = false, why = errno;
-    if (done && !replace_file(fresh, path)) done = false, why = errno;
-    if (!done) {
-        remove_file(fresh);
-        error = "cannot write " + path + ": " + std::strerror(why);
+    // Written whole under a name of its own and put in place, so that two runs ending at
+    // once never write one file.
+    ReplacedFile file;
+    if (!file.open(path, error) || !file.write(window_state_text(state), error) || !file.commit(error)) {
+        error = "cannot write " + path + ": " + error;
+        return false;
     }
-    return done;
+    return true;
 }
 
 }  // namespace pc

@@ -42,11 +42,6 @@ bool replace_file(const std::string& fresh, const std::string& target)
     return std::rename(fresh.c_str(), target.c_str()) == 0;
 }
 
-int create_file_unlinked(const std::string& path)
-{
-    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-}
-
 void remove_file(const std::string& path) { ::unlink(path.c_str()); }
 
 std::string running_program_file()

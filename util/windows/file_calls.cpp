@@ -50,12 +50,6 @@ bool replace_file(const std::string& fresh, const std::string& target)
     return false;
 }
 
-// The symbolic links of Windows are not followed by a plain open of a new name's file there.
-int create_file_unlinked(const std::string& path)
-{
-    return ::_open(path.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
-}
-
 void remove_file(const std::string& path) { ::_unlink(path.c_str()); }
 
 std::string running_program_file()

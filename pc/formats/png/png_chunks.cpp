@@ -1,30 +1,14 @@
 #include "pc/formats/png/png_chunks.h"
 
-#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "util/crc32.h"
 #include "util/output_file.h"
 #include "util/shown_text.h"
 
 namespace pc {
-
-uint32_t png_crc32(std::string_view bytes, uint32_t crc)
-{
-    static const auto table = [] {
-        std::array<uint32_t, 256> t{};
-        for (uint32_t n = 0; n < 256; ++n) {
-            uint32_t c = n;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
-        }
-        return t;
-    }();
-    uint32_t c = crc ^ 0xFFFFFFFFu;
-    for (const char byte : bytes) c = table[(c ^ static_cast<uint8_t>(byte)) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
-}
 
 void put_png_u32(std::string& out, uint32_t v)
 {
@@ -37,7 +21,7 @@ void put_png_chunk(std::string& out, const char* type, std::string_view data)
     const std::size_t start = out.size();
     out.append(type, 4);
     out.append(data);
-    put_png_u32(out, png_crc32(std::string_view(out).substr(start)));
+    put_png_u32(out, crc32(std::string_view(out).substr(start)));
 }
 
 std::string png_file_start(int width, int height, int bit_depth, int colour_type, const std::vector<Rgb>& palette)

@@ -14,9 +14,6 @@ namespace pc {
 
 inline constexpr std::string_view kPngSignature{"\x89PNG\r\n\x1a\n", 8};
 
-// The chunk checksum (CRC-32 as PNG and zlib define it) of bytes.
-uint32_t png_crc32(std::string_view bytes, uint32_t crc = 0);
-
 // Appends v as four bytes, most significant first.
 void put_png_u32(std::string& out, uint32_t v);
 

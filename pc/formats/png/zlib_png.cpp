@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "pc/formats/png/png_chunks.h"
+#include "util/crc32.h"
 
 namespace pc {
 namespace {
@@ -236,7 +237,7 @@ bool read_chunks(std::string_view bytes, Chunks& c, std::string& error)
         if (length > 0x7FFFFFFFu || bytes.size() - at - 12 < length) return fail(error, "the file ends early");
         const std::string_view body = bytes.substr(at + 8, length);
 #ifndef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION  // a fuzzer's changed bytes would never pass it
-        if (png_crc32(bytes.substr(at + 4, 4 + length)) != get32(bytes, at + 8 + length))
+        if (crc32(bytes.substr(at + 4, 4 + length)) != get32(bytes, at + 8 + length))
             return fail(error, "a chunk's checksum does not match");
 #endif
         at += 12 + length;

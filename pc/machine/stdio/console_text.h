@@ -13,6 +13,9 @@ namespace pc {
 // text; and all three pass bytes as they are (Windows' C runtime would change line ends).
 void prepare_standard_streams();
 
+// From now on, what is written to standard error goes to the null device.
+void silence_standard_error();
+
 // Whether file descriptor fd is a terminal (on Windows, a console).
 bool is_terminal(int fd);
 

@@ -12,6 +12,7 @@
 
 #include "pc/formats/png/indexed_png.h"
 #include "pc/formats/png/png_chunks.h"
+#include "util/crc32.h"
 #include "tests/support/test_folder.h"
 
 namespace {
@@ -138,7 +139,7 @@ TEST_F(ZlibPng, BadFilesAreRefusedWithAReason)
         // The last IDAT's data and CRC end 12 bytes before the file does (IEND).
         const std::size_t idat = good.rfind("IDAT");
         const std::size_t length = static_cast<uint8_t>(good[idat - 2]) << 8 | static_cast<uint8_t>(good[idat - 1]);
-        const uint32_t crc = pc::png_crc32(std::string_view(inflated_wrong).substr(idat, 4 + length));
+        const uint32_t crc = pc::crc32(std::string_view(inflated_wrong).substr(idat, 4 + length));
         for (int i = 0; i < 4; ++i) inflated_wrong[idat + 4 + length + i] = static_cast<char>(crc >> (24 - 8 * i));
     }
     std::string big = pc::png_file_start(100000, 1000, 8, 0);

@@ -25,6 +25,12 @@ void prepare_standard_streams()
     }
 }
 
+void silence_standard_error()
+{
+    const int null = ::open("/dev/null", O_WRONLY);
+    if (null >= 0 && null != STDERR_FILENO) dup2(null, STDERR_FILENO), ::close(null);
+}
+
 bool is_terminal(int fd) { return isatty(fd) != 0; }
 
 bool same_terminal(int a, int b)

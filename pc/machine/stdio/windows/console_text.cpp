@@ -41,6 +41,12 @@ void prepare_standard_streams()
     }
 }
 
+void silence_standard_error()
+{
+    const int null = ::_open("NUL", _O_WRONLY | _O_BINARY);
+    if (null >= 0 && null != 2) ::_dup2(null, 2), ::_close(null);
+}
+
 bool is_terminal(int fd) { return console_of(fd) != nullptr; }
 
 // A program has one console at most.
