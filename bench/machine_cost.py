@@ -9,7 +9,7 @@ falls on all alike and each server's work is the game's: the game at 60 frames a
 a 1280 x 960 window, silent and with sound; the screensaver, silent, on a 3840 x 2160 and a
 1920 x 1080 root. --before runs the same cases for a second build beside them (main's, say),
 for before and after in one run. CPU is the time on a core of every thread (schedstat),
-wake-ups are each thread's context switches, peak memory is VmHWM. The sound's delay is
+wake-ups are each thread's voluntary context switches, peak memory is VmHWM. The sound's delay is
 measured afterwards, alone: BUILD/bin/zapnik_sound_latency through a private server. Prints
 a table and the ratios; judges nothing. Needs Xvfb, xdotool, pulseaudio and pactl.
 """
@@ -75,7 +75,8 @@ def run_s(pid):
 
 
 def wakeups(pid):
-    """Context switches of each thread, by thread name and id."""
+    """Times each thread went to sleep (and so was woken), by thread name and id: its voluntary
+    context switches (the involuntary ones are the machine's other load taking the core)."""
     out = {}
     for tid in os.listdir(f"/proc/{pid}/task"):
         try:
@@ -83,7 +84,7 @@ def wakeups(pid):
                 fields = dict(line.split(":", 1) for line in f)
         except OSError:
             continue
-        n = int(fields["voluntary_ctxt_switches"]) + int(fields["nonvoluntary_ctxt_switches"])
+        n = int(fields["voluntary_ctxt_switches"])
         out[f"{fields['Name'].strip()}/{tid}"] = n
     return out
 
@@ -109,7 +110,8 @@ class Sample:
 
 def game(binary, data, display, sound, server, args=(), extra=None):
     env = dict(os.environ, DISPLAY=display, PULSE_SERVER=server, ZAPNIK_SCALE="2", ZAPNIK_FPS="60",
-               ZAPNIK_SOUND=sound, **(extra or {}))
+               ZAPNIK_SOUND=sound)
+    env.update(extra or {})
     env.pop("SDL_AUDIODRIVER", None)
     return subprocess.Popen([binary, "--no-config", *args], cwd=data, env=env, stdin=subprocess.DEVNULL,
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)

@@ -30,7 +30,7 @@ void draw_notice(const Target& target, const std::string& text)
     const Rect r = notice_area(target.width, target.height, text);
     const uint32_t bar = target.format.pack(kBar), ink = target.format.pack(kText);
     for (int y = 0; y < r.h; ++y) {
-        uint32_t* row = target.pixels + static_cast<std::ptrdiff_t>(r.y + y) * target.pitch + r.x;
+        uint32_t* row = target.at(r.x, r.y + y);
         std::fill(row, row + r.w, bar);
         const int glyph_row = y - kPadding;
         if (glyph_row < 0 || glyph_row >= kGlyphHeight) continue;

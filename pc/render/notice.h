@@ -11,7 +11,8 @@ namespace pc {
 // Where a notice of text goes on a window of that size: its bar at the bottom left.
 Rect notice_area(int window_width, int window_height, const std::string& text);
 
-// Draws text (code page 437 bytes) in its bar on target; what does not fit is cut off.
+// Draws text (code page 437 bytes) in its bar on target, which must hold the bar; what does
+// not fit in the bar is cut off.
 void draw_notice(const Target& target, const std::string& text);
 
 }  // namespace pc

@@ -54,9 +54,11 @@ struct Image {
 
 class XSession {
 public:
-    // Starts Xvfb on a display number it picks itself; error says why when it cannot.
-    bool start(std::string& error)
+    // Starts Xvfb on a display number it picks itself, its screen size x 24 bits (1280x1024
+    // unless told); error says why when it cannot.
+    bool start(std::string& error, const std::string& size = "1280x1024")
     {
+        const std::string screen = size + "x24";
         int fds[2];
         if (pipe(fds) != 0) return error = "pipe failed", false;
         pid_ = fork();
@@ -66,7 +68,7 @@ public:
             const int null = ::open("/dev/null", 0);
             dup2(null, 0);
             dup2(null, 2);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
                    "-noreset", static_cast<char*>(nullptr));
             _exit(127);
         }
