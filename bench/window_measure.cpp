@@ -31,7 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// A game started in a folder holding the data files, in a 1280 x 960 window, silent.
+// A game started in a folder holding the data files, in a 1280 x 960 window, silent, seeded.
 class Game {
 public:
     explicit Game(const fs::path& dir)
@@ -46,6 +46,9 @@ public:
             setenv("ZAPNIK_SCALE", "2", 1);
             setenv("ZAPNIK_SOUND", "off", 1);
             setenv("ZAPNIK_FPS", "60", 1);
+            // A seed whose ground is lit: some seeds' hills leave the ground's fill above
+            // them, and the ground black.
+            setenv("ZAPNIK_TIME", "4", 1);
             execl(ZAPNIK_BINARY, ZAPNIK_BINARY, "--no-config", static_cast<char*>(nullptr));
             _exit(121);
         }
