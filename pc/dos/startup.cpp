@@ -8,11 +8,13 @@
 #include "pc/capture/replay.h"
 #include "pc/dos/runtime.h"
 #include "pc/machine/machine.h"
+#include "pc/settings/settings_commands.h"
 
 namespace pc {
 
 StartOutcome start_run(const CommandLine& command, WindowFactory open_window)
 {
+    say_settings_notes(command);
     Machine& m = machine();
     m.program_args = command.program_args;
     prepare_machine(m, command.settings);
@@ -21,6 +23,7 @@ StartOutcome start_run(const CommandLine& command, WindowFactory open_window)
         std::fprintf(stderr, "zapnik: %s\n", error.c_str());
         std::exit(2);
     }
+    check_replay(m);
     const StartOutcome outcome = switch_on_machine(m, open_window);
     follow_replay(m, 0);
     return outcome;

@@ -18,38 +18,6 @@ namespace pc {
 
 enum class DisplayKind { headless, window };
 
-// The value of every setting, one field each; the table in settings.cpp says which variable,
-// option and values each has.
-struct Settings {
-    Adapter adapter = Adapter::vga;
-    DisplayKind display = DisplayKind::window;
-    bool virtual_clock = false;
-    std::optional<uint32_t> fixed_time;
-    unsigned fps = 60;  // 0: unpaced
-    std::string key_script;
-    std::string record_path;
-    std::string replay_path;
-    // The run that replay_path names, once read: where and how its play ended.
-    std::optional<RecordedRun> replay;
-    std::string snapshot_path;
-    std::string gif_path;
-    std::string trace_path;
-    unsigned scale = 0;  // 0: fit the desktop
-    bool fullscreen = false;
-    Look look = Look::sharp;
-    bool sound = true;
-    unsigned volume = 50;
-    std::string wav_path;
-    std::string data_dir;         // empty: not given
-    std::string screenshots_dir;  // empty: the pictures folder
-    bool screensaver = false;
-    // With the screensaver: the window its manager hands over (-root, -window-id,
-    // XSCREENSAVER_WINDOW).
-    ManagerWindow manager_window;
-
-    bool operator==(const Settings&) const = default;
-};
-
 // Every setting by name, in the table's order (the help text's).
 enum class SettingId {
     display,
@@ -74,6 +42,57 @@ enum class SettingId {
     screenshots,
 };
 inline constexpr std::size_t kSettingCount = static_cast<std::size_t>(SettingId::screenshots) + 1;
+
+// Where a run's window settings came from: not a value of theirs, so two settings that hold
+// the same values are equal however they were given.
+struct WindowAsked {
+    bool scale = false, fullscreen = false;
+    bool operator==(const WindowAsked&) const { return true; }
+};
+
+// How the user gave each setting that is not at its default, for messages about it:
+// "--wav", "ZAPNIK_WAV" or "/home/u/.config/zapnik/zapnik.conf:3: wav". Not a value either.
+struct GivenNames {
+    std::map<SettingId, std::string> names;
+    bool operator==(const GivenNames&) const { return true; }
+};
+
+// The value of every setting, one field each; the table in settings.cpp says which variable,
+// option and values each has.
+struct Settings {
+    Adapter adapter = Adapter::vga;
+    DisplayKind display = DisplayKind::window;
+    bool virtual_clock = false;
+    std::optional<uint32_t> fixed_time;
+    unsigned fps = 60;  // 0: unpaced
+    std::string key_script;
+    std::string record_path;
+    std::string replay_path;
+    // The run that replay_path names, once read: where and how its play ended.
+    std::optional<RecordedRun> replay;
+    std::string snapshot_path;
+    std::string gif_path;
+    std::string trace_path;
+    unsigned scale = 0;  // 0: fit the desktop
+    bool fullscreen = false;
+    // Whether this run asks for scale and fullscreen (an option or the environment), which
+    // beat the window the last run left; the settings file's are the defaults it beats.
+    WindowAsked window_asked;
+    Look look = Look::sharp;
+    bool sound = true;
+    unsigned volume = 50;
+    std::string wav_path;
+    std::string data_dir;         // empty: not given
+    std::string screenshots_dir;  // empty: the pictures folder
+    bool screensaver = false;
+    // With the screensaver: the window its manager hands over (-root, -window-id,
+    // XSCREENSAVER_WINDOW).
+    ManagerWindow manager_window;
+    GivenNames given_as;
+
+    bool operator==(const Settings&) const = default;
+};
+
 
 // Whether a setting is a preference worth keeping in the settings file, or belongs to one
 // run (its output files, a key script, the test aids); --save-config keeps only the former.
@@ -102,6 +121,8 @@ struct SettingInfo {
 std::span<const SettingInfo> setting_table();
 // One row of the table.
 const SettingInfo& setting(SettingId id);
+// What a message about setting id calls it: as the user gave it (given_as), else its option.
+std::string setting_name(const Settings& settings, SettingId id);
 
 using Lookup = std::function<std::optional<std::string>(const char* name)>;
 

@@ -56,7 +56,7 @@ protected:
     {
         test_folder::Test::SetUp();
         std::string error;
-        ASSERT_TRUE(x.start(error, "3840x2160")) << error;
+        ASSERT_TRUE(x.start(error, "3840x2160x24")) << error;
         for (const char* name : {"znk.001", "znk.002", "znk.003"})
             std::filesystem::copy_file(std::filesystem::path(ZAPNIK_DATA) / name, dir / name);
     }

@@ -169,6 +169,16 @@ try {
     check(share >= 0.95, `only ${(share * 100).toFixed(2)} % of the canvas equals the native snapshot`);
   });
 
+  await test('the page has the keys from the table that the window shows on F1', async (page) => {
+    await page.goto(base + query({ sound: 'off' }));
+    await page.waitForFunction(() => document.getElementById('output').textContent.includes('exit!'));
+    const keys = await page.evaluate(() => window.zapnikModule.UTF8ToString(window.zapnikModule._page_key_list()));
+    const lines = keys.trim().split('\n');
+    for (const key of ['any key', 'Pause', 'Alt+Enter', 'Ctrl+F5', 'Ctrl+F7', 'F1'])
+      check(lines.some((line) => line.startsWith(key + '\t')), `the page's key list lacks ${key}: ${keys}`);
+    check(!keys.includes('Ctrl+F6'), 'the page lists Ctrl+F6, which it has not');
+  });
+
   await test('the screenshot button downloads the picture as shown', async (page, downloads) => {
     await page.goto(base + query({ sound: 'off' }));
     await page.waitForFunction(() => document.getElementById('output').textContent.includes('exit!'));

@@ -6,11 +6,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "pc/backends/sdl/adopted_window.h"
@@ -18,9 +20,13 @@
 #include "pc/backends/sdl/key_map.h"
 #include "pc/backends/sdl/quiet_stderr.h"
 #include "pc/backends/sdl/window_icon.h"
+#include "pc/backends/sdl/window_memory.h"
 #include "pc/backends/sdl/x11_painter.h"
+#include "pc/backends/sdl/x11_title.h"
+#include "pc/backends/sdl/x_connection_loss.h"
 #include "pc/capture/hotkey_gif.h"
 #include "pc/capture/screenshots.h"
+#include "pc/hardware/keyboard/hotkeys.h"
 #include "pc/hardware/video/colours.h"
 #include "pc/hardware/video/text_screen.h"
 #include "pc/machine/machine.h"
@@ -37,13 +43,31 @@ constexpr uint64_t kMs = 1'000'000;
 constexpr auto kPresentInterval = std::chrono::microseconds(8000);
 // Waits shorter than this sleep on the clock alone, to end on time.
 constexpr uint64_t kShortWaitNs = 2 * kMs;
+// With the display lost, a wait for ever looks at standard input this often.
+constexpr uint64_t kLostSliceNs = 10 * kMs;
 constexpr const char* kTitle = "Zapnik";
 constexpr const char* kHeldTitle = "Zapnik \u2014 Paused";
 // How long the window shows where a screenshot went.
-constexpr auto kNoticeTime = std::chrono::seconds(2);
+constexpr auto kNoticeTime = std::chrono::milliseconds(2000);
+// How long the first run's hint shows.
+constexpr auto kHintTime = std::chrono::milliseconds(4000);
 
 // The text screen, shared with the machine's text sink, which may outlive the window.
 using Console = TextConsole;
+
+// SDL's X11 driver gives up without a word when it cannot have the descriptors it needs (two
+// connections to the server and a pipe), and SDL falls back on windows nobody sees: ": Too
+// many open files" when as many cannot be had now, else nothing.
+std::string descriptors_short()
+{
+    int fds[3] = {-1, -1, -1};
+    int why = 0;
+    for (int& fd : fds)
+        if ((fd = dup(STDERR_FILENO)) < 0 && why == 0) why = errno;
+    for (const int fd : fds)
+        if (fd >= 0) ::close(fd);
+    return why == EMFILE || why == ENFILE ? std::string(": ") + std::strerror(why) : std::string();
+}
 
 class WindowDisplay final : public Display {
 public:
@@ -52,7 +76,10 @@ public:
         gif_.stop();
         audio_.reset();
         painter_.reset();  // before the window it draws on goes
+        if (memory_) memory_->keep(window_);
         SDL_FreeSurface(shadow_);
+        // A lost display takes no more calls: what SDL holds of it goes with the process.
+        if (lost_) return;
         if (window_ != nullptr) SDL_DestroyWindow(window_);
         SDL_Quit();
     }
@@ -60,6 +87,7 @@ public:
     bool open(Machine& m, std::string& why)
     {
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the machine handles signals itself
+        watch_x_errors();
         {
             const QuietStderr quiet;
             if (SDL_Init(SDL_INIT_VIDEO) != 0) {
@@ -75,7 +103,7 @@ public:
             const char* x_display = std::getenv("DISPLAY");
             why = x_display == nullptr || *x_display == '\0'
                       ? "no desktop to open a window on (DISPLAY is not set)"
-                      : std::string("cannot open a window on DISPLAY=") + x_display;
+                      : std::string("cannot open a window on DISPLAY=") + x_display + descriptors_short();
             return false;
         }
         // Where SDL draws (on X11 only when the painter cannot), straight into the window's
@@ -84,17 +112,16 @@ public:
         if (driver == "x11")
             SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
 
-        int scale = static_cast<int>(m.settings.scale);
-        if (scale == 0) {  // the largest whole multiple that fits the desktop, title bar included
-            SDL_Rect usable{};
-            scale = SDL_GetDisplayUsableBounds(0, &usable) == 0 ? std::min(usable.w / 640, (usable.h - 64) / 480) : 1;
-            scale = std::max(scale, 1);
-        }
-        Uint32 flags = SDL_WINDOW_RESIZABLE;
-        if (m.settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         const bool given = m.settings.manager_window.kind != ManagerWindow::Kind::none;  // a screensaver's
+        // A screensaver's preview is the manager's to place, and is not remembered.
+        if (!given) memory_.emplace(m.settings.screensaver ? std::string() : window_state_path(environment_lookup()));
+        const WindowPlacement place = given ? WindowPlacement{} : memory_->placement(m.settings);
+        Uint32 flags = SDL_WINDOW_RESIZABLE;
+        if (place.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        const int x = place.placed ? place.window.x : SDL_WINDOWPOS_CENTERED;
+        const int y = place.placed ? place.window.y : SDL_WINDOWPOS_CENTERED;
         window_ = given ? adopt_manager_window(m.settings.manager_window, why)
-                        : SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * scale, 480 * scale, flags);
+                        : SDL_CreateWindow(kTitle, x, y, place.window.w, place.window.h, flags);
         if (window_ == nullptr && given) return false;
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
@@ -111,9 +138,20 @@ public:
         if (!given) {  // another program's window keeps its own
             SDL_SetWindowMinimumSize(window_, 320, 240);
             set_icon();
+            memory_->opened(window_, place);
+            // The first run where a run leaves a state, the keys are pointed out.
+            if (memory_->first_run()) show_notice("F1: keys", kHintTime);
         }
         presenter_.set_look(m.settings.look);
         SDL_StartTextInput();
+
+        if (x11_display_ != nullptr) {
+            if (!given) x11_window_ = info.info.x11.window;  // a manager's window keeps its name
+            if (!given) set_title(kTitle);
+            // A screensaver manager destroys its window when it is done: that closes it,
+            // as before, and is no loss.
+            watch_x_connection(x11_display_, given ? 0 : info.info.x11.window);
+        }
 
         console_ = Console::attach(m);
 
@@ -130,12 +168,14 @@ public:
     // what they change is shown at once.
     void pump(Machine& m) override
     {
+        if (display_lost(m)) return;
         present(m, false);
         // Only a wait finds X quiet; on the virtual clock the machine never waits.
         if (!quiet_ || m.clock.is_virtual()) quiet_ = !events_may_wait();
         if (quiet_) return;
         SDL_Event e;
         while (SDL_PollEvent(&e)) handle(m, e);
+        if (display_lost(m)) return;
         title_for_hold(m);
         present(m, false);
     }
@@ -145,7 +185,7 @@ public:
     {
         if (m.bios_hold.held() == title_held_) return;
         title_held_ = m.bios_hold.held();
-        SDL_SetWindowTitle(window_, title_held_ ? kHeldTitle : kTitle);
+        set_title(title_held_ ? kHeldTitle : kTitle);
         quiet_ = false;
     }
 
@@ -162,6 +202,10 @@ public:
     {
         const bool forever = deadline_ns == UINT64_MAX;
         if (m.clock.is_virtual() && !forever) return;  // virtual time does not pass by waiting
+        if (lost_) {  // nothing comes from a lost display: the clock and watch_fd alone
+            m.clock.sleep_until_ns(std::min(deadline_ns, m.clock.now_ns() + kLostSliceNs));
+            return;
+        }
         int64_t left_ns = -1;  // -1: no limit
         if (!forever) {
             const uint64_t now = m.clock.now_ns();
@@ -204,14 +248,15 @@ public:
         else if (!forever) m.clock.sleep_until_ns(deadline_ns);
     }
 
-    bool delivers_keys() const override { return true; }
+    bool delivers_keys() const override { return !lost_; }
 
     void program_ending(Machine& m, int) override
     {
+        if (display_lost(m)) return;
         present(m, true);
         // Started without a terminal to show it, the last screen stays up until a key.
         if (m.quit_requested || m.settings.screensaver || isatty(STDIN_FILENO) || isatty(STDOUT_FILENO)) return;
-        SDL_SetWindowTitle(window_, "Zapnik \u2014 press a key to close");
+        set_title("Zapnik \u2014 press a key to close");
         // A key typed after the one that ended play closes it, even when both came in one
         // batch of events (the program was busy, say with fullscreen switches); what is left
         // of the ending key, and a held key's repeats, do not.
@@ -222,6 +267,21 @@ public:
     }
 
 private:
+    // Once the X display is lost it is never called again: play ends as when the window is
+    // closed, the outputs are completed, and the program's status says so.
+    bool display_lost(Machine& m)
+    {
+        if (lost_) return true;
+        const char* what = x_display_lost();
+        if (what == nullptr) return false;
+        lost_ = true;
+        m.run_faulted = true;
+        m.quit_requested = true;
+        std::fprintf(stderr, "zapnik: the display was lost (%s); %s\n", what,
+                     m.screen.active() ? "play ends" : "the program ends");
+        return true;
+    }
+
     void handle(Machine& m, const SDL_Event& e)
     {
         switch (e.type) {
@@ -233,13 +293,24 @@ private:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) m.quit_requested = true;
             if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                 redraw_all_ = true;
+            if (memory_ && (e.window.event == SDL_WINDOWEVENT_MOVED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
+                memory_->follow(window_);
             break;
         case SDL_KEYDOWN: {
             // Whether this key's text counts is judged by the modifiers held when it went
             // down: SDL's state when the text is handled may include keys pressed after it.
             text_counts_ = text_counts(e.key.keysym.mod) && !(last_screen_ && e.key.repeat);
             if (last_screen_ && e.key.repeat) break;
+            // The key that takes the keys down, and its repeats, do nothing more.
+            if (e.key.repeat == 0) held_down_ = SDLK_UNKNOWN;
+            if ((!key_lines_.empty() && !is_modifier(e.key.keysym.sym)) || e.key.keysym.sym == held_down_) {
+                text_counts_ = false;
+                if (e.key.repeat == 0) show_keys(false), held_down_ = e.key.keysym.sym;
+                break;
+            }
             const KeyResult r = map_key_down(e.key.keysym.sym, e.key.keysym.scancode, e.key.keysym.mod);
+            // No key reaches a screensaver, so it has no keys to show.
+            if (r.action == KeyAction::show_keys && e.key.repeat == 0 && !m.settings.screensaver) show_keys(true);
             if (r.action == KeyAction::key) m.bios_hold.type(r.key, m.keys);
             // A screensaver takes no key, so no Pause either, which only a key would end.
             if (r.action == KeyAction::pause && !last_screen_ && !m.settings.screensaver) m.bios_hold.pause();
@@ -279,6 +350,7 @@ private:
 
     void present(Machine& m, bool now)
     {
+        if (lost_) return;
         const bool graphics = m.screen.active();
         const uint64_t version = graphics ? m.screen.version() : console_->text.version();
         const bool notice_over = !notice_.empty() && std::chrono::steady_clock::now() >= notice_until_;
@@ -325,9 +397,13 @@ private:
         if (lock) SDL_UnlockSurface(surface);
         sdl_rects_.clear();
         for (const Rect& r : *rects) sdl_rects_.push_back(SDL_Rect{r.x, r.y, r.w, r.h});
-        if (!sdl_rects_.empty() || redraw_all_) overlay_notice(direct ? surface : shadow_, sdl_rects_);
-        if (!direct && !notice_.empty() && !sdl_rects_.empty())
-            SDL_BlitSurface(shadow_, &sdl_rects_.back(), surface, &sdl_rects_.back());
+        if (!sdl_rects_.empty() || redraw_all_) {
+            const std::size_t drawn = sdl_rects_.size();
+            overlay_text(direct ? surface : shadow_, sdl_rects_);
+            if (!direct)
+                for (std::size_t i = drawn; i < sdl_rects_.size(); ++i)
+                    SDL_BlitSurface(shadow_, &sdl_rects_[i], surface, &sdl_rects_[i]);
+        }
         if (!sdl_rects_.empty())
             SDL_UpdateWindowSurfaceRects(window_, sdl_rects_.data(), static_cast<int>(sdl_rects_.size()));
         shown(m, graphics, version);
@@ -343,20 +419,46 @@ private:
         last_present_ = std::chrono::steady_clock::now();
     }
 
-    // Through the painter: what changed, and the notice over it, last.
+    // Through the painter: what changed, and the keys and the notice over it, last (in one
+    // rectangle when they overlap).
     void paint(Machine& m, bool graphics, uint64_t version)
     {
         int w = 0, h = 0;
         SDL_GetWindowSize(window_, &w, &h);
         const Frame pic = frame(m);
         paint_rects_ = presenter_.prepare(pic, w, h, painter_->format(), redraw_all_);
+        const Rect box = key_lines_.empty() ? Rect{} : text_box_area(w, h, key_lines_);
         const Rect notice = notice_.empty() ? Rect{} : notice_area(w, h, notice_);
-        if (notice.w > 0 && (!paint_rects_.empty() || redraw_all_)) paint_rects_.push_back(notice);
+        if (!paint_rects_.empty() || redraw_all_) {
+            if (!box.empty() && !notice.empty() && overlap(box, notice)) {
+                paint_rects_.push_back(bounding(box, notice));
+            } else {
+                for (const Rect& r : {box, notice})
+                    if (!r.empty()) paint_rects_.push_back(r);
+            }
+        }
         painter_->paint(paint_rects_, w, h, [&](const Target& target, const Rect& band) {
             presenter_.draw_rect(pic, target, band);
-            if (notice.w > 0 && band == notice) draw_notice(target, notice_);
+            if (!box.empty() && inside(box, band)) draw_text_box(target, key_lines_);
+            if (!notice.empty() && inside(notice, band)) draw_notice(target, notice_);
         });
         shown(m, graphics, version);
+    }
+
+    static bool inside(const Rect& a, const Rect& b)
+    {
+        return a.x >= b.x && a.y >= b.y && a.x + a.w <= b.x + b.w && a.y + a.h <= b.y + b.h;
+    }
+    static bool overlap(const Rect& a, const Rect& b)
+    {
+        return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+    }
+
+    // SDL keeps the title for the other video drivers; on X it is put right after, in UTF-8.
+    void set_title(const char* title)
+    {
+        SDL_SetWindowTitle(window_, title);
+        if (x11_window_ != 0) set_x11_title(x11_display_, x11_window_, title);
     }
 
     void set_icon()
@@ -378,6 +480,7 @@ private:
     void toggle_fullscreen()
     {
         const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN;
+        if (memory_) memory_->follow(window_);  // the window as it is left
         SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
         quiet_ = false;
         redraw_all_ = true;
@@ -392,29 +495,41 @@ private:
     }
 
     // The notice stays up for a while over the picture, then the picture is shown whole.
-    void show_notice(const std::string& text)
+    void show_notice(const std::string& text, std::chrono::milliseconds shown = kNoticeTime)
     {
         notice_.clear();
         for (const char c : text) notice_ += static_cast<unsigned char>(c) < 0x80 ? c : '?';  // ASCII is CP437 too
-        notice_until_ = std::chrono::steady_clock::now() + kNoticeTime;
+        notice_until_ = std::chrono::steady_clock::now() + shown;
         redraw_all_ = true;
     }
 
-    // Puts the notice over what present drew; present takes it down when its time is up.
-    void overlay_notice(SDL_Surface* surface, std::vector<SDL_Rect>& changed)
+    // Puts the keys and the notice over what present drew; present takes the notice down
+    // when its time is up, a key the keys.
+    void overlay_text(SDL_Surface* surface, std::vector<SDL_Rect>& changed)
     {
-        if (notice_.empty()) return;
+        if (notice_.empty() && key_lines_.empty()) return;
         const bool lock = SDL_MUSTLOCK(surface);
         if (lock) SDL_LockSurface(surface);
-        draw_notice(target_of(surface), notice_);
+        if (!key_lines_.empty()) draw_text_box(target_of(surface), key_lines_);
+        if (!notice_.empty()) draw_notice(target_of(surface), notice_);
         if (lock) SDL_UnlockSurface(surface);
-        const Rect r = notice_area(surface->w, surface->h, notice_);
-        changed.push_back(SDL_Rect{r.x, r.y, r.w, r.h});
+        for (const Rect r : {key_lines_.empty() ? Rect{} : text_box_area(surface->w, surface->h, key_lines_),
+                             notice_.empty() ? Rect{} : notice_area(surface->w, surface->h, notice_)})
+            if (!r.empty()) changed.push_back(SDL_Rect{r.x, r.y, r.w, r.h});
+    }
+
+    // F1 shows the keys over the picture, and the next key takes them down.
+    void show_keys(bool shown)
+    {
+        key_lines_ = shown ? key_lines(KeysOf::window) : std::vector<std::string>{};
+        redraw_all_ = true;
     }
 
     SDL_Window* window_ = nullptr;
     SDL_Surface* shadow_ = nullptr;
     ::Display* x11_display_ = nullptr;
+    ::Window x11_window_ = 0;  // the window's own, when it is X's and not a manager's
+    bool lost_ = false;  // the X display went away
     // X's queue was found empty, and since then nothing was sent to X nor came from it.
     bool quiet_ = false;
     int x11_fd_ = -1;
@@ -434,7 +549,10 @@ private:
     bool title_held_ = false;   // the title says the program is held
     std::chrono::steady_clock::time_point last_present_{};
     std::unique_ptr<AudioDevice> audio_;
+    std::optional<WindowMemory> memory_;  // the window's own, not a manager's
     std::string notice_;  // shown over the picture until notice_until_
+    std::vector<std::string> key_lines_;  // the keys, shown over the picture until a key
+    SDL_Keycode held_down_ = SDLK_UNKNOWN;  // the key that took them down, while it repeats
     std::chrono::steady_clock::time_point notice_until_{};
     WindowGif gif_{[this](const std::string& line) { show_notice(line); }};
 };

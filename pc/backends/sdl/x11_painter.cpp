@@ -44,6 +44,9 @@ public:
         XGCValues values{};
         values.graphics_exposures = False;
         gc_ = XCreateGC(dpy_, window_, GCGraphicsExposures, &values);
+        // A broken connection (the server gone) is noted by the program's own handler of
+        // Xlib's, and then this one goes quiet as SDL's does, instead of ending the process.
+        XSetIOErrorExitHandler(dpy_, [](::Display*, void*) {}, nullptr);
         shared_ = XShmQueryExtension(dpy_) != 0;
         completion_ = XShmGetEventBase(dpy_) + ShmCompletion;
     }

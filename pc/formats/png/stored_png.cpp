@@ -2,24 +2,10 @@
 
 #include <algorithm>
 
+#include "util/crc32.h"
+
 namespace pc {
 namespace {
-
-uint32_t crc32(const std::string& bytes, std::size_t from)
-{
-    static const auto table = [] {
-        std::array<uint32_t, 256> t{};
-        for (uint32_t n = 0; n < 256; ++n) {
-            uint32_t c = n;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
-        }
-        return t;
-    }();
-    uint32_t c = 0xFFFFFFFFu;
-    for (std::size_t i = from; i < bytes.size(); ++i) c = table[(c ^ static_cast<uint8_t>(bytes[i])) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
-}
 
 void put32(std::string& out, uint32_t v)
 {
@@ -32,7 +18,7 @@ void chunk(std::string& out, const char* type, const std::string& data)
     const std::size_t start = out.size();
     out += type;
     out += data;
-    put32(out, crc32(out, start));
+    put32(out, crc32(std::string_view(out).substr(start)));
 }
 
 // The zlib stream of data in stored blocks of at most 65535 bytes.
