@@ -141,10 +141,12 @@ TEST_F(SoundServer, FriedEffectsComeOutWholeOnPitchAndInOrderAndSilenceCostsNoth
     ASSERT_EQ(recorded.size(), 3 * 24 + 1u) << "the seed fries another number of bugs now";
     ASSERT_EQ(played.size(), recorded.size());
     const double length_slack = std::getenv("ZAPNIK_SANITIZED") != nullptr ? 480 : 3;
-    for (std::size_t i = 0; i < played.size(); ++i) {
+    for (std::size_t i = 0; i + 1 < played.size(); ++i) {
         EXPECT_NEAR(played[i].hz, recorded[i].hz, recorded[i].hz * 0.0015) << "tone " << i;
-        EXPECT_NEAR(played[i].length(), recorded[i].length(), i + 1 < played.size() ? length_slack : 3) << "tone " << i;
+        EXPECT_NEAR(played[i].length(), recorded[i].length(), length_slack) << "tone " << i;
     }
+    EXPECT_NEAR(played.back().hz, 1193181.0 / 1331, 1) << "the BIOS beep";
+    EXPECT_NEAR(played.back().length(), 250 * 48, 3) << "the BIOS beep, 250 ms";
 }
 
 TEST_F(SoundServer, AServerKilledDuringPlayIsSaidOnceAndTheNextToneFindsANewOne)
@@ -182,7 +184,7 @@ TEST_F(SoundServer, AServerKilledDuringPlayIsSaidOnceAndTheNextToneFindsANewOne)
     for (std::size_t i = 0; i < played.size(); ++i) {
         const auto& want = recorded[24 + i];
         EXPECT_NEAR(played[i].hz, want.hz, want.hz * 0.0015) << "tone " << i;
-        EXPECT_NEAR(played[i].length(), want.length(), 3) << "tone " << i;
+        EXPECT_NEAR(played[i].length(), i + 1 < played.size() ? want.length() : 250 * 48, 3) << "tone " << i;
     }
 }
 
