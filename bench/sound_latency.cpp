@@ -47,6 +47,7 @@ int main(int argc, char** argv)
     // Each tone its own pitch, a whole number of timer ticks, so that it is told by its pitch.
     std::vector<double> hz(static_cast<std::size_t>(count));
     std::vector<Steady::time_point> called(hz.size());
+    std::vector<double> meant(hz.size());  // samples from the tone's start to its end's call
     std::this_thread::sleep_for(std::chrono::milliseconds(gap_ms));
     for (std::size_t t = 0; t < hz.size(); ++t) {
         const auto ask = static_cast<uint16_t>(600 + 150 * t);
@@ -55,7 +56,11 @@ int main(int argc, char** argv)
         const uint64_t at = m.clock.now_ns();
         m.speaker.sound(ask, at);
         std::this_thread::sleep_for(std::chrono::milliseconds(on_ms));
-        m.speaker.nosound(at + on_ms * 1'000'000ull);  // where a delay of on_ms puts it
+        // At the time of the call, as the program's own calls are: a sleep that ends late
+        // makes a longer tone, which must be heard as long.
+        const uint64_t off = m.clock.now_ns();
+        m.speaker.nosound(off);
+        meant[t] = static_cast<double>(off - at) * 48000 / 1e9;
         std::this_thread::sleep_for(std::chrono::milliseconds(gap_ms));
     }
     output.reset();
@@ -77,11 +82,11 @@ int main(int argc, char** argv)
         matched[best] = true;
         const auto came = heard.came(static_cast<std::size_t>(tone.start));
         const double delay = std::chrono::duration<double, std::milli>(came - called[best]).count();
-        const double off = std::abs(tone.length() - on_ms * 48.0);
+        const double off = std::abs(tone.length() - meant[best]);
         delays.push_back(delay);
         worst_length = std::max(worst_length, off);
-        std::printf("tone %zu, %.1f Hz: came %.1f ms after its call, %.0f samples long (%d meant)\n", best, tone.hz,
-                    delay, tone.length(), on_ms * 48);
+        std::printf("tone %zu, %.1f Hz: came %.1f ms after its call, %.0f samples long (%.0f meant)\n", best, tone.hz,
+                    delay, tone.length(), meant[best]);
     }
     std::sort(delays.begin(), delays.end());
     const double median = delays.empty() ? 0 : delays[delays.size() / 2];
