@@ -3,6 +3,7 @@
 // a 4K root needs no image the size of the root.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <thread>
 
@@ -71,7 +72,10 @@ TEST_F(RootCost, TheScreensaverOnA4KRootTakesLessThan30MB)
     ASSERT_TRUE(s.running()) << s.err();
     const long peak_kb = status_field(s.pid(), "VmHWM");
     EXPECT_GT(peak_kb, 0);
-    EXPECT_LT(peak_kb, 30 * 1024) << "peak memory in kB";
+    // The sanitizers' own memory is counted too, and is no part of the program's.
+    if (std::getenv("ZAPNIK_SANITIZED") == nullptr) {
+        EXPECT_LT(peak_kb, 30 * 1024) << "peak memory in kB";
+    }
     // Drawn at that size: lit in the middle of the 2880-wide area, black in the bars.
     ::Display* dpy = XOpenDisplay(x.display().c_str());
     ASSERT_NE(dpy, nullptr);
