@@ -141,11 +141,11 @@ def measure(pids, seconds):
     return {n: Sample(p).since(before[n], wall) for n, p in pids.items()}
 
 
-def latency(build, root):
+def latency(build, root, name):
     tool = os.path.join(build, "bin", "zapnik_sound_latency")
     if not os.path.exists(tool):
         return None
-    server_p, server = start_pulse(os.path.join(root, "latency"))
+    server_p, server = start_pulse(os.path.join(root, name))
     try:
         env = dict(os.environ, PULSE_SERVER=server)
         env.pop("SDL_AUDIODRIVER", None)
@@ -226,8 +226,8 @@ def main():
             if {"silent", "sound"} <= only:
                 print(f"{tag}whole system with sound: {whole('sound'):.2f} % = {whole('sound') / whole('silent'):.2f}x "
                       f"the silent game's {whole('silent'):.2f} %")
-        for tag, build in builds:
-            line = latency(build, root) if "sound" in only else None
+        for n, (tag, build) in enumerate(builds):
+            line = latency(build, root, f"latency-{n}") if "sound" in only else None
             if line:
                 print(f"{tag}sound delay: {line}")
     finally:
