@@ -3,12 +3,13 @@
 // settings. Prints the page's measured figures and a closing "N passed, N failed" line.
 //   node run.mjs SITE_DIR NATIVE_PROGRAM DATA_DIR
 // The browser is the chromium found on PATH, or ZAPNIK_CHROMIUM.
-import { spawn, spawnSync } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
 import { decodeIndexedPng, findTones, shownOutput, wavSamples } from './files.mjs';
+import { serveSite } from './static_server.mjs';
 
 const [siteDir, nativeProgram, dataDir] = process.argv.slice(2).map((p) => path.resolve(p));
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'zapnik-web-'));
@@ -30,27 +31,6 @@ function runNative(settings, args = []) {
   const result = spawnSync(nativeProgram, ['--display=headless', ...options, ...args],
                            { cwd: dataDir, timeout: 60000 });
   return { stdout: result.stdout, stderr: result.stderr.toString(), status: result.status };
-}
-
-// Serves the site on a port of 127.0.0.1 that the system finds free.
-async function serve() {
-  const server = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', siteDir],
-                       { stdio: ['ignore', 'pipe', 'ignore'] });
-  const port = await new Promise((resolve, reject) => {
-    let said = '';
-    const timer = setTimeout(() => reject(new Error('the test server did not start')), 10000);
-    server.stdout.on('data', (chunk) => {
-      said += chunk;
-      const found = /port (\d+)/.exec(said);
-      if (found) {
-        clearTimeout(timer);
-        resolve(Number(found[1]));
-      }
-    });
-    server.on('exit', () => reject(new Error('the test server ended: ' + said)));
-  });
-  server.stdout.resume();
-  return { server, base: `http://127.0.0.1:${port}/` };
 }
 
 function query(settings) {
@@ -121,7 +101,7 @@ async function downloaded(downloads, names) {
 
 const textGrey = [170, 170, 170];
 
-const { server, base } = await serve();
+const { server, base } = await serveSite(siteDir);
 const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'zapnik-chromium-'));
 let context = null;
 try {
@@ -131,6 +111,8 @@ try {
     headless: true,
     acceptDownloads: true,
     viewport: { width: 1280, height: 720 },
+    // The offline tests have contexts of their own: here every page loads from the server.
+    serviceWorkers: 'block',
     args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
            '--disable-component-update', '--disable-sync'],
   });
@@ -375,9 +357,13 @@ try {
   }
 
   await test('measures: the site\'s size, a play frame\'s main-thread time, the sound\'s delay; blips last 1 ms', async (page, downloads) => {
-    let bytes = 0;
-    for (const name of fs.readdirSync(siteDir)) bytes += fs.statSync(path.join(siteDir, name)).size;
-    figures.push(`whole site ${(bytes / 1024).toFixed(0)} KiB (${bytes} bytes) transferred`);
+    let bytes = 0, compressed = 0;
+    for (const name of fs.readdirSync(siteDir).filter((n) => !n.endsWith('.gz'))) {
+      const file = path.join(siteDir, name);
+      bytes += fs.statSync(file).size;
+      compressed += fs.statSync(fs.existsSync(file + '.gz') ? file + '.gz' : file).size;
+    }
+    figures.push(`whole site ${(bytes / 1024).toFixed(0)} KiB (${bytes} bytes), ${(compressed / 1024).toFixed(0)} KiB sent compressed`);
     check(bytes < 1024 * 1024, 'the site is over 1 MB');
     await page.goto(base + query({ time: 42, wav: 'live.wav' }));
     await page.waitForFunction(() => document.getElementById('output').textContent.includes('exit!'));
@@ -421,7 +407,7 @@ try {
   });
 } finally {
   if (context) await context.close();
-  server.kill();
+  server.close();
   fs.rmSync(profile, { recursive: true, force: true });
   fs.rmSync(work, { recursive: true, force: true });
 }
