@@ -195,6 +195,9 @@
     gestured = true;
     startAudio();
   }
+  // Any key or click on the page lets the page's sound start.
+  document.addEventListener('pointerdown', gesture, true);
+  document.addEventListener('keydown', gesture, true);
 
   // Input for the program; after the end, a key or tap starts a new run instead.
   function give(input) {
