@@ -70,22 +70,35 @@ export async function run() {
     check((await stats(page)).audioPath === 'script processor', 'the sound went through ' + (await stats(page)).audioPath);
   });
 
-  await test('Pause holds the program until a key, which is thrown away', async (page) => {
-    await page.goto(env.base + query({ time: 42, sound: 'off' }));
-    await page.waitForFunction(() => document.getElementById('output').textContent.includes('exit!'));
-    await page.keyboard.press('Space');
-    await page.waitForFunction(() => window.zapnikModule._page_frames() > 10);
-    await page.keyboard.press('Pause');
-    await page.waitForFunction(() => document.title === 'Zapnik \u2014 Paused');
-    check(await page.isVisible('#paused'), 'no line says the program is held');
-    const held = await frames(page);
-    await page.waitForTimeout(300);
-    check((await frames(page)) === held, 'frames ran while held');
-    await page.keyboard.press('q');  // ends the hold only
-    await page.waitForFunction((n) => window.zapnikModule._page_frames() > n + 10, held);
-    check((await page.title()) === 'Zapnik' && !(await page.isVisible('#paused')), 'still held');
-    check((await stats(page)).exitStatus === null, 'the key that ended the hold ended play');
-  });
+  // The Pause key, or the Pause button (whose second click is a key the hold throws away).
+  for (const [how, hold, release] of [
+    ['the Pause key', (page) => page.keyboard.press('Pause'), (page) => page.keyboard.press('q')],
+    ['the Pause button', (page) => page.click('#pause'), (page) => page.click('#pause')],
+  ]) {
+    await test(`${how} holds the program until a key, which is thrown away; nothing is drawn meanwhile`, async (page) => {
+      await page.goto(env.base + query({ time: 42, sound: 'off' }));
+      await page.waitForFunction(() => document.getElementById('output').textContent.includes('exit!'));
+      await page.keyboard.press('Space');
+      await page.waitForFunction(() => window.zapnikModule._page_frames() > 10);
+      await hold(page);
+      await page.waitForFunction(() => document.title === 'Zapnik \u2014 Paused');
+      check(await page.isVisible('#paused'), 'no line says the program is held');
+      check((await page.textContent('#pause')) === 'Paused' && (await page.getAttribute('#pause', 'aria-pressed')) === 'true',
+            'the Pause button does not say the program is held');
+      const held = await frames(page);
+      const before = await stats(page);
+      await page.waitForTimeout(300);
+      const after = await stats(page);
+      check((await frames(page)) === held, 'frames ran while held');
+      check(after.canvasWrites === before.canvasWrites, `${after.canvasWrites - before.canvasWrites} writes to the canvas while held`);
+      check(after.turns - before.turns <= 2, `${after.turns - before.turns} turns while held`);
+      await release(page);  // ends the hold only
+      await page.waitForFunction((n) => window.zapnikModule._page_frames() > n + 10, held);
+      check((await page.title()) === 'Zapnik' && !(await page.isVisible('#paused')), 'still held');
+      check((await page.textContent('#pause')) === 'Pause', 'the Pause button still says Paused');
+      check((await stats(page)).exitStatus === null, 'the key that ended the hold ended play');
+    });
+  }
 
   await test('the page keeps its volume and sound switch; the address beats them', async (page, downloads) => {
     const run = async (address, name) => {
@@ -172,6 +185,10 @@ export async function run() {
       check(web.width === own.width && web.height === own.height, `snapshot ${web.width}x${web.height}, native ${own.width}x${own.height}`);
       check(JSON.stringify(web.palette) === JSON.stringify(own.palette), 'the snapshots\' palettes differ');
       check(Buffer.from(web.pixels).equals(Buffer.from(own.pixels)), 'the snapshots\' pixels differ');
+      const webSize = files['snap.png'].length, ownSize = fs.statSync(path.join(env.work, `${adapter}.png`)).size;
+      figure(`${adapter} snapshot: ${webSize} bytes from the page, ${ownSize} natively (${(webSize / ownSize).toFixed(2)}x)`);
+      check(webSize <= 1.5 * ownSize, `the page's snapshot is ${webSize} bytes, the native one ${ownSize}`);
+      check(files['snap.png'][24] === 4, 'the page\'s snapshot is not 4-bit');
 
       const webWav = wavSamples(files['sound.wav']), ownWav = wavSamples(fs.readFileSync(path.join(env.work, `${adapter}.wav`)));
       check(webWav.format.equals(ownWav.format), 'the WAV formats differ');
@@ -211,22 +228,45 @@ export async function run() {
     check(!(await page.isVisible('#end')), 'the end line stays in the new run');
   });
 
-  await test('on a phone the canvas fills the width, and a tap starts play', async (page, downloads) => {
+  await test('on a phone the canvas fills the width, the touch controls are below it, and "Tap to start" starts play', async (page, downloads) => {
     const cdp = await page.context().newCDPSession(page);
     await cdp.send('Emulation.setDeviceMetricsOverride', { width: 390, height: 844, deviceScaleFactor: 3, mobile: true });
     await cdp.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 1 });
-    await page.goto(env.base + query({ clock: 'virtual', trace: 'tap.txt', keys: '50:113' }));
+    const tapAt = async (box) => {
+      const at = { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [at] });
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    };
+    await page.goto(env.base + query({ clock: 'virtual', trace: 'tap.txt', record: 'tap.run', keys: '50:113' }));
     await page.waitForFunction(() => document.getElementById('output').textContent.includes('exit!'));
     const box = await page.locator('#screen').boundingBox();
     check(Math.abs(box.width - 390) < 1 && Math.abs(box.height - 292.5) < 1, `the canvas is ${box.width}x${box.height}`);
-    const at = { x: box.x + 100, y: box.y + 100 };
-    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [at] });
-    await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
-    const files = await downloaded(downloads, ['tap.txt']);
+    check(box.y < 1, `the canvas starts ${box.y} px down`);
+    // Every control of the bar, and Tap to start, below the picture, inside the width, large.
+    const controls = ['#tap-start', '#key', '#pause', '#sound', '#look', '#bugs', '#fullscreen'];
+    for (const control of controls) {
+      const c = await page.locator(control).boundingBox();
+      check(c, `${control} is not shown`);
+      check(c.y >= box.y + box.height && c.x >= 0 && c.x + c.width <= 390, `${control} at ${JSON.stringify(c)}, over or beside the picture`);
+      check(c.height >= 44, `${control} is ${c.height} px high`);
+    }
+    await tapAt(await page.locator('#tap-start').boundingBox());
+    const files = await downloaded(downloads, ['tap.txt', 'tap.run']);
     const lines = files['tap.txt'].toString().split('\n');
     check(lines.find((l) => l.startsWith('getch')) === 'getch = 32', 'the tap gave ' + lines.find((l) => l.startsWith('getch')));
     check(lines.filter((l) => l.startsWith('kbhit')).length === 50, 'play did not run its 50 frames');
     check((await output(page)).includes('You fried'), 'no score');
+    check(!/^argument/m.test(files['tap.run'].toString()), 'an argument without a choice of bugs');
+
+    // The bugs chooser sets the next run's argument; a tap on the screen starts that run.
+    await page.selectOption('#bugs', '3');
+    check(new URL(page.url()).searchParams.get('bugs') === '3', 'the address does not say bugs=3: ' + page.url());
+    const from = downloads.length;
+    await tapAt(box);
+    await page.waitForFunction(() => window.zapnikStats.runs === 2 && document.getElementById('output').textContent.includes('exit!'));
+    await tapAt(box);
+    const next = await downloaded(downloads, ['tap.run'], from);
+    check(/^argument 3$/m.test(next['tap.run'].toString()), 'the next run\'s record: ' + next['tap.run'].toString().split('\n').filter((l) => !l.startsWith('#')).join(' | '));
     await cdp.detach();
   });
 

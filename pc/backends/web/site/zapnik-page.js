@@ -31,7 +31,8 @@
 
   let program = null;   // the running program's module
   let ended = false;
-  let atTitle = false;  // the run waits for its first key, which the page has not given yet
+  let atTitle = false;  // the run shows its title, waiting for its first key
+  const forever = 1e8;  // a wait this long (ms) ends only on input
   let inputs = [];      // what the page took since the program last looked
   let pendingWait = null;
   let resumedAt = performance.now();
@@ -63,6 +64,9 @@
   // only, and input does not end its waits: the program holds itself while hidden, and
   // showing the page ends the wait.
   function wait(ms, precise, wake) {
+    // The title waits for its key with no end; play waits for its frames (a wait of 0 only
+    // gives the browser its turn).
+    if (ms > 0 && ms < forever && atTitle) leaveTitle();
     const now = performance.now();
     stats.busyMs += now - resumedAt;
     stats.turns++;
@@ -199,12 +203,16 @@
   document.addEventListener('pointerdown', gesture, true);
   document.addEventListener('keydown', gesture, true);
 
+  function leaveTitle() {
+    atTitle = false;
+    tapStart.hidden = true;
+  }
+
   // Input for the program; after the end, a key or tap starts a new run instead.
   function give(input) {
     gesture();
     if (ended) return restart();
-    atTitle = false;
-    tapStart.hidden = true;
+    leaveTitle();
     inputs.push(input);
     wakeWaiting();
   }
@@ -381,8 +389,7 @@
   function finish(status) {
     if (ended) return;
     ended = true;
-    atTitle = false;
-    tapStart.hidden = true;
+    leaveTitle();
     stats.exitStatus = status;
     wakeWaiting();
     for (const name of settings.outputNames) {
@@ -446,7 +453,7 @@
     const replay = replayText;
     replayText = null;
     $('replaying').hidden = replay === null;
-    atTitle = replay === null && !environment.ZAPNIK_KEYS;
+    atTitle = replay === null;
     tapStart.hidden = true;
     // The options object becomes the program's module, FS and all. The files are put in
     // once the runtime is up, when the data files are in place, just before main.
