@@ -13,10 +13,12 @@ const types = {
   '.json': 'application/json', '.txt': 'text/plain; charset=utf-8',
 };
 
-// Starts serving dir; resolves to the server and its base address.
+// Starts serving dir (or the folder that a function of no arguments names at each request);
+// resolves to the server and its base address.
 export function serveSite(dir, port = 0) {
-  const root = path.resolve(dir);
+  const rootNow = typeof dir === 'function' ? () => path.resolve(dir()) : () => path.resolve(dir);
   const server = http.createServer((request, response) => {
+    const root = rootNow();
     let name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
     if (name.endsWith('/')) name += 'index.html';
     const file = path.join(root, path.normalize(name));

@@ -401,7 +401,6 @@
     try { runText = recordFile ? program.FS.readFile(recordFile, { encoding: 'utf8' }) : null; } catch (e) { runText = null; }
     $('share').hidden = runText === null || status === 2;
     endLine.hidden = status === 2;
-    $('replaying').hidden = true;
   }
 
   function restart() {
