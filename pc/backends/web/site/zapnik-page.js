@@ -133,7 +133,6 @@
   function output(text) {
     outputText += text;
     outputBox.textContent = outputText.replace(/\r\n/g, '\n');
-    if (atTitle) tapStart.hidden = false;
   }
 
   // Sound may start only after the page's first key or click; till then a note says so.
@@ -452,8 +451,9 @@
     const replay = replayText;
     replayText = null;
     $('replaying').hidden = replay === null;
+    // Tap to start is there from the start of a run (no layout shift when the title comes).
     atTitle = replay === null;
-    tapStart.hidden = true;
+    tapStart.hidden = !atTitle;
     // The options object becomes the program's module, FS and all. The files are put in
     // once the runtime is up, when the data files are in place, just before main.
     const module = {
