@@ -80,9 +80,11 @@ public:
             const uint64_t now = m.clock.now_ns();
             ms = deadline_ns > now ? static_cast<double>(deadline_ns - now) / 1e6 : 0;
         }
-        // A delay's end places the speaker's next transition: it must come on time. The
-        // frame's pace and the sound's top-ups may come a little late.
-        bool precise = !forever && deadline_ns == m.last_delay_due_ns;
+        // A delay's end places the speaker's next transition: it must come on time while the
+        // speaker is heard or recorded (a precise wait costs the browser a spin of its last
+        // ms). The frame's pace and the sound's top-ups may come a little late.
+        const bool speaker_kept = (speaker_ && speaker_->heard()) || !m.settings.wav_path.empty();
+        bool precise = !forever && deadline_ns == m.last_delay_due_ns && speaker_kept;
         if (speaker_ && speaker_->sounding(m.clock.now_ns()) && ms > PageSpeaker::kTopUpMs) {
             ms = PageSpeaker::kTopUpMs;
             precise = false;

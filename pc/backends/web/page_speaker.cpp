@@ -24,10 +24,12 @@ PageSpeaker::PageSpeaker(Machine& m) : machine_(m), live_(std::make_shared<LiveS
 
 PageSpeaker::~PageSpeaker() = default;
 
+bool PageSpeaker::heard() const { return page_audio_frame() >= 0; }
+
 bool PageSpeaker::sounding(uint64_t now_ns) const
 {
     const bool recent = activity_->any && (activity_->on || now_ns < activity_->last_ns + kTailNs);
-    return recent && page_audio_frame() >= 0;
+    return recent && heard();
 }
 
 void PageSpeaker::top_up(uint64_t now_ns)

@@ -35,6 +35,8 @@ public:
     // Whether the page plays sound now and the speaker sounds, or did within the lag: the
     // waits must come back for top-ups.
     bool sounding(uint64_t now_ns) const;
+    // Whether the page plays sound (it may only once the page had a key or a click).
+    bool heard() const;
     // From a speaker transition to its sound leaving the page's queue, in ms.
     static double latency_ms();
 

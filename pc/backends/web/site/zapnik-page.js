@@ -60,7 +60,8 @@
 
   // The browser's timers wait 4 ms at least once nested: precise waits that are short, and
   // the last ms of longer ones, wait on messages instead, which come at once, so 1-ms delays
-  // stay 1 ms. Even a wait of 0 gives the browser its turn. A hidden page waits on timers
+  // stay 1 ms; short waits that may end late set their timer from a message. Even a wait
+  // of 0 gives the browser its turn. A hidden page waits on timers
   // only, and input does not end its waits: the program holds itself while hidden, and
   // showing the page ends the wait.
   function wait(ms, precise, wake) {
@@ -73,11 +74,14 @@
     const due = now + ms;
     const waiting = { wake, timer: 0 };
     pendingWait = waiting;
+    const message = (f) => { onMessage = f; messageChannel.port2.postMessage(0); };
     const later = (left) => {
       if (document.hidden) waiting.timer = setTimeout(step, Math.max(left, 0));
-      else if (!precise && left > 0) waiting.timer = setTimeout(step, left);
+      else if (!precise && left >= 4) waiting.timer = setTimeout(step, Math.ceil(left));
+      // A timer set from a message is not nested, so the browser does not stretch it to 4 ms.
+      else if (!precise && left > 0) message(() => { if (pendingWait === waiting) waiting.timer = setTimeout(step, Math.ceil(left)); });
       else if (left >= 5) waiting.timer = setTimeout(step, left - 1);
-      else { onMessage = step; messageChannel.port2.postMessage(0); }
+      else message(step);
     };
     const step = () => {
       if (pendingWait !== waiting) return;
@@ -205,6 +209,7 @@
   function leaveTitle() {
     atTitle = false;
     tapStart.hidden = true;
+    canvas.classList.add('playing');
   }
 
   // Input for the program; after the end, a key or tap starts a new run instead.
@@ -293,6 +298,7 @@
   let isHeld = false;
   function held(on) {
     isHeld = on;
+    canvas.classList.toggle('playing', !on && !atTitle && !ended);
     document.title = on ? 'Zapnik \u2014 Paused' : 'Zapnik';
     pausedLine.hidden = !on;
     pauseButton.textContent = on ? 'Paused' : 'Pause';
@@ -389,6 +395,7 @@
     if (ended) return;
     ended = true;
     leaveTitle();
+    canvas.classList.remove('playing');
     stats.exitStatus = status;
     wakeWaiting();
     for (const name of settings.outputNames) {
@@ -454,6 +461,7 @@
     // Tap to start is there from the start of a run (no layout shift when the title comes).
     atTitle = replay === null;
     tapStart.hidden = !atTitle;
+    canvas.classList.toggle('playing', !atTitle);
     // The options object becomes the program's module, FS and all. The files are put in
     // once the runtime is up, when the data files are in place, just before main.
     const module = {
