@@ -62,6 +62,26 @@ void present_whole_frames(benchmark::State& state, pc::Look look)
 void BM_PresentWholeFrame(benchmark::State& state) { present_whole_frames(state, pc::Look::sharp); }
 BENCHMARK(BM_PresentWholeFrame)->Arg(480)->Arg(350)->Arg(200);
 
+// A whole 480-line frame into the first window of a 1366 x 768 desktop, 920 x 690: no
+// whole multiple, so the presenter's exact plain path, against its fast path at 1280 x 960.
+void BM_PresentWholeFrameNotAMultiple(benchmark::State& state)
+{
+    constexpr int w = 920, h = 690;
+    auto px = scene(480);
+    std::vector<uint32_t> window(static_cast<std::size_t>(w) * h);
+    const pc::DirtyRects none;
+    pc::Frame pic{px.data(), 640, 480, colours(), &none};
+    const pc::Target target{window.data(), w, w, h, {}};
+    pc::Presenter presenter;
+    uint8_t flip = 0;
+    for (auto _ : state) {
+        pic.colours[14].r = ++flip;
+        benchmark::DoNotOptimize(presenter.present(pic, target, false).data());
+    }
+    state.SetBytesProcessed(state.iterations() * window.size() * 4);
+}
+BENCHMARK(BM_PresentWholeFrameNotAMultiple);
+
 // The same in the CRT look: scanlines, beam spread, the beam's width by brightness.
 void BM_PresentWholeFrameCrt(benchmark::State& state) { present_whole_frames(state, pc::Look::crt); }
 BENCHMARK(BM_PresentWholeFrameCrt)->Arg(480)->Arg(350)->Arg(200);
@@ -158,6 +178,7 @@ const bool kRatios =
     bench_ratios::against("BM_PresentWholeFrameCrt/480", "BM_PresentWholeFrame/480", "<= 2.0x") &&
     bench_ratios::against("BM_PresentWholeFrameCrt/350", "BM_PresentWholeFrame/350", "<= 2.0x") &&
     bench_ratios::against("BM_PresentWholeFrameCrt/200", "BM_PresentWholeFrame/200", "<= 2.0x") &&
+    bench_ratios::against("BM_PresentWholeFrameNotAMultiple", "BM_PresentWholeFrame/480") &&
     bench_ratios::against("BM_PresentNineBugFrame", "BM_MemcpyWindow", "<= 15 us") &&
     bench_ratios::against("BM_PresentNineBugFrameCompared", "BM_MemcpyWindow") &&
     // A play frame in the CRT look: within the sharp look's bound (15 us) and half as much again.

@@ -3,8 +3,8 @@
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zapnik)
 set(CPACK_PACKAGE_VENDOR "The Zapnik developers")
-set(CPACK_PACKAGE_CONTACT "The Zapnik developers <zapnik@example.org>" CACHE STRING
-    "Maintainer of the Debian package")
+# The maintainer is the build's (ZAPNIK_MAINTAINER); cpack refuses to make a package without one.
+set(CPACK_PACKAGE_CONTACT "${ZAPNIK_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "watch bugs drift to an electric bug zapper on a DOS screen")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "Zapnik is a small 16-colour screen toy from the days of DOS and EGA graphics.\n"
@@ -15,7 +15,9 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 string(JOIN "" CPACK_DEBIAN_PACKAGE_DESCRIPTION ${CPACK_DEBIAN_PACKAGE_DESCRIPTION})
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${ZAPNIK_WEB_URL})
+if(NOT ZAPNIK_WEB_URL STREQUAL "")
+  set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${ZAPNIK_WEB_URL})
+endif()
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

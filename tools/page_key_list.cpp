@@ -1,10 +1,10 @@
 // page_key_list: the web page's list of keys, as the items of an HTML description list, from
-// the one list of keys (pc/settings/key_list.h), for the page's build.
+// the one table of the keys (pc/hardware/keyboard/hotkeys.h), for the page's build.
 #include <cstdio>
 #include <string>
 #include <string_view>
 
-#include "pc/settings/key_list.h"
+#include "pc/hardware/keyboard/hotkeys.h"
 
 namespace {
 
@@ -24,9 +24,9 @@ std::string html_text(std::string_view text)
 
 int main()
 {
-    for (const pc::KeyHelp& key : pc::kKeyList) {
-        if (!key.page) continue;
-        std::printf("<dt>%s</dt><dd>%s</dd>\n", html_text(key.keys).c_str(), html_text(key.does).c_str());
+    for (const pc::KeyUse& key : pc::key_uses()) {
+        if (!key.in_page) continue;
+        std::printf("<dt>%s</dt><dd>%s</dd>\n", html_text(key.keys).c_str(), html_text(key.what).c_str());
     }
     return std::fflush(stdout) == 0 ? 0 : 1;
 }

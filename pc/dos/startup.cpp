@@ -8,11 +8,13 @@
 #include "pc/capture/replay.h"
 #include "pc/dos/runtime.h"
 #include "pc/machine/machine.h"
+#include "pc/settings/settings_commands.h"
 
 namespace pc {
 
 StartOutcome start_run(const CommandLine& command, WindowFactory open_window)
 {
+    say_settings_notes(command);
     Machine& m = machine();
     m.program_args = command.program_args;
     prepare_machine(m, command.settings);

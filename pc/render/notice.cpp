@@ -8,9 +8,37 @@ namespace pc {
 namespace {
 
 constexpr int kMargin = 8;   // from the window's edges
-constexpr int kPadding = 4;  // around the text in its bar
+constexpr int kPadding = 4;  // around a notice's text in its bar
+constexpr int kBoxPadding = 8;  // around a box's lines
 constexpr Rgb kBar{0, 0, 0xAA};      // blue, as a DOS message box
 constexpr Rgb kText{0xFF, 0xFF, 0x55};  // yellow
+
+int widest(const std::vector<std::string>& lines)
+{
+    std::size_t most = 0;
+    for (const std::string& line : lines) most = std::max(most, line.size());
+    return static_cast<int>(most);
+}
+
+// Fills r with the bar's colour and writes lines in it, padding from its top left.
+void draw_lines(const Target& target, const Rect& r, int padding, const std::vector<std::string>& lines)
+{
+    const uint32_t bar = target.format.pack(kBar), ink = target.format.pack(kText);
+    for (int y = 0; y < r.h; ++y) {
+        uint32_t* row = target.pixels + static_cast<std::ptrdiff_t>(r.y + y) * target.pitch + r.x;
+        std::fill(row, row + r.w, bar);
+        const int line = (y - padding) / kGlyphHeight, glyph_row = (y - padding) % kGlyphHeight;
+        if (y < padding || line >= static_cast<int>(lines.size())) continue;
+        const std::string& text = lines[static_cast<std::size_t>(line)];
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const int x0 = padding + static_cast<int>(i) * kGlyphWidth;
+            if (x0 >= r.w) break;
+            const uint8_t bits = glyph(static_cast<uint8_t>(text[i]))[glyph_row];
+            for (int b = 0; b < kGlyphWidth && x0 + b < r.w; ++b)
+                if (bits & (0x80 >> b)) row[x0 + b] = ink;
+        }
+    }
+}
 
 }  // namespace
 
@@ -27,20 +55,23 @@ Rect notice_area(int window_width, int window_height, const std::string& text)
 
 void draw_notice(const Target& target, const std::string& text)
 {
-    const Rect r = notice_area(target.width, target.height, text);
-    const uint32_t bar = target.format.pack(kBar), ink = target.format.pack(kText);
-    for (int y = 0; y < r.h; ++y) {
-        uint32_t* row = target.pixels + static_cast<std::ptrdiff_t>(r.y + y) * target.pitch + r.x;
-        std::fill(row, row + r.w, bar);
-        const int glyph_row = y - kPadding;
-        if (glyph_row < 0 || glyph_row >= kGlyphHeight) continue;
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            const int x0 = kPadding + static_cast<int>(i) * kGlyphWidth;
-            const uint8_t bits = glyph(static_cast<uint8_t>(text[i]))[glyph_row];
-            for (int b = 0; b < kGlyphWidth && x0 + b < r.w; ++b)
-                if (bits & (0x80 >> b)) row[x0 + b] = ink;
-        }
-    }
+    draw_lines(target, notice_area(target.width, target.height, text), kPadding, {text});
+}
+
+Rect text_box_area(int window_width, int window_height, const std::vector<std::string>& lines)
+{
+    Rect r;
+    r.w = std::min(widest(lines) * kGlyphWidth + 2 * kBoxPadding, window_width - 2 * kMargin);
+    r.h = std::min(static_cast<int>(lines.size()) * kGlyphHeight + 2 * kBoxPadding, window_height - 2 * kMargin);
+    if (r.w <= 0 || r.h <= 0) return Rect{};
+    r.x = (window_width - r.w) / 2;
+    r.y = (window_height - r.h) / 2;
+    return r;
+}
+
+void draw_text_box(const Target& target, const std::vector<std::string>& lines)
+{
+    draw_lines(target, text_box_area(target.width, target.height, lines), kBoxPadding, lines);
 }
 
 }  // namespace pc

@@ -1,8 +1,10 @@
-// A short line of text drawn over the window's picture (where a screenshot went), never
-// into the machine's screen: snapshots, traces and screenshots stay as the machine shows.
+// Text drawn over the window's picture, never into the machine's screen: snapshots, traces
+// and screenshots stay as the machine shows. A notice is a short line at the bottom left
+// (where a screenshot went); a box is a few lines in the middle (the keys, on F1).
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "pc/render/presenter.h"
 
@@ -13,5 +15,11 @@ Rect notice_area(int window_width, int window_height, const std::string& text);
 
 // Draws text (code page 437 bytes) in its bar on target; what does not fit is cut off.
 void draw_notice(const Target& target, const std::string& text);
+
+// Where a box of lines goes on a window of that size: centred, cut to fit the window.
+Rect text_box_area(int window_width, int window_height, const std::vector<std::string>& lines);
+
+// Draws lines (code page 437 bytes) in their box on target; what does not fit is cut off.
+void draw_text_box(const Target& target, const std::vector<std::string>& lines);
 
 }  // namespace pc

@@ -4,9 +4,10 @@
 #include <cstring>
 #include <optional>
 
-#include "pc/settings/settings_file.h"
-
+#include "pc/hardware/keyboard/hotkeys.h"
 #include "pc/settings/screensaver_words.h"
+#include "pc/settings/settings_file.h"
+#include "util/build_info.h"
 
 namespace pc {
 namespace {
@@ -137,6 +138,8 @@ CommandLine read_command_line(int argc, const char* const* argv, const Lookup& e
     auto resolved = resolve_settings(options, environment, file, error);
     if (!resolved) return refusal(error);
     c.settings = resolved->settings;
+    c.settings.window_asked.scale = resolved->asked(SettingId::scale);
+    c.settings.window_asked.fullscreen = resolved->asked(SettingId::fullscreen);
     c.in_force = std::move(*resolved);
     c.options = std::move(options);
     c.program_args.emplace_back(argc > 0 ? argv[0] : "zapnik");
@@ -189,12 +192,32 @@ std::string help_text()
     add("--", "end the options: what follows is the game's");
     text +=
         "\n"
-        "Window keys: Alt+Enter fullscreen, Ctrl+F5 screenshot (zapnik-NNN.png in the pictures\n"
-        "folder, or in ZAPNIK_SCREENSHOTS), Ctrl+F7 next look.\n"
+        "Keys in the window (F1 shows them there):\n";
+    for (const std::string& line : key_lines(KeysOf::window)) text += "  " + line + "\n";
+    text +=
+        "Screenshots (Ctrl+F5) and GIFs (Ctrl+F6) go to the pictures folder, or to\n"
+        "ZAPNIK_SCREENSHOTS, as zapnik-NNN.png and zapnik-NNN.gif.\n"
         "Exit status: 0 after play, 1 when a data file cannot be used, 2 for a bad option or\n"
         "setting or a settings file that is bad or cannot be read or written, 3 after a divide\n"
-        "error, 255 when graphics cannot start.\n";
+        "error, 255 when graphics cannot start.\n\n";
+    if (*kHomePage != '\0') text += std::string("Home page: ") + kHomePage + "\n";
+    text += *kMaintainer != '\0' ? std::string("Report bugs to: ") + kMaintainer + "\n"
+                                 : std::string("Report bugs to whoever built this copy: it names no maintainer.\n");
     return text;
+}
+
+std::string version_text()
+{
+    // The text screen's glyphs are built in from a GPL-2 font, which makes the whole program
+    // as built GPL-2 however its own sources are licensed.
+    return std::string("zapnik ") + kVersion +
+           "\n"
+           "Copyright (C) 2026 The Zapnik developers\n"
+           "Zapnik's own sources are under the MIT (Expat) licence. The text screen's glyphs are\n"
+           "built in from the console font of Debian's console-data package, which is under the\n"
+           "GNU General Public License version 2; so this program as built is distributed under\n"
+           "the GNU GPL version 2: you may change and share it under its terms.\n"
+           "There is NO WARRANTY, to the extent permitted by law.\n";
 }
 
 }  // namespace pc

@@ -38,7 +38,11 @@ inline constexpr const char* kHelpHint = " (zapnik --help lists the options)";
 // Turns command into a refusal, for why.
 void refuse(CommandLine& command, std::string why);
 
-// The help text: the program's argument, every option and setting, the window's keys.
+// The help text: the program's argument, every option and setting, the window's keys,
+// and where the project lives and bugs go.
 std::string help_text();
+
+// What --version says: the version, the copyright, and the licence of the program as built.
+std::string version_text();
 
 }  // namespace pc

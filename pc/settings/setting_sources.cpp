@@ -43,6 +43,7 @@ std::optional<ResolvedSettings> resolve_settings(const OptionValues& options, co
 {
     ResolvedSettings resolved;
     resolved.file_path = file.path;
+    resolved.unknown = file.unknown;
     for (const SettingInfo& info : setting_table()) {
         const auto given = given_value(info, options, environment, file);
         if (!given) {

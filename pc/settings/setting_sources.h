@@ -17,10 +17,20 @@ struct FileValue {
     unsigned line = 0;
 };
 
+// A line of a settings file that names no setting of this version (a typo, or a setting of
+// a newer one): said, left out, and kept as it is by --save-config.
+struct UnknownLine {
+    unsigned line = 0;
+    std::string name;
+    std::string text;  // the whole line as it is in the file
+    bool operator==(const UnknownLine&) const = default;
+};
+
 // The values a settings file holds, already checked; path empty: no file was read.
 struct SettingsFile {
     std::string path;
     std::map<const SettingInfo*, FileValue> values;
+    std::vector<UnknownLine> unknown;
 };
 
 enum class Origin { default_value, file, environment, option };
@@ -37,6 +47,7 @@ struct ResolvedSettings {
     Settings settings;
     std::vector<SettingInForce> each;  // one for every setting, in the table's order
     std::string file_path;             // the settings file read, empty when none
+    std::vector<UnknownLine> unknown;  // its lines that name no setting
 
     const SettingInForce& of(SettingId id) const { return each[static_cast<std::size_t>(id)]; }
     // Whether this run asked for the setting, by an option or the environment.

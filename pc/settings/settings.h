@@ -18,6 +18,13 @@ namespace pc {
 
 enum class DisplayKind { headless, window };
 
+// Where a run's window settings came from: not a value of theirs, so two settings that hold
+// the same values are equal however they were given.
+struct WindowAsked {
+    bool scale = false, fullscreen = false;
+    bool operator==(const WindowAsked&) const { return true; }
+};
+
 // The value of every setting, one field each; the table in settings.cpp says which variable,
 // option and values each has.
 struct Settings {
@@ -36,6 +43,9 @@ struct Settings {
     std::string trace_path;
     unsigned scale = 0;  // 0: fit the desktop
     bool fullscreen = false;
+    // Whether this run asks for scale and fullscreen (an option or the environment), which
+    // beat the window the last run left; the settings file's are the defaults it beats.
+    WindowAsked window_asked;
     Look look = Look::sharp;
     bool sound = true;
     unsigned volume = 50;

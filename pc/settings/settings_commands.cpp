@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "pc/settings/settings_file.h"
 #include "pc/settings/settings_file_save.h"
 #include "pc/settings/settings_file_text.h"
 #include "util/build_info.h"
@@ -27,11 +28,18 @@ int save_config(const CommandLine& command)
     return 0;
 }
 
+void say_settings_notes(const CommandLine& command)
+{
+    for (const UnknownLine& line : command.in_force.unknown)
+        std::fprintf(stderr, "zapnik: %s\n", unknown_line_note(command.in_force.file_path, line).c_str());
+}
+
 int answer_without_running(const CommandLine& command)
 {
+    say_settings_notes(command);
     switch (command.action) {
     case CommandLine::Action::help: std::fputs(help_text().c_str(), stdout); return 0;
-    case CommandLine::Action::version: std::printf("zapnik %s\n", kVersion); return 0;
+    case CommandLine::Action::version: std::fputs(version_text().c_str(), stdout); return 0;
     case CommandLine::Action::refuse: std::fprintf(stderr, "zapnik: %s\n", command.error.c_str()); return 2;
     case CommandLine::Action::print_config: return print_config(command);
     case CommandLine::Action::save_config: return save_config(command);

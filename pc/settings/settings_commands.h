@@ -16,4 +16,7 @@ int save_config(const CommandLine& command);
 // Does what command's action asks instead of running the program; the exit status.
 int answer_without_running(const CommandLine& command);
 
+// Says on standard error, a line each, what of the settings file was left out.
+void say_settings_notes(const CommandLine& command);
+
 }  // namespace pc

@@ -69,9 +69,11 @@ std::string default_settings_path(const Lookup& environment)
 
 std::optional<SettingsFile> parse_settings_file(std::string_view text, const std::string& path, std::string& error)
 {
-    SettingsFile file{path, {}};
+    SettingsFile file{path, {}, {}};
     Settings scratch;  // takes each value only to check it
     unsigned line_number = 0;
+    // A byte-order mark, which some editors put first, is no part of the first line.
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     while (!text.empty()) {
         ++line_number;
         const auto end = text.find('\n');
@@ -87,7 +89,7 @@ std::optional<SettingsFile> parse_settings_file(std::string_view text, const std
             return std::nullopt;
         }
         const auto eq = content.find('=');
-        if (eq == std::string_view::npos) {
+        if (eq == std::string_view::npos || trimmed(content.substr(0, eq)).empty()) {
             error = where + "expected 'name = value', not '" + shown_text(content) + "'";
             return std::nullopt;
         }
@@ -95,8 +97,8 @@ std::optional<SettingsFile> parse_settings_file(std::string_view text, const std
         const std::string value(trimmed(content.substr(eq + 1)));
         const SettingInfo* info = setting_with_option(name);
         if (info == nullptr) {
-            error = where + "unknown setting '" + shown_text(name) + "' (zapnik --help lists them)";
-            return std::nullopt;
+            file.unknown.push_back(UnknownLine{line_number, std::string(name), std::string(line)});
+            continue;
         }
         if (const auto before = file.values.find(info); before != file.values.end()) {
             error = where + info->option + " is given again (first on line " + std::to_string(before->second.line) + ")";
@@ -110,6 +112,12 @@ std::optional<SettingsFile> parse_settings_file(std::string_view text, const std
         file.values[info] = FileValue{value, line_number};
     }
     return file;
+}
+
+std::string unknown_line_note(const std::string& path, const UnknownLine& line)
+{
+    return shown_path(path) + ":" + std::to_string(line.line) + ": unknown setting '" + shown_text(line.name) +
+           "', left out (zapnik --help lists the settings)";
 }
 
 std::optional<SettingsFile> read_settings_file(const std::string& path, bool may_be_missing, std::string& error)

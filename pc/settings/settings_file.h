@@ -16,14 +16,18 @@ namespace pc {
 // XDG_CONFIG_HOME counts as unset); empty when neither that nor HOME is set.
 std::string default_settings_path(const Lookup& environment);
 
-// Checks text, the settings file at path, line by line. On a line that is not
-// "name = value", a name that is no setting or given twice, or a bad value: nothing, and
-// error names the file, the line and the setting.
+// Checks text, the settings file at path, line by line; a byte-order mark at its start is
+// left out. On a line that is not "name = value", a setting given twice, or a bad value:
+// nothing, and error names the file, the line and the setting. A name that is no setting
+// of this version is no error: its line is kept in the result's unknown lines.
 std::optional<SettingsFile> parse_settings_file(std::string_view text, const std::string& path, std::string& error);
 
 // Whether a line of the file can hold text as a value as it is: no control characters and
 // no blanks at its ends, which reading leaves out.
 bool holds_as_value(std::string_view text);
+
+// The one line that says an unknown line was left out: file, line and name.
+std::string unknown_line_note(const std::string& path, const UnknownLine& line);
 
 // Reads and checks the settings file at path. A file that is missing is no file (an empty
 // path in the result) when it may be missing, else refused like one that cannot be read.

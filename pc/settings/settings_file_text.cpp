@@ -58,6 +58,12 @@ std::string settings_file_text(const ResolvedSettings& resolved, ConfigText form
 {
     std::string text = header(form);
     for (const SettingInForce& value : resolved.each) add_setting(text, value, resolved.file_path, form);
+    if (resolved.unknown.empty()) return text;
+    // Lines that are no setting of this version stay as they were: a setting of a newer one
+    // works again there.
+    text += form == ConfigText::kept ? "\n# Not settings of this version, kept as they were:\n"
+                                     : "\n# Not settings of this version, left out:\n";
+    for (const UnknownLine& line : resolved.unknown) text += (form == ConfigText::kept ? "" : "# ") + line.text + "\n";
     return text;
 }
 

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Checks of the installed program and its desktop files, as a user and a distribution get
-# them. usage: install_checks.sh CHECK STAGE [BUILD SOURCE]
+# them. usage: install_checks.sh CHECK STAGE [BUILD] [SOURCE]
 #   stage      cmake --install BUILD into STAGE with DESTDIR, under a prefix of its own
 #   plays      the installed game plays from an empty folder and prints the score
 #   data-dir   ZAPNIK_DATA with upper-case copies (ZNK.00n) is where the data comes from
 #   no-data    no data anywhere: the exact cannot-open message, the folders on stderr
 #   desktop    desktop-file-validate, appstreamcli validate, both manual pages lint-free
-#   package    scripts/package: lintian finds no errors; the package's game finds its data
+#   release    scripts/release: the same tarball twice, the sources and nothing built
+#   package    scripts/package --check: built twice the same; lintian finds no errors; the
+#              package's game finds its data; no made-up address or home page
 set -euo pipefail
 check="$1"
 stage="$2"
@@ -58,11 +60,14 @@ no-data)
   ;;
 desktop)
   share="$stage$prefix/share"
-  desktop-file-validate "$share/applications/zapnik.desktop"
-  # The screensaver's launcher, and XScreenSaver's hack entry, start it as a screensaver.
+  # Both launchers validate without a word: no error, no warning, no hint. The screensaver's,
+  # and XScreenSaver's hack entry, start it as a screensaver.
   saver="$share/applications/screensavers/zapnik.desktop"
-  desktop-file-validate "$saver"
-  grep -qx 'Categories=Screensaver;' "$saver" || fail "the screensaver's launcher is not in Screensaver"
+  for entry in "$share/applications/zapnik.desktop" "$saver"; do
+    said="$(desktop-file-validate "$entry" 2>&1)" || fail "desktop-file-validate: $said"
+    [ -z "$said" ] || fail "desktop-file-validate says: $said"
+  done
+  grep -qx 'Categories=Settings;Screensaver;' "$saver" || fail "the screensaver's launcher is not in Screensaver"
   grep -qx 'Exec=zapnik --screensaver -root' "$saver" || fail "the screensaver's launcher does not start one"
   grep -q '<screensaver name="zapnik"' "$share/xscreensaver/config/zapnik.xml" || fail "no XScreenSaver hack entry"
   grep -q '<command arg="--screensaver"/>' "$share/xscreensaver/config/zapnik.xml" ||
@@ -78,6 +83,8 @@ desktop)
   for option in $(run_game "$game" --help | grep -o -- '--[a-z]\+' | sort -u); do
     zcat "$share/man/man6/zapnik.6.gz" | grep -qF -- "${option//-/\\-}" || fail "zapnik(6) lacks $option"
   done
+  # Nothing installed names a made-up address or home page.
+  if grep -rlI 'example\.\(org\|com\|net\)' "$stage$prefix"; then fail "an installed file names example.org"; fi
   for size in 16 32 48 64 128 256; do
     file "$share/icons/hicolor/${size}x${size}/apps/zapnik.png" | grep -q "PNG image data, $size x $size" ||
       fail "no ${size}x${size} icon"
@@ -86,12 +93,24 @@ desktop)
 package)
   build="$3"
   source="$4"
-  deb="$(ZAPNIK_PACKAGE_BUILD="$build/package-build" "$source/scripts/package" "$work" | tail -1)"
+  # Built twice, from the checkout and from the release tarball, in other folders: the same
+  # bytes. A package needs a maintainer; this one is the test's own. The sanitizers' run of
+  # the tests builds the same package (its build has no sanitizers), so it builds it once.
+  twice=--check
+  [ -z "${ZAPNIK_SANITIZED:-}" ] || twice=
+  deb="$(ZAPNIK_MAINTAINER="Zapnik package test <package-test@zapnik.test>" ZAPNIK_PACKAGE_BUILD="$build/package-build" \
+         "$source/scripts/package" $twice "$work" | tail -1)"
   lintian --fail-on error "$deb" 2>&1 | grep -v 'running with root privileges' || true
   lintian --fail-on error "$deb" >/dev/null 2>&1 || fail "lintian finds errors"
   dpkg-deb -f "$deb" Section | grep -qx games || fail "section is not games"
   dpkg-deb -f "$deb" Depends | grep -q libsdl2 || fail "no dependencies found: $(dpkg-deb -f "$deb" Depends)"
+  dpkg-deb -f "$deb" Maintainer | grep -qx 'Zapnik package test <package-test@zapnik.test>' ||
+    fail "the maintainer is not the one given: $(dpkg-deb -f "$deb" Maintainer)"
+  [ -z "$(dpkg-deb -f "$deb" Homepage)" ] || fail "a home page that was not given: $(dpkg-deb -f "$deb" Homepage)"
   dpkg-deb -x "$deb" "$work/root"
+  if grep -rlI 'example\.\(org\|com\|net\)' "$work/root"; then fail "a packaged file names example.org"; fi
+  zcat "$work/root/usr/share/doc/zapnik/changelog.gz" | grep -q '^ -- Zapnik package test <package-test@zapnik.test>  ' ||
+    fail "the changelog is not signed by the maintainer"
   [ -x "$work/root/usr/games/zapnik" ] || fail "no /usr/games/zapnik"
   for saver in applications/screensavers/zapnik.desktop xscreensaver/config/zapnik.xml; do
     [ -f "$work/root/usr/share/$saver" ] || fail "the package lacks /usr/share/$saver"
@@ -99,6 +118,24 @@ package)
   mkdir -p "$work/empty" && cd "$work/empty"
   out="$(run_game "ZAPNIK_KEYS=0:32 30:32" "$work/root/usr/games/zapnik")"
   [[ "$out" == *"nasty little bugs!"* ]] || fail "the packaged game does not find /usr/share/games/zapnik: $out"
+  ;;
+release)
+  # The release tarball: the same bytes each time, the sources with those of the data files,
+  # the icons and the pictures, and nothing built.
+  source="$3"
+  first="$("$source/scripts/release" "$work/a" | sed -n 1p)"
+  second="$("$source/scripts/release" "$work/b" | sed -n 1p)"
+  cmp "$first" "$second" || fail "two release tarballs of the same tree differ"
+  name="$(basename "$first")"
+  [[ "$name" =~ ^zapnik-[0-9]+\.[0-9]+\.[0-9]+\.tar\.gz$ ]] || fail "the tarball is named $name"
+  tar -tzf "$first" >"$work/list"
+  top="${name%.tar.gz}"
+  for file in CMakeLists.txt CMakePresets.json LICENSE README.md art/bug.png art/backdrop.png art/fried.png \
+              art/draw_art.py tools/icon_gen.cpp desktop/copyright desktop/changelog.in scripts/package; do
+    grep -qx "$top/$file" "$work/list" || fail "the tarball lacks $file"
+  done
+  if grep -E "^$top/(build|\.ci|\.git/)" "$work/list"; then fail "the tarball holds what is no source"; fi
+  [ "$(grep -cv "^$top/" "$work/list")" -eq 0 ] || fail "the tarball has files outside $top/"
   ;;
 *) fail "unknown check $check" ;;
 esac

@@ -550,7 +550,11 @@ TEST_F(Program, VersionIsTheProjects)
 {
     const auto r = run(dir, {"--version"}, {});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, std::string("zapnik ") + ZAPNIK_VERSION + "\n");
+    EXPECT_EQ(r.out.rfind(std::string("zapnik ") + ZAPNIK_VERSION + "\nCopyright (C) ", 0), 0u) << r.out;
+    // The licence of the program as built: the built-in console font's.
+    for (const char* words : {"GNU General Public License version 2", "distributed under\nthe GNU GPL version 2",
+                              "NO WARRANTY"})
+        EXPECT_NE(r.out.find(words), std::string::npos) << words;
 }
 
 }  // namespace

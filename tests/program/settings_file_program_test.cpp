@@ -27,11 +27,25 @@ protected:
 TEST_F(ProgramSettingsFile, ABadLineStopsTheProgramBeforeAnythingStarts)
 {
     fs::create_directories(usual_file().parent_path());
-    std::ofstream(usual_file()) << "# mine\nfps = 30\nzoom = 2\n";
+    std::ofstream(usual_file()) << "# mine\nfps = 30\nscale = big\n";
     const auto r = run(home, {}, {{"HOME", home.string()}});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "") << "the title was printed";
-    EXPECT_EQ(r.err, "zapnik: " + usual_file().string() + ":3: unknown setting 'zoom' (zapnik --help lists them)\n");
+    EXPECT_EQ(r.err.rfind("zapnik: " + usual_file().string() + ":3: scale", 0), 0u) << r.err;
+}
+
+// A setting of a newer version (or a typo) is said in one line, and the program goes on.
+TEST_F(ProgramSettingsFile, AnUnknownNameIsSaidAndLeftOut)
+{
+    fs::create_directories(usual_file().parent_path());
+    std::ofstream(usual_file()) << "# mine\nfps = 30\nzoom = 2\n";
+    const auto r = run(home, {}, {{"HOME", home.string()}, {"ZAPNIK_KEYS", "0:32 5:113"}, {"ZAPNIK_CLOCK", "virtual"}});
+    EXPECT_EQ(r.status, 1) << "the test folder has no data files: " << r.err;
+    EXPECT_EQ(r.err.rfind("zapnik: " + usual_file().string() +
+                              ":3: unknown setting 'zoom', left out (zapnik --help lists the settings)\n", 0),
+              0u)
+        << r.err;
+    EXPECT_NE(r.out.find("Cannot open ZNK.001"), std::string::npos) << "the game did not start: " << r.out;
 }
 
 TEST_F(ProgramSettingsFile, SavedPreferencesAreTheNextRunsAndSayWhere)

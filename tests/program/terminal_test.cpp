@@ -171,4 +171,18 @@ TEST_F(Terminal, EveryEndingPutsTheTerminalBackAndAStopDuringPlayPrintsTheScore)
     }
 }
 
+// A message on standard error during play, on the terminal the title is on, starts a line
+// of its own: the title's last line ends without a line end, and the score follows the
+// message on the next line.
+TEST_F(Terminal, AMessageDuringPlayStartsOnAFreshLine)
+{
+    const auto r = program_run::run_in_terminal(
+        dir, {{"ZAPNIK_CLOCK", "virtual"}, {"ZAPNIK_KEYS", "0:32 50:113"}, {"ZAPNIK_SNAPSHOT", "/dev/full"}});
+    const auto message = r.out.find("zapnik: ");
+    ASSERT_NE(message, std::string::npos) << r.out;
+    EXPECT_EQ(r.out.substr(message - 7, 7), "exit!\r\n") << r.out;
+    EXPECT_NE(r.out.find("\r\nYou fried ", message), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("\r\n\r\nzapnik: "), std::string::npos) << "a blank line before the message";
+}
+
 }  // namespace

@@ -54,9 +54,11 @@ export async function run() {
     await page.keyboard.press('q');
     const keys = (await downloaded(downloads, ['tab.txt']))['tab.txt'].toString().split('\n').filter((l) => l.startsWith('getch'));
     check(keys[0] === 'getch = 32' && !keys.some((l) => /= (9|27|120)$/.test(l)), 'the program got ' + keys.join(', '));
-    // The list under the screen is the same as the one F1 shows.
+    // The list under the screen: the page's keys of the table that the window shows on F1.
     const listed = await page.$$eval('#keys dt', (items) => items.map((i) => i.textContent));
-    check(listed.includes('Pause') && listed.includes('Alt+Enter') && !listed.includes('Ctrl+F6'), 'the page lists ' + listed.join(', '));
+    for (const key of ['any key', 'Pause', 'Alt+Enter', 'Ctrl+F5', 'Ctrl+F7', 'F1', 'Tab, Esc'])
+      check(listed.includes(key), `the page's list of keys lacks ${key}: ${listed.join(', ')}`);
+    check(!listed.includes('Ctrl+F6'), 'the page lists Ctrl+F6, which it has not');
   });
 
   await test('after one visit the page plays offline; Chrome finds it installable; a new build replaces its cache', async () => {

@@ -54,8 +54,9 @@ struct Image {
 
 class XSession {
 public:
-    // Starts Xvfb on a display number it picks itself; error says why when it cannot.
-    bool start(std::string& error)
+    // Starts Xvfb on a display number it picks itself, with one screen of that size and
+    // depth; error says why when it cannot.
+    bool start(std::string& error, const char* screen = "1280x1024x24")
     {
         int fds[2];
         if (pipe(fds) != 0) return error = "pipe failed", false;
@@ -66,7 +67,7 @@ public:
             const int null = ::open("/dev/null", 0);
             dup2(null, 0);
             dup2(null, 2);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
                    "-noreset", static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -158,6 +159,40 @@ public:
         XDestroyImage(x);
         return img;
     }
+
+    // A text property of window (8 bits a unit): its bytes, and the name of its type ("UTF8_STRING"); false
+    // when the window has none of that name.
+    bool property(Window window, const char* name, std::string& bytes, std::string& type)
+    {
+        Atom actual = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        const Atom atom = XInternAtom(dpy_, name, False);
+        if (XGetWindowProperty(dpy_, window, atom, 0, 1 << 16, False, AnyPropertyType, &actual, &format, &count,
+                               &after, &data) != Success || actual == None) {
+            if (data != nullptr) XFree(data);
+            return false;
+        }
+        bytes.assign(reinterpret_cast<const char*>(data), count * static_cast<unsigned long>(format / 8));
+        XFree(data);
+        char* type_name = XGetAtomName(dpy_, actual);
+        type = type_name != nullptr ? type_name : "";
+        if (type_name != nullptr) XFree(type_name);
+        return true;
+    }
+
+    // Where window is on the screen and how big, as X has it.
+    XWindowAttributes attributes(Window window)
+    {
+        XWindowAttributes a{};
+        XGetWindowAttributes(dpy_, window, &a);
+        Window child = 0;
+        XTranslateCoordinates(dpy_, window, DefaultRootWindow(dpy_), 0, 0, &a.x, &a.y, &child);
+        return a;
+    }
+
+    Display* connection() const { return dpy_; }
 
     // The request a window manager sends when the user clicks the close button.
     void close_window(Window window)

@@ -2,7 +2,7 @@
 
 #include "pc/hardware/cp437.h"
 #include "pc/hardware/keyboard/pc_keyboard.h"
-#include "pc/machine/hotkeys.h"
+#include "pc/hardware/keyboard/hotkeys.h"
 
 namespace pc {
 namespace {
@@ -105,6 +105,7 @@ KeyResult hotkey_result(Hotkey hotkey)
     case Hotkey::gif_recording: return KeyResult{KeyAction::gif_recording, {}};
     case Hotkey::next_look: return KeyResult{KeyAction::next_look, {}};
     case Hotkey::pause: return KeyResult{KeyAction::pause, {}};
+    case Hotkey::show_keys: return KeyResult{KeyAction::show_keys, {}};
     case Hotkey::none: break;
     }
     return kNothing;
@@ -126,6 +127,16 @@ KeyResult map_key_down(SDL_Keycode sym, SDL_Scancode scancode, uint16_t mod)
     case PcKeyCode::Kind::nothing: break;
     }
     return kNothing;
+}
+
+bool is_modifier(SDL_Keycode sym)
+{
+    switch (sym) {
+    case SDLK_LSHIFT: case SDLK_RSHIFT: case SDLK_LCTRL: case SDLK_RCTRL: case SDLK_LALT: case SDLK_RALT:
+    case SDLK_LGUI: case SDLK_RGUI: case SDLK_MODE: case SDLK_CAPSLOCK: case SDLK_NUMLOCKCLEAR: case SDLK_SCROLLLOCK:
+        return true;
+    default: return false;
+    }
 }
 
 std::vector<Key> map_text(std::string_view utf8)

@@ -21,6 +21,7 @@ enum class KeyAction {
     gif_recording,      // Ctrl+F6: starts or stops an animated GIF of the screen
     next_look,          // Ctrl+F7
     pause,              // Pause or Ctrl+Num Lock: the BIOS holds the program (no code)
+    show_keys,          // F1: the keys, over the picture
 };
 
 struct KeyResult {
@@ -34,6 +35,10 @@ KeyResult map_key_down(SDL_Keycode sym, SDL_Scancode scancode, uint16_t mod);
 
 // The characters of a text-input event, in code page 437; characters it lacks give nothing.
 std::vector<Key> map_text(std::string_view utf8);
+
+// Whether the key is a modifier (Shift, Ctrl, Alt, the system keys, the locks), which
+// presses no key by itself.
+bool is_modifier(SDL_Keycode sym);
 
 // Text input typed with Ctrl or Alt held is not text: those keys went through map_key_down.
 inline bool text_counts(uint16_t mod) { return (mod & (KMOD_CTRL | KMOD_ALT)) == 0; }

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "pc/backends/sdl/adopted_window.h"
@@ -18,8 +19,11 @@
 #include "pc/backends/sdl/key_map.h"
 #include "pc/backends/sdl/quiet_stderr.h"
 #include "pc/backends/sdl/window_icon.h"
+#include "pc/backends/sdl/window_memory.h"
+#include "pc/backends/sdl/x11_title.h"
 #include "pc/capture/hotkey_gif.h"
 #include "pc/capture/screenshots.h"
+#include "pc/hardware/keyboard/hotkeys.h"
 #include "pc/hardware/video/colours.h"
 #include "pc/hardware/video/text_screen.h"
 #include "pc/machine/machine.h"
@@ -39,7 +43,9 @@ constexpr uint64_t kShortWaitNs = 2 * kMs;
 constexpr const char* kTitle = "Zapnik";
 constexpr const char* kHeldTitle = "Zapnik \u2014 Paused";
 // How long the window shows where a screenshot went.
-constexpr auto kNoticeTime = std::chrono::seconds(2);
+constexpr auto kNoticeTime = std::chrono::milliseconds(2000);
+// How long the first run's hint shows.
+constexpr auto kHintTime = std::chrono::milliseconds(4000);
 
 // The text screen, shared with the machine's text sink, which may outlive the window.
 using Console = TextConsole;
@@ -50,6 +56,7 @@ public:
     {
         gif_.stop();
         audio_.reset();
+        if (memory_) memory_->keep(window_);
         SDL_FreeSurface(shadow_);
         if (window_ != nullptr) SDL_DestroyWindow(window_);
         SDL_Quit();
@@ -81,17 +88,16 @@ public:
         if (driver == "x11")
             SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
 
-        int scale = static_cast<int>(m.settings.scale);
-        if (scale == 0) {  // the largest whole multiple that fits the desktop, title bar included
-            SDL_Rect usable{};
-            scale = SDL_GetDisplayUsableBounds(0, &usable) == 0 ? std::min(usable.w / 640, (usable.h - 64) / 480) : 1;
-            scale = std::max(scale, 1);
-        }
-        Uint32 flags = SDL_WINDOW_RESIZABLE;
-        if (m.settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         const bool given = m.settings.manager_window.kind != ManagerWindow::Kind::none;  // a screensaver's
+        // A screensaver's preview is the manager's to place, and is not remembered.
+        if (!given) memory_.emplace(m.settings.screensaver ? std::string() : window_state_path(environment_lookup()));
+        const WindowPlacement place = given ? WindowPlacement{} : memory_->placement(m.settings);
+        Uint32 flags = SDL_WINDOW_RESIZABLE;
+        if (place.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        const int x = place.placed ? place.window.x : SDL_WINDOWPOS_CENTERED;
+        const int y = place.placed ? place.window.y : SDL_WINDOWPOS_CENTERED;
         window_ = given ? adopt_manager_window(m.settings.manager_window, why)
-                        : SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * scale, 480 * scale, flags);
+                        : SDL_CreateWindow(kTitle, x, y, place.window.w, place.window.h, flags);
         if (window_ == nullptr && given) return false;
         if (window_ == nullptr || SDL_GetWindowSurface(window_) == nullptr) {
             why = SDL_GetError();
@@ -100,6 +106,9 @@ public:
         if (!given) {  // another program's window keeps its own
             SDL_SetWindowMinimumSize(window_, 320, 240);
             set_icon();
+            memory_->opened(window_, place);
+            // The first run where a run leaves a state, the keys are pointed out.
+            if (memory_->first_run()) show_notice("F1: keys", kHintTime);
         }
         presenter_.set_look(m.settings.look);
         SDL_StartTextInput();
@@ -108,6 +117,8 @@ public:
         SDL_VERSION(&info.version);
         if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
             x11_display_ = info.info.x11.display;
+            if (!given) x11_window_ = info.info.x11.window;  // a manager's window keeps its name
+            if (!given) set_title(kTitle);
             x11_fd_ = ConnectionNumber(x11_display_);
         }
 
@@ -140,7 +151,7 @@ public:
     {
         if (m.bios_hold.held() == title_held_) return;
         title_held_ = m.bios_hold.held();
-        SDL_SetWindowTitle(window_, title_held_ ? kHeldTitle : kTitle);
+        set_title(title_held_ ? kHeldTitle : kTitle);
         quiet_ = false;
     }
 
@@ -206,7 +217,7 @@ public:
         present(m, true);
         // Started without a terminal to show it, the last screen stays up until a key.
         if (m.quit_requested || m.settings.screensaver || isatty(STDIN_FILENO) || isatty(STDOUT_FILENO)) return;
-        SDL_SetWindowTitle(window_, "Zapnik \u2014 press a key to close");
+        set_title("Zapnik \u2014 press a key to close");
         // A key typed after the one that ended play closes it, even when both came in one
         // batch of events (the program was busy, say with fullscreen switches); what is left
         // of the ending key, and a held key's repeats, do not.
@@ -228,13 +239,24 @@ private:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) m.quit_requested = true;
             if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                 redraw_all_ = true;
+            if (memory_ && (e.window.event == SDL_WINDOWEVENT_MOVED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
+                memory_->follow(window_);
             break;
         case SDL_KEYDOWN: {
             // Whether this key's text counts is judged by the modifiers held when it went
             // down: SDL's state when the text is handled may include keys pressed after it.
             text_counts_ = text_counts(e.key.keysym.mod) && !(last_screen_ && e.key.repeat);
             if (last_screen_ && e.key.repeat) break;
+            // The key that takes the keys down, and its repeats, do nothing more.
+            if (e.key.repeat == 0) held_down_ = SDLK_UNKNOWN;
+            if ((!key_lines_.empty() && !is_modifier(e.key.keysym.sym)) || e.key.keysym.sym == held_down_) {
+                text_counts_ = false;
+                if (e.key.repeat == 0) show_keys(false), held_down_ = e.key.keysym.sym;
+                break;
+            }
             const KeyResult r = map_key_down(e.key.keysym.sym, e.key.keysym.scancode, e.key.keysym.mod);
+            // No key reaches a screensaver, so it has no keys to show.
+            if (r.action == KeyAction::show_keys && e.key.repeat == 0 && !m.settings.screensaver) show_keys(true);
             if (r.action == KeyAction::key) m.bios_hold.type(r.key, m.keys);
             // A screensaver takes no key, so no Pause either, which only a key would end.
             if (r.action == KeyAction::pause && !last_screen_ && !m.settings.screensaver) m.bios_hold.pause();
@@ -316,9 +338,13 @@ private:
         if (lock) SDL_UnlockSurface(surface);
         sdl_rects_.clear();
         for (const Rect& r : *rects) sdl_rects_.push_back(SDL_Rect{r.x, r.y, r.w, r.h});
-        if (!sdl_rects_.empty() || redraw_all_) overlay_notice(direct ? surface : shadow_, sdl_rects_);
-        if (!direct && !notice_.empty() && !sdl_rects_.empty())
-            SDL_BlitSurface(shadow_, &sdl_rects_.back(), surface, &sdl_rects_.back());
+        if (!sdl_rects_.empty() || redraw_all_) {
+            const std::size_t drawn = sdl_rects_.size();
+            overlay_text(direct ? surface : shadow_, sdl_rects_);
+            if (!direct)
+                for (std::size_t i = drawn; i < sdl_rects_.size(); ++i)
+                    SDL_BlitSurface(shadow_, &sdl_rects_[i], surface, &sdl_rects_[i]);
+        }
         if (!sdl_rects_.empty())
             SDL_UpdateWindowSurfaceRects(window_, sdl_rects_.data(), static_cast<int>(sdl_rects_.size()));
         if (graphics) m.screen.clear_changes();
@@ -327,6 +353,13 @@ private:
         redraw_all_ = false;
         pending_ = false;
         last_present_ = std::chrono::steady_clock::now();
+    }
+
+    // SDL keeps the title for the other video drivers; on X it is put right after, in UTF-8.
+    void set_title(const char* title)
+    {
+        SDL_SetWindowTitle(window_, title);
+        if (x11_window_ != 0) set_x11_title(x11_display_, x11_window_, title);
     }
 
     void set_icon()
@@ -348,6 +381,7 @@ private:
     void toggle_fullscreen()
     {
         const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN;
+        if (memory_) memory_->follow(window_);  // the window as it is left
         SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
         quiet_ = false;
         redraw_all_ = true;
@@ -362,29 +396,40 @@ private:
     }
 
     // The notice stays up for a while over the picture, then the picture is shown whole.
-    void show_notice(const std::string& text)
+    void show_notice(const std::string& text, std::chrono::milliseconds shown = kNoticeTime)
     {
         notice_.clear();
         for (const char c : text) notice_ += static_cast<unsigned char>(c) < 0x80 ? c : '?';  // ASCII is CP437 too
-        notice_until_ = std::chrono::steady_clock::now() + kNoticeTime;
+        notice_until_ = std::chrono::steady_clock::now() + shown;
         redraw_all_ = true;
     }
 
-    // Puts the notice over what present drew; present takes it down when its time is up.
-    void overlay_notice(SDL_Surface* surface, std::vector<SDL_Rect>& changed)
+    // Puts the keys and the notice over what present drew; present takes the notice down
+    // when its time is up, a key the keys.
+    void overlay_text(SDL_Surface* surface, std::vector<SDL_Rect>& changed)
     {
-        if (notice_.empty()) return;
+        if (notice_.empty() && key_lines_.empty()) return;
         const bool lock = SDL_MUSTLOCK(surface);
         if (lock) SDL_LockSurface(surface);
-        draw_notice(target_of(surface), notice_);
+        if (!key_lines_.empty()) draw_text_box(target_of(surface), key_lines_);
+        if (!notice_.empty()) draw_notice(target_of(surface), notice_);
         if (lock) SDL_UnlockSurface(surface);
-        const Rect r = notice_area(surface->w, surface->h, notice_);
-        changed.push_back(SDL_Rect{r.x, r.y, r.w, r.h});
+        for (const Rect r : {key_lines_.empty() ? Rect{} : text_box_area(surface->w, surface->h, key_lines_),
+                             notice_.empty() ? Rect{} : notice_area(surface->w, surface->h, notice_)})
+            if (!r.empty()) changed.push_back(SDL_Rect{r.x, r.y, r.w, r.h});
+    }
+
+    // F1 shows the keys over the picture, and the next key takes them down.
+    void show_keys(bool shown)
+    {
+        key_lines_ = shown ? key_lines(KeysOf::window) : std::vector<std::string>{};
+        redraw_all_ = true;
     }
 
     SDL_Window* window_ = nullptr;
     SDL_Surface* shadow_ = nullptr;
     ::Display* x11_display_ = nullptr;
+    ::Window x11_window_ = 0;  // the window's own, when it is X's and not a manager's
     // X's queue was found empty, and since then nothing was sent to X nor came from it.
     bool quiet_ = false;
     int x11_fd_ = -1;
@@ -402,7 +447,10 @@ private:
     bool title_held_ = false;   // the title says the program is held
     std::chrono::steady_clock::time_point last_present_{};
     std::unique_ptr<AudioDevice> audio_;
+    std::optional<WindowMemory> memory_;  // the window's own, not a manager's
     std::string notice_;  // shown over the picture until notice_until_
+    std::vector<std::string> key_lines_;  // the keys, shown over the picture until a key
+    SDL_Keycode held_down_ = SDLK_UNKNOWN;  // the key that took them down, while it repeats
     std::chrono::steady_clock::time_point notice_until_{};
     WindowGif gif_{[this](const std::string& line) { show_notice(line); }};
 };

@@ -2,7 +2,7 @@
 
 #include "pc/hardware/cp437.h"
 #include "pc/hardware/keyboard/pc_keyboard.h"
-#include "pc/machine/hotkeys.h"
+#include "pc/hardware/keyboard/hotkeys.h"
 
 namespace pc {
 namespace {

@@ -1,5 +1,6 @@
 #include "pc/machine/stdio/standard_error.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,6 +16,14 @@ namespace {
 
 Machine* owner = nullptr;
 bool to_terminal = false;
+bool beside_output = false;  // standard output is the same terminal
+
+bool same_terminal(int a, int b)
+{
+    struct stat sa {}, sb {};
+    return isatty(a) && isatty(b) && fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && S_ISCHR(sa.st_mode) &&
+           sa.st_rdev == sb.st_rdev;
+}
 
 // text with a carriage return before every line feed that has none.
 std::string with_cr_lf(std::string_view text)
@@ -32,10 +41,16 @@ std::string with_cr_lf(std::string_view text)
 {
     std::string_view text(bytes, size);
     std::string converted;
-    if (to_terminal && owner != nullptr && owner->stdin_keys.is_raw()) {
-        converted = with_cr_lf(text);
-        text = converted;
+    const bool raw = to_terminal && owner != nullptr && owner->stdin_keys.is_raw();
+    // A message starts a line of its own: the program's text may have stopped mid-line, and
+    // goes on on the line after the message.
+    if (beside_output && owner != nullptr && !owner->console.at_line_start && !text.empty()) {
+        converted = raw ? "\r\n" : "\n";
+        owner->console.at_line_start = true;
     }
+    if (raw) converted += with_cr_lf(text);
+    else if (!converted.empty()) converted += text;
+    if (!converted.empty()) text = converted;
     write_all(STDERR_FILENO, text);  // a closed standard error loses the text, never the program
     return static_cast<ssize_t>(size);
 }
@@ -46,6 +61,7 @@ void route_error_output(Machine& m)
 {
     owner = &m;
     to_terminal = isatty(STDERR_FILENO) != 0;
+    beside_output = same_terminal(STDOUT_FILENO, STDERR_FILENO);
     if (!to_terminal) return;  // a file or a pipe takes the lines as they are
 #ifndef __EMSCRIPTEN__  // a web page's standard error is no terminal that raw mode could change
     cookie_io_functions_t calls{};

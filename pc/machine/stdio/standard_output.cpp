@@ -20,8 +20,11 @@ bool is_utf8_terminal(int fd)
 }
 
 // A closed or full standard output loses text but never stops the program.
-void StandardOutput::write(std::string_view bytes) const
+void StandardOutput::write(std::string_view bytes)
 {
+    // A BEL rings without moving the cursor.
+    const auto last = bytes.find_last_not_of('\a');
+    if (last != std::string_view::npos) at_line_start = bytes[last] == '\n' || bytes[last] == '\r';
     if (utf8) {
         const std::string text = cp437_bytes_to_utf8(bytes);
         write_all(1, text);

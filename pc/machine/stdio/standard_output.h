@@ -20,8 +20,13 @@ struct StandardOutput {
     // Everything the program writes to standard output, after line ends became CR LF.
     std::vector<Sink> text_sinks;
 
+    // The cursor of standard output's terminal is at the start of a line: nothing was written
+    // yet, or the last that moved it was a line end. A message on the same terminal starts
+    // on a fresh line when it is not.
+    bool at_line_start = true;
+
     // Writes bytes to standard output and to every text sink.
-    void write(std::string_view bytes) const;
+    void write(std::string_view bytes);
 };
 
 }  // namespace pc

@@ -34,7 +34,6 @@ TEST(KeyMap, KeysGiveTheBiosCodes)
         {"PageDown", SDLK_PAGEDOWN, SDL_SCANCODE_PAGEDOWN, 0, ext(81)},
         {"Insert", SDLK_INSERT, SDL_SCANCODE_INSERT, 0, ext(82)},
         {"Delete", SDLK_DELETE, SDL_SCANCODE_DELETE, 0, ext(83)},
-        {"F1", SDLK_F1, SDL_SCANCODE_F1, 0, ext(59)},
         {"F5", SDLK_F5, SDL_SCANCODE_F5, 0, ext(63)},
         {"F10", SDLK_F10, SDL_SCANCODE_F10, 0, ext(68)},
         {"F11", SDLK_F11, SDL_SCANCODE_F11, 0, ext(133)},
@@ -97,6 +96,7 @@ TEST(KeyMap, KeysGiveTheBiosCodes)
         {"Ctrl+F5", SDLK_F5, SDL_SCANCODE_F5, KMOD_LCTRL, KeyResult{KeyAction::screenshot, {}}},
         {"Ctrl+F6", SDLK_F6, SDL_SCANCODE_F6, KMOD_RCTRL, KeyResult{KeyAction::gif_recording, {}}},
         {"Ctrl+F7", SDLK_F7, SDL_SCANCODE_F7, KMOD_RCTRL, KeyResult{KeyAction::next_look, {}}},
+        {"F1", SDLK_F1, SDL_SCANCODE_F1, 0, KeyResult{KeyAction::show_keys, {}}},
         // The BIOS hold, which gives no code; Ctrl+Pause is Break, no hold.
         {"Pause", SDLK_PAUSE, SDL_SCANCODE_PAUSE, 0, KeyResult{KeyAction::pause, {}}},
         {"Shift+Pause", SDLK_PAUSE, SDL_SCANCODE_PAUSE, KMOD_LSHIFT, KeyResult{KeyAction::pause, {}}},

@@ -6,6 +6,7 @@
 
 #include <map>
 
+#include "pc/hardware/keyboard/hotkeys.h"
 #include "tests/support/command_line_read.h"
 
 namespace {
@@ -139,6 +140,19 @@ TEST(CommandLine, TheHelpListsEveryOptionAndVariable)
     for (const char* extra : {"--window", "--nosound", "--version", "--help", "--config=FILE", "--no-config",
                               "--print-config", "--save-config"})
         EXPECT_NE(help.find(extra), std::string::npos) << extra;
+}
+
+// Every key of the window, each on a line of its own with what it does, and the help's last
+// line says where bugs go.
+TEST(CommandLine, TheHelpListsTheWindowsKeysAndWhereBugsGo)
+{
+    const std::string help = pc::help_text();
+    for (const char* key : {"any key", "Pause", "Alt+Enter", "Ctrl+F5", "Ctrl+F6", "Ctrl+F7", "F1"})
+        EXPECT_NE(help.find(std::string("\n  ") + key + "  "), std::string::npos) << key;
+    for (const std::string& line : pc::key_lines(pc::KeysOf::window))
+        EXPECT_NE(help.find("\n  " + line + "\n"), std::string::npos) << line;
+    const std::string last = help.substr(help.rfind('\n', help.size() - 2) + 1);
+    EXPECT_EQ(last.rfind("Report bugs to", 0), 0u) << last;
 }
 
 }  // namespace

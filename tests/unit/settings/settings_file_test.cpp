@@ -88,12 +88,16 @@ TEST_F(SettingsFile, OptionBeatsEnvironmentBeatsFileBeatsDefaultAndBadFilesAreRe
 
         {"bad value", "\nfps = sixty\n", {}, {}, {}, {"zapnik.conf:2: fps", "sixty"}},
         {"bad value beneath an option", "scale = 99\n", {}, {"--scale=2"}, {}, {"zapnik.conf:1: scale", "99"}},
-        {"unknown name", "fps = 30\n# x\nzoom = 2\n", {}, {}, {}, {"zapnik.conf:3:", "unknown setting 'zoom'"}},
-        {"names are the options' own", "Fps = 30\n", {}, {}, {}, {"zapnik.conf:1:", "'Fps'"}},
-        {"an alias is no setting", "window = on\n", {}, {}, {}, {"zapnik.conf:1:", "'window'"}},
-        {"a variable's name is no setting", "ZAPNIK_FPS = 30\n", {}, {}, {}, {"zapnik.conf:1:", "'ZAPNIK_FPS'"}},
+        // A name that is no setting of this version is left out, and the rest is taken.
+        {"unknown name", "fps = 30\n# x\nzoom = 2\n", {}, {}, {"--fps=30"}, {}},
+        {"names are the options' own", "Fps = 30\n", {}, {}, {}, {}},
+        {"an alias is no setting", "window = on\nscale = 1\n", {}, {}, {"--scale=1"}, {}},
+        {"a variable's name is no setting", "ZAPNIK_FPS = 30\n", {}, {}, {}, {}},
+        {"a byte-order mark first", "\xEF\xBB\xBFscale = 2\n", {}, {}, {"--scale=2"}, {}},
+        {"a byte-order mark later is part of a name", "fps = 30\n\xEF\xBB\xBFscale = 2\n", {}, {}, {"--fps=30"}, {}},
+        {"a bad value beside an unknown name", "zoom = 3\nfps = fast\n", {}, {}, {}, {"zapnik.conf:2: fps", "fast"}},
         {"no =", "fps 30\n", {}, {}, {}, {"zapnik.conf:1:", "name = value", "'fps 30'"}},
-        {"no name", " = 30\n", {}, {}, {}, {"zapnik.conf:1:", "unknown setting ''"}},
+        {"no name", " = 30\n", {}, {}, {}, {"zapnik.conf:1:", "name = value"}},
         {"given twice", "fps = 30\nscale = 1\nfps = 40\n", {}, {}, {}, {"zapnik.conf:3: fps", "line 1"}},
         {"a control character", "data = /srv\x1b[2J\n", {}, {}, {}, {"zapnik.conf:1:", "\\x1B"}},
         {"unreadable file", "/", {}, {}, {}, {"cannot read", "zapnik.conf", "Is a directory"}},
@@ -188,6 +192,29 @@ TEST_F(SettingsFile, SavedSettingsKeepThePreferencesOnlyAndAValueCannotAddALine)
     const std::string text = slurp(target);
     EXPECT_NE(text.find("# adapter = vga\n"), std::string::npos) << "a default stays a comment\n" << text;
     EXPECT_NE(text.find("# data ="), std::string::npos) << text;
+}
+
+// A line that is no setting of this version is said in one line naming the file, the line
+// and the name; --save-config keeps it as it was, --print-config shows it as a comment.
+TEST_F(SettingsFile, UnknownLinesAreSaidAndKeptAsTheyWere)
+{
+    write_text(usual_file(), "\xEF\xBB\xBF  zoom = 3 \r\nfps = 30\nwindow=on\n");
+    const auto saving = read({"--scale=2", "--save-config"});
+    ASSERT_EQ(saving.action, Action::save_config) << saving.error;
+    const std::vector<pc::UnknownLine> unknown{{1, "zoom", "  zoom = 3 "}, {3, "window", "window=on"}};
+    EXPECT_EQ(saving.in_force.unknown, unknown);
+    EXPECT_EQ(pc::unknown_line_note(usual_file().string(), unknown[0]),
+              usual_file().string() + ":1: unknown setting 'zoom', left out (zapnik --help lists the settings)");
+
+    const std::string kept = pc::settings_file_text(saving.in_force, pc::ConfigText::kept);
+    EXPECT_NE(kept.find("\n  zoom = 3 \nwindow=on\n"), std::string::npos) << kept;
+    write_text(dir / "saved.conf", kept);
+    const auto again = read({"--config=@/saved.conf", "--print-config"});
+    ASSERT_EQ(again.action, Action::print_config) << again.error;
+    EXPECT_TRUE(again.settings == from_options({"--fps=30", "--scale=2"}));
+    EXPECT_EQ(again.in_force.unknown.size(), 2u);
+    const std::string printed = pc::settings_file_text(again.in_force, pc::ConfigText::in_force);
+    EXPECT_NE(printed.find("\n#   zoom = 3 \n# window=on\n"), std::string::npos) << printed;
 }
 
 TEST_F(SettingsFile, SavingReplacesALinksTargetKeepsItsModeAndSaysWhyItFails)

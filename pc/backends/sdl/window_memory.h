@@ -1,0 +1,40 @@
+// The window remembered from one run to the next (pc/settings/window_state.h): where the
+// window opens and how big, from the settings and the last run's window on the screens SDL
+// sees now; what the window is while this run lasts; and the state kept when it ends.
+#pragma once
+
+#include <SDL.h>
+
+#include <string>
+
+#include "pc/settings/window_placement.h"
+
+namespace pc {
+
+class WindowMemory {
+public:
+    // Reads the state the last run left at path (window_state_path); an empty path: none,
+    // and none is kept.
+    explicit WindowMemory(std::string path);
+
+    // Where and how the window opens with these settings; SDL's video must be on.
+    WindowPlacement placement(const Settings& settings) const;
+    // No run has left a state yet, where one would be kept.
+    bool first_run() const { return first_run_; }
+
+    // The window has opened so; full screen, its place in a window is where it would go.
+    void opened(SDL_Window* window, const WindowPlacement& placement);
+    // The window as it is now, unless it is full screen (its place in a window stays).
+    void follow(SDL_Window* window);
+    // Keeps the window as it is, for the next run; a failure is said on standard error.
+    void keep(SDL_Window* window) const;
+
+private:
+    std::string path_;
+    std::optional<WindowState> last_;
+    bool first_run_ = false;
+    WindowState now_;
+    bool seen_ = false;
+};
+
+}  // namespace pc

@@ -1,0 +1,277 @@
+// What a person meets in the first minutes with the window, started as a desktop launcher
+// starts it (standard input and output not terminals): the title as window managers read
+// it, the keys shown on F1, the first window's size on common desktops, and the window
+// remembered from one run to the next.
+#include <png.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "pc/hardware/keyboard/hotkeys.h"
+#include "pc/render/notice.h"
+#include "tests/support/file_text.h"
+#include "tests/support/window_session.h"
+#include "tools/harness/x_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using window_session::Program;
+using xsession::wait_until;
+
+class FirstMinutes : public window_session::WindowSession {
+protected:
+    // Ends the program at its title: a key starts play, the next ends it, and a third
+    // closes the last screen.
+    void end(Program& p, Window w)
+    {
+        ASSERT_TRUE(x.key(w, "space"));
+        ASSERT_TRUE(wait_until([&] { return p.out().find("exit!") != std::string::npos && p.running(); }, 5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_TRUE(x.key(w, "q"));
+        ASSERT_TRUE(p.out_has("bugs!")) << p.out();
+        ASSERT_TRUE(x.key(w, "x"));
+        EXPECT_EQ(p.wait(10), 0) << p.err();
+    }
+    // Waits until both of the window's names are title, each as UTF8_STRING; says what they
+    // were when they do not become it.
+    ::testing::AssertionResult titled(Window w, const std::string& title)
+    {
+        std::string net, net_type, old, old_type;
+        const bool ok = wait_until([&] {
+            return x.property(w, "_NET_WM_NAME", net, net_type) && x.property(w, "WM_NAME", old, old_type) &&
+                   net == title && old == title && net_type == "UTF8_STRING" && old_type == "UTF8_STRING";
+        }, 10);
+        if (ok) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "_NET_WM_NAME(" << net_type << ") = '" << net << "', WM_NAME("
+                                             << old_type << ") = '" << old << "', not '" << title << "'";
+    }
+};
+
+// The C locale (LC_ALL=C, or none at all) and a UTF-8 one alike: both names carry the em
+// dash as UTF-8, during a hold and on the last screen.
+TEST_F(FirstMinutes, TheTitleIsUtf8InWhateverLocale)
+{
+    for (const char* locale : {"LC_ALL=C", "LANG=C.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        const std::string setting = locale;
+        const auto eq = setting.find('=');
+        Program p = quiet_program({}, {{"ZAPNIK_SCALE", "1"}, {setting.substr(0, eq), setting.substr(eq + 1)}});
+        Window w = 0;
+        ASSERT_TRUE(title_in_window(p, w));
+        ASSERT_TRUE(titled(w, "Zapnik"));
+        ASSERT_TRUE(x.key(w, "Pause"));
+        EXPECT_TRUE(titled(w, "Zapnik \xE2\x80\x94 Paused"));
+        ASSERT_TRUE(x.key(w, "a"));
+        ASSERT_TRUE(titled(w, "Zapnik"));
+        ASSERT_TRUE(x.key(w, "space"));
+        ASSERT_TRUE(x.key(w, "q"));
+        ASSERT_TRUE(p.out_has("bugs!")) << p.out();
+        EXPECT_TRUE(titled(w, "Zapnik \xE2\x80\x94 press a key to close"));
+        ASSERT_TRUE(x.key(w, "x"));
+        EXPECT_EQ(p.wait(10), 0) << p.err();
+    }
+}
+
+bool read_png_rgb(const fs::path& path, xsession::Image& img)
+{
+    png_image p{};
+    p.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&p, path.c_str())) return false;
+    p.format = PNG_FORMAT_RGB;
+    img.width = static_cast<int>(p.width);
+    img.height = static_cast<int>(p.height);
+    img.rgb.resize(PNG_IMAGE_SIZE(p));
+    return png_image_finish_read(&p, nullptr, img.rgb.data(), 0, nullptr) != 0;
+}
+
+// What the window shows with the keys drawn over picture, as the window draws them.
+xsession::Image with_keys(const xsession::Image& picture)
+{
+    std::vector<uint32_t> pixels(picture.rgb.size() / 3);
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = uint32_t{picture.rgb[3 * i]} << 16 | uint32_t{picture.rgb[3 * i + 1]} << 8 | picture.rgb[3 * i + 2];
+    pc::draw_text_box(pc::Target{pixels.data(), picture.width, picture.width, picture.height, {}},
+                      pc::key_lines(pc::KeysOf::window));
+    xsession::Image out = picture;
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        for (int c = 0; c < 3; ++c) out.rgb[3 * i + c] = static_cast<uint8_t>(pixels[i] >> (16 - 8 * c));
+    return out;
+}
+
+// F1 shows the keys over the picture, at the title and in play, and the next key takes them
+// down without reaching the program; the machine's screen and outputs never have them.
+TEST_F(FirstMinutes, F1ShowsTheKeysUntilTheNextKey)
+{
+    Program p = quiet_program({}, {{"ZAPNIK_SCALE", "1"}, {"ZAPNIK_TRACE", "trace.txt"}, {"ZAPNIK_SNAPSHOT", "snap.png"},
+                                   {"ZAPNIK_SCREENSHOTS", "shots"}, {"ZAPNIK_FPS", "20"}});
+    Window w = 0;
+    ASSERT_TRUE(title_in_window(p, w));
+    xsession::Image title;
+    ASSERT_TRUE(wait_until([&] {
+        title = x.screenshot(w);
+        return std::any_of(title.rgb.begin(), title.rgb.end(), [](uint8_t v) { return v != 0; });
+    }, 5));
+    const xsession::Image keys = with_keys(title);
+    ASSERT_TRUE(x.key(w, "F1"));
+    EXPECT_TRUE(wait_until([&] { return x.screenshot(w).rgb == keys.rgb; }, 5)) << "not the title with the keys over it";
+    ASSERT_TRUE(x.key(w, "ctrl+F5"));  // taken by the keys, and gone with them
+    EXPECT_TRUE(wait_until([&] { return x.screenshot(w).rgb == title.rgb; }, 5)) << "the keys are still shown";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(fs::exists(dir / "shots")) << "the key that took the keys down made a screenshot";
+    EXPECT_EQ(p.trace().find("getch"), std::string::npos) << "the key that took the keys down reached the program";
+
+    // In play the game goes on under them; the screen, and so the snapshot, never has them.
+    ASSERT_TRUE(x.key(w, "space"));
+    ASSERT_TRUE(p.trace_has("kbhit = 0")) << p.trace();
+    ASSERT_TRUE(x.key(w, "F1"));
+    const auto box = pc::text_box_area(640, 480, pc::key_lines(pc::KeysOf::window));
+    ASSERT_TRUE(wait_until([&] {
+        const xsession::Image shown = x.screenshot(w);
+        const uint8_t* c = shown.at(box.x + 1, box.y + 1);
+        return c[0] == 0 && c[1] == 0 && c[2] == 0xAA;
+    }, 5));
+    kill(p.pid(), SIGSTOP);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const xsession::Image shown = x.screenshot(w);
+    ASSERT_TRUE(x.key(w, "q q"));  // the first takes the keys down, the second ends play
+    kill(p.pid(), SIGCONT);
+    ASSERT_TRUE(p.out_has("bugs!")) << p.out();
+    ASSERT_TRUE(x.key(w, "x"));
+    EXPECT_EQ(p.wait(10), 0) << p.err();
+    const std::string trace = p.trace();
+    EXPECT_EQ(trace.find("getch = 113"), trace.rfind("getch = 113")) << "both reached the program";
+    xsession::Image snap;
+    ASSERT_TRUE(read_png_rgb(dir / "snap.png", snap));
+    EXPECT_TRUE(with_keys(snap).rgb == shown.rgb) << "the window did not show the screen with the keys over it";
+}
+
+// Where a window is on the screen and how big: x, y, width, height.
+std::string geometry(xsession::XSession& x, Window w)
+{
+    const XWindowAttributes a = x.attributes(w);
+    return std::to_string(a.x) + "," + std::to_string(a.y) + " " + std::to_string(a.width) + "x" + std::to_string(a.height);
+}
+
+// With no --scale, the first window is as big as suits the desktop: whole multiples of
+// 640 x 480 when 2x fits, else the largest 4:3 in 90 % of it; centred.
+TEST_F(FirstMinutes, TheFirstWindowFitsTheDesktop)
+{
+    const struct {
+        const char* screen;
+        const char* window;
+    } cases[] = {{"1366x768x24", "223,39 920x690"}, {"1920x1080x24", "320,60 1280x960"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.screen);
+        xsession::XSession desktop;
+        std::string error;
+        ASSERT_TRUE(desktop.start(error, c.screen)) << error;
+        Program p = quiet_program({"--sound=off"});
+        const Window w = desktop.find_window("Zapnik", 10);
+        ASSERT_NE(w, 0u) << p.err();
+        EXPECT_EQ(geometry(desktop, w), c.window);
+    }
+}
+
+class RememberedWindow : public FirstMinutes {
+protected:
+    // The program with its state kept in dir/state.
+    Program remembering(const std::vector<std::string>& args = {})
+    {
+        return quiet_program(args, {{"XDG_STATE_HOME", (dir / "state").string()}});
+    }
+    fs::path state_file() const { return dir / "state" / "zapnik" / "window"; }
+    void keep_state(const std::string& text) const
+    {
+        fs::create_directories(state_file().parent_path());
+        std::ofstream(state_file()) << text;
+    }
+};
+
+// The window a run leaves, moved and resized, is where and how the next one opens, unless
+// --scale says how big; a place off every screen is not taken.
+TEST_F(RememberedWindow, TheNextRunOpensTheWindowAsTheLastLeftIt)
+{
+    {
+        Program p = remembering();
+        Window w = 0;
+        ASSERT_TRUE(title_in_window(p, w));
+        XMoveResizeWindow(x.connection(), w, 100, 50, 800, 600);
+        XFlush(x.connection());
+        ASSERT_TRUE(wait_until([&] { return geometry(x, w) == "100,50 800x600"; }, 5)) << geometry(x, w);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        end(p, w);
+    }
+    EXPECT_EQ(file_text::slurp(state_file()), "zapnik-window 1\nposition 100 50\nsize 800 600\nfullscreen off\n");
+    const struct {
+        std::vector<std::string> args;
+        const char* window;
+    } runs[] = {{{}, "100,50 800x600"}, {{"--scale=1"}, "100,50 640x480"}};
+    for (const auto& run : runs) {
+        Program p = remembering(run.args);
+        Window w = 0;
+        ASSERT_TRUE(title_in_window(p, w));
+        EXPECT_EQ(geometry(x, w), run.window);
+        end(p, w);
+    }
+
+    keep_state("zapnik-window 1\nposition 5000 5000\nsize 800 600\nfullscreen off\n");
+    {
+        Program p = remembering();
+        Window w = 0;
+        ASSERT_TRUE(title_in_window(p, w));
+        EXPECT_EQ(geometry(x, w), "240,212 800x600") << "not centred on the 1280x1024 screen";
+        end(p, w);
+    }
+    EXPECT_EQ(file_text::slurp(state_file()), "zapnik-window 1\nposition 240 212\nsize 800 600\nfullscreen off\n");
+}
+
+// Full screen is taken from the last run unless --fullscreen says otherwise, and kept with
+// the window's place in a window. (A private X server has no window manager to make a
+// window full screen, so the program's own state is what shows it.)
+TEST_F(RememberedWindow, FullScreenIsRememberedUnlessTheSettingSaysOtherwise)
+{
+    const std::string full = "zapnik-window 1\nposition 10 20\nsize 700 500\nfullscreen on\n";
+    for (const bool off : {false, true}) {
+        SCOPED_TRACE(off ? "--fullscreen=off" : "remembered");
+        keep_state(full);
+        Program p = remembering(off ? std::vector<std::string>{"--fullscreen=off"} : std::vector<std::string>{});
+        Window w = 0;
+        ASSERT_TRUE(title_in_window(p, w));
+        end(p, w);
+        EXPECT_EQ(file_text::slurp(state_file()), off ? "zapnik-window 1\nposition 10 20\nsize 700 500\nfullscreen off\n" : full);
+    }
+}
+
+// The first run that can keep a state shows "F1: keys" at the bottom for a few seconds;
+// the runs after it do not.
+TEST_F(RememberedWindow, TheFirstRunPointsOutTheKeys)
+{
+    const auto bar_at_bottom_left = [&](Window w) {
+        const xsession::Image img = x.screenshot(w);
+        if (img.width < 40) return false;
+        const uint8_t* c = img.at(10, img.height - 10);
+        return c[0] == 0 && c[1] == 0 && c[2] == 0xAA;
+    };
+    for (const bool first : {true, false}) {
+        SCOPED_TRACE(first ? "first run" : "next run");
+        Program p = remembering({"--scale=1"});
+        Window w = 0;
+        ASSERT_TRUE(title_in_window(p, w));
+        if (first) {
+            EXPECT_TRUE(wait_until([&] { return bar_at_bottom_left(w); }, 2));
+            EXPECT_TRUE(wait_until([&] { return !bar_at_bottom_left(w); }, 8)) << "the hint stays";
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            EXPECT_FALSE(bar_at_bottom_left(w));
+        }
+        end(p, w);
+    }
+}
+
+}  // namespace
