@@ -228,7 +228,7 @@ export async function run() {
     check(!(await page.isVisible('#end')), 'the end line stays in the new run');
   });
 
-  await test('on a phone the canvas fills the width, the touch controls are below it, and "Tap to start" starts play', async (page, downloads) => {
+  await test('on a phone the canvas fills the width (on its side the height), the touch controls are below it, and "Tap to start" starts play', async (page, downloads) => {
     const cdp = await page.context().newCDPSession(page);
     await cdp.send('Emulation.setDeviceMetricsOverride', { width: 390, height: 844, deviceScaleFactor: 3, mobile: true });
     await cdp.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 1 });
@@ -267,6 +267,15 @@ export async function run() {
     await tapAt(box);
     const next = await downloaded(downloads, ['tap.run'], from);
     check(/^argument 3$/m.test(next['tap.run'].toString()), 'the next run\'s record: ' + next['tap.run'].toString().split('\n').filter((l) => !l.startsWith('#')).join(' | '));
+
+    // On its side: the screen fills the phone's height, the controls below it.
+    await cdp.send('Emulation.setDeviceMetricsOverride', { width: 844, height: 390, deviceScaleFactor: 3, mobile: true,
+                                                           screenOrientation: { type: 'landscapePrimary', angle: 90 } });
+    await page.goto(env.base + query({ sound: 'off' }));
+    await page.waitForFunction(() => document.getElementById('output').textContent.includes('exit!'));
+    const side = await page.locator('#screen').boundingBox();
+    check(Math.abs(side.height - 390) < 1 && Math.abs(side.width - 520) < 1 && side.y < 1, `on its side the canvas is ${JSON.stringify(side)}`);
+    check((await page.locator('#tap-start').boundingBox()).y >= 390, 'a control is over the picture on its side');
     await cdp.detach();
   });
 
