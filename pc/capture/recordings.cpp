@@ -1,11 +1,14 @@
 #include "pc/capture/recordings.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "pc/capture/gif_recording.h"
 #include "pc/capture/run_recorder.h"
@@ -13,16 +16,21 @@
 #include "pc/formats/wav_file.h"
 #include "pc/machine/machine.h"
 #include "util/output_file.h"
+#include "util/replaced_file.h"
 #include "util/shown_text.h"
 
 namespace pc {
 namespace {
 
+// How often, in machine time, the WAV file is brought up to date when no tone changes.
+constexpr uint64_t kSettleEveryNs = 1'000'000'000;
+
 bool open_trace(Machine& m, std::string& error)
 {
     const std::string& path = m.settings.trace_path;
-    if (path.empty() || m.trace.open(path, error)) return true;
-    error = "cannot write the trace file '" + shown_text(path) + "': " + error;
+    const std::string name = setting_name(m.settings, SettingId::trace);
+    if (path.empty() || m.trace.open(path, name, error)) return true;
+    error = name + ": cannot write the trace file '" + shown_text(path) + "': " + error;
     return false;
 }
 
@@ -31,52 +39,89 @@ bool open_trace(Machine& m, std::string& error)
 bool record_speaker(Machine& m, std::string& error)
 {
     if (m.settings.wav_path.empty()) return true;
+    const std::string name = setting_name(m.settings, SettingId::wav);
     auto recording = std::make_shared<SpeakerRecording>(m.wav_max_samples, m.settings.volume);
     if (!recording->open(m.settings.wav_path, error)) {
-        error = "ZAPNIK_WAV: " + error;
+        error = name + ": " + error;
         return false;
     }
     const std::string path = shown_text(m.settings.wav_path);
     auto said_full = std::make_shared<bool>(false);
-    const auto say_if_full = [recording, said_full, path] {
+    const auto say_if_full = [recording, said_full, path, name] {
         if (*said_full || !recording->full()) return;
         *said_full = true;
-        std::fprintf(stderr, "zapnik: ZAPNIK_WAV: %s has reached the 4 GiB limit of a WAV file; the sound "
-                             "after this point is not recorded\n", path.c_str());
+        std::fprintf(stderr, "zapnik: %s: %s has reached the 4 GiB limit of a WAV file; the sound "
+                             "after this point is not recorded\n", name.c_str(), path.c_str());
     };
     m.speaker.add_sink([recording, say_if_full](const SpeakerTransition& t) {
         recording->add(t);
         say_if_full();
     });
+    // Silence goes into the file as time passes too, at least once a second of machine
+    // time, so that the file is whole up to about the last second whenever the run dies.
+    auto settled_ns = std::make_shared<uint64_t>(0);
+    m.wait_watchers.push_back([recording, settled_ns](uint64_t at_ns) {
+        if (at_ns < *settled_ns + kSettleEveryNs) return;
+        *settled_ns = at_ns;
+        recording->settle(at_ns);
+    });
     Machine* mp = &m;
-    m.shutdown_hooks.push_back([recording, say_if_full, mp] {
+    m.shutdown_hooks.push_back([recording, say_if_full, mp, name] {
         std::string why;
-        if (!recording->finish(mp->clock.now_ns(), why))
-            std::fprintf(stderr, "zapnik: ZAPNIK_WAV: %s\n", why.c_str());
+        if (!recording->finish(mp->clock.now_ns(), why)) {
+            std::fprintf(stderr, "zapnik: %s: %s\n", name.c_str(), why.c_str());
+            mp->run_faulted = true;
+        }
         say_if_full();
     });
     return true;
 }
 
-// The screen as it is just before graphics close, into ZAPNIK_SNAPSHOT. A FIFO is opened now,
-// so that a missing reader is a bad setting rather than a wait, and held open until then.
+// The picture writer's reason names the file it wrote; the message names the setting's.
+bool written(bool ok, const std::string& file, std::string& why)
+{
+    const std::string named = "cannot write " + shown_text(file) + ": ";
+    if (why.rfind(named, 0) == 0) why.erase(0, named.size());
+    return ok;
+}
+
+// The screen as it is just before graphics close, into ZAPNIK_SNAPSHOT. A file is replaced
+// only by a whole new picture; that it can be made is seen now. A FIFO is opened now, so
+// that a missing reader is a bad setting rather than a wait, and held open until then; a
+// device (/dev/stdout) is written in place.
 bool snapshot_at_close(Machine& m, std::string& error)
 {
     const std::string path = m.settings.snapshot_path;
     if (path.empty()) return true;
-    if (is_fifo(path)) {
+    const std::string failed = setting_name(m.settings, SettingId::snapshot) + ": cannot write the snapshot '" +
+                               shown_text(path) + "': ";
+    const bool replaced = ReplacedFile::replaceable(path);
+    if (replaced) {
+        ReplacedFile probe;
+        if (!probe.open(path, error)) return error = failed + error, false;
+    } else if (is_fifo(path)) {
         m.snapshot_fd = open_output_file(path, error);
-        if (m.snapshot_fd < 0) {
-            error = "cannot write the snapshot '" + shown_text(path) + "': " + error;
-            return false;
-        }
+        if (m.snapshot_fd < 0) return error = failed + error, false;
+    } else {
+        const int fd = open_without_blocking(path.c_str(), O_WRONLY);
+        if (fd < 0) return error = failed + std::strerror(errno), false;
+        ::close(fd);
     }
     Machine* mp = &m;
-    m.graphics_closing.push_back([path, mp](const Screen& screen) {
+    m.graphics_closing.push_back([path, replaced, failed, mp](const Screen& screen) {
         std::string why;
-        if (!write_snapshot(screen, path, why))
-            std::fprintf(stderr, "zapnik: cannot write the snapshot '%s': %s\n", shown_text(path).c_str(),
-                         why.c_str());
+        bool ok = true;
+        if (replaced) {
+            ReplacedFile file;
+            ok = file.open(path, why) && written(write_snapshot(screen, file.fresh_path(), why), file.fresh_path(), why) &&
+                 file.commit(why);
+        } else {
+            ok = written(write_snapshot(screen, path, why), path, why);
+        }
+        if (!ok) {
+            std::fprintf(stderr, "zapnik: %s%s\n", failed.c_str(), why.c_str());
+            mp->run_faulted = true;
+        }
         if (mp->snapshot_fd >= 0) ::close(mp->snapshot_fd);
         mp->snapshot_fd = -1;
     });
@@ -88,26 +133,54 @@ bool record_gif(Machine& m, std::string& error)
 {
     const std::string path = m.settings.gif_path;
     if (path.empty()) return true;
-    const auto said = [path](bool ok, const std::string& why) {
-        if (!ok)
-            std::fprintf(stderr, "zapnik: cannot write the GIF '%s': %s; the recording stops here\n",
-                         shown_text(path).c_str(), why.c_str());
+    const std::string failed = setting_name(m.settings, SettingId::gif) + ": cannot write the GIF '" +
+                               shown_text(path) + "': ";
+    Machine* mp = &m;
+    const auto said = [failed, mp](bool ok, const std::string& why) {
+        if (ok) return;
+        std::fprintf(stderr, "zapnik: %s%s; the recording stops here\n", failed.c_str(), why.c_str());
+        mp->run_faulted = true;
     };
     auto recording = GifRecording::start(m, path, said, error);
     if (!recording) {
-        error = "cannot write the GIF '" + shown_text(path) + "': " + error;
+        error = failed + error;
         return false;
     }
     m.shutdown_hooks.push_back([recording] { recording->stop(); });
     return true;
 }
 
+// The last line the program printed is kept: a recorded run holds it, and a replay checks
+// that it ends with the same.
+void follow_last_line(Machine& m)
+{
+    Machine* mp = &m;
+    m.console.text_sinks.push_back([mp](std::string_view bytes) {
+        std::string text;
+        for (const char c : bytes)
+            if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) text += c;
+        const std::size_t first = text.find_first_not_of(' ');
+        if (first != std::string::npos) mp->last_line = text.substr(first, text.find_last_not_of(' ') - first + 1);
+    });
+}
+
 }  // namespace
 
 bool connect_recordings(Machine& m, std::string& error)
 {
-    return open_trace(m, error) && record_speaker(m, error) && snapshot_at_close(m, error) &&
-           record_gif(m, error) && record_run(m, error);
+    // An output that cannot be made stops the program before it starts: the ones made
+    // before it, new files, are taken away again, so that none is left empty.
+    std::vector<std::string> made;
+    for (const std::string* path : {&m.settings.trace_path, &m.settings.wav_path, &m.settings.gif_path}) {
+        struct stat st {};
+        if (!path->empty() && lstat(path->c_str(), &st) != 0) made.push_back(*path);
+    }
+    follow_last_line(m);
+    if (open_trace(m, error) && record_speaker(m, error) && snapshot_at_close(m, error) && record_gif(m, error) &&
+        record_run(m, error))
+        return true;
+    for (const std::string& path : made) ::unlink(path.c_str());
+    return false;
 }
 
 }  // namespace pc

@@ -5,20 +5,24 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <vector>
 
+#include "pc/capture/data_digest.h"
 #include "pc/formats/key_script.h"
 #include "pc/formats/run_file.h"
 #include "pc/machine/machine.h"
 #include "util/output_file.h"
+#include "util/replaced_file.h"
 #include "util/shown_text.h"
 
 namespace pc {
 namespace {
 
 struct Recording {
-    int fd = -1;
+    uint32_t start_time = 0;  // what the clock read at the start
+    int fd = -1;  // a FIFO's or a device's, held open from the start; -1 for a file replaced at the end
     std::vector<KeyScript::Entry> keys;
 };
 
@@ -47,7 +51,9 @@ void ending_of_play(const Machine& m, RecordedRun& run)
 RecordedRun the_run(const Machine& m, const Recording& recording)
 {
     RecordedRun run;
-    run.time = m.time_read;
+    // Every recording has a time, so that no replay reads the real clock: a run whose
+    // program never read it has the reading at its start.
+    run.time = m.time_read.value_or(recording.start_time);
     run.adapter = m.adapter;
     if (m.program_args.size() > 1) run.arguments.assign(m.program_args.begin() + 1, m.program_args.end());
     run.end_poll = m.kbhit_calls;
@@ -57,6 +63,8 @@ RecordedRun the_run(const Machine& m, const Recording& recording)
         run.keys += KeyScript::item(entry.at_call, entry.key);
     }
     ending_of_play(m, run);
+    run.data_files = data_files_read();
+    if (!m.last_line.empty()) run.last_line = m.last_line;
     return run;
 }
 
@@ -67,19 +75,37 @@ bool record_run(Machine& m, std::string& error)
     const std::string path = m.settings.record_path;
     if (path.empty()) return true;
     auto recording = std::make_shared<Recording>();
-    recording->fd = open_output_file(path, error);
-    if (recording->fd < 0) {
-        error = "cannot write the recorded run '" + shown_text(path) + "': " + error;
-        return false;
+    recording->start_time = m.settings.fixed_time.value_or(static_cast<uint32_t>(std::time(nullptr)));
+    const std::string failed = setting_name(m.settings, SettingId::record) + ": cannot write the recorded run '" +
+                               shown_text(path) + "': ";
+    // A file is replaced once the run is written whole, so that a run that dies keeps the
+    // old one; that it can be made is seen now. A FIFO or a device is written in place, and
+    // held open from now on so that the end never waits for a reader.
+    if (ReplacedFile::replaceable(path)) {
+        ReplacedFile probe;
+        if (!probe.open(path, error)) return error = failed + error, false;
+    } else {
+        recording->fd = open_output_file(path, error);
+        if (recording->fd < 0) return error = failed + error, false;
     }
     Machine* mp = &m;
     m.keys.on_stored = [recording, mp](const Key& key) { recording->keys.push_back({poll_to_come(*mp), key}); };
-    m.shutdown_hooks.push_back([recording, mp, path] {
-        if (!write_all(recording->fd, write_recorded_run(the_run(*mp, *recording))))
-            std::fprintf(stderr, "zapnik: cannot write the recorded run '%s': %s\n", shown_text(path).c_str(),
-                         std::strerror(errno));
-        ::close(recording->fd);
-        recording->fd = -1;
+    m.shutdown_hooks.push_back([recording, mp, path, failed] {
+        const std::string text = write_recorded_run(the_run(*mp, *recording));
+        std::string why;
+        bool ok = true;
+        if (recording->fd >= 0) {
+            ok = write_all(recording->fd, text);
+            if (!ok) why = std::strerror(errno);
+            ::close(recording->fd);
+            recording->fd = -1;
+        } else {
+            ReplacedFile file;
+            ok = file.open(path, why) && file.write(text, why) && file.commit(why);
+        }
+        if (ok) return;
+        std::fprintf(stderr, "zapnik: %s%s\n", failed.c_str(), why.c_str());
+        mp->run_faulted = true;
     });
     return true;
 }

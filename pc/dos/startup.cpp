@@ -23,6 +23,7 @@ StartOutcome start_run(const CommandLine& command, WindowFactory open_window)
         std::fprintf(stderr, "zapnik: %s\n", error.c_str());
         std::exit(2);
     }
+    check_replay(m);
     const StartOutcome outcome = switch_on_machine(m, open_window);
     follow_replay(m, 0);
     return outcome;

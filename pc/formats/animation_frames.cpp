@@ -51,11 +51,13 @@ void AnimationFrames::show(const ShownPicture& picture, uint64_t at_ns)
 {
     if (finished_) return;
     if (!started_) {
+        // The memory first: when there is none, nothing has started, and finish has no
+        // frame to write from a picture that is not there.
+        pending_.assign(static_cast<std::size_t>(picture.width) * picture.height, 0);
         started_ = true;
         width_ = picture.width;
         height_ = picture.height;
         start_ns_ = at_ns;
-        pending_.assign(static_cast<std::size_t>(width_) * height_, 0);
         take_as_pending(picture);
         pending_cs_ = 0;
         return;

@@ -27,6 +27,8 @@ public:
 
     // Pushes every key due at this kbhit call count (0 for start) into keys.
     void deliver(uint64_t call, KeyBuffer& keys);
+    // The key poll of the script's last key (0 for an empty script).
+    uint64_t last_call() const { return entries_.empty() ? 0 : entries_.back().at_call; }
     // Whether any key is still to come.
     bool pending() const { return next_ < entries_.size(); }
 

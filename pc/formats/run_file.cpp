@@ -22,7 +22,8 @@ constexpr uint64_t kHighestSignal = 64;
 constexpr const char* kHeader =
     "# A recorded run of zapnik: \"zapnik --replay=FILE\" plays it again. The first line\n"
     "# names the format; then, one to a line (order free, # starts a comment):\n"
-    "#   time SECONDS  what the clock read (seconds since 1970) when the bugs were seeded\n"
+    "#   time SECONDS  what the clock read (seconds since 1970) when the bugs were seeded, or\n"
+    "#                 at the start when they never were\n"
     "#   adapter NAME  the display adapter: vga, ega, ega-200, ega-mono or none\n"
     "#   argument TEXT one of the game's arguments, in order; \\xHH stands for a byte that is\n"
     "#                 not printable ASCII, a blank or a backslash\n"
@@ -30,7 +31,11 @@ constexpr const char* kHeader =
     "#                 poll (N = 0: at the start)\n"
     "#   end N HOW     play ended at key poll N (0: before play), HOW being key (the program\n"
     "#                 ended by itself, a key ending play), window (the window was closed)\n"
-    "#                 or signal S (stop signal number S); the replay ends there\n";
+    "#                 or signal S (stop signal number S); the replay ends there\n"
+    "#   picture NAME CRC  a data file the run read (by the name the program gave) and the\n"
+    "#                 CRC-32 of what the program reads of it, eight hexadecimal digits\n"
+    "#   score TEXT    the last line the program printed, written as argument's TEXT but with\n"
+    "#                 the blanks inside it kept; a replay that ends otherwise says so\n";
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
@@ -46,6 +51,18 @@ std::string escaped_argument(std::string_view text)
             std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned>(byte));
             out += hex;
         }
+    }
+    return out;
+}
+
+// As escaped_argument, with the blanks inside the text kept as they are.
+std::string escaped_line(std::string_view text)
+{
+    const std::size_t first = text.find_first_not_of(' '), last = text.find_last_not_of(' ');
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool inner_blank = text[i] == ' ' && first != std::string_view::npos && i > first && i < last;
+        out += inner_blank ? std::string(" ") : escaped_argument(text.substr(i, 1));
     }
     return out;
 }
@@ -106,6 +123,23 @@ bool read_end(std::string_view value, RecordedRun& run)
     return true;
 }
 
+// "NAME CRC" of a picture line.
+bool read_data_file(std::string_view value, RecordedRun::DataFile& file)
+{
+    const std::size_t blank = value.find_first_of(" \t");
+    if (blank == std::string_view::npos || !unescape_argument(value.substr(0, blank), file.name) || file.name.empty())
+        return false;
+    std::string_view digits = value.substr(blank);
+    while (!digits.empty() && is_blank(digits.front())) digits.remove_prefix(1);
+    if (digits.size() != 8) return false;
+    file.crc32 = 0;
+    for (const char c : digits) {
+        if (hex_digit(c) < 0) return false;
+        file.crc32 = file.crc32 << 4 | static_cast<uint32_t>(hex_digit(c));
+    }
+    return true;
+}
+
 // Far more than any run needs: a recording holds a few lines per key typed.
 constexpr off_t kMaxRunFileBytes = 16 << 20;
 
@@ -139,7 +173,6 @@ std::string write_recorded_run(const RecordedRun& run)
     std::string text = kHeader;
     text += std::string(kMagic) + " " + std::to_string(kRecordedRunVersion) + "\n";
     if (run.time) text += "time " + std::to_string(*run.time) + "\n";
-    else text += "# The clock was never read.\n";
     text += std::string("adapter ") + adapter_name(run.adapter) + "\n";
     for (const std::string& argument : run.arguments) {
         const std::string value = escaped_argument(argument);
@@ -153,6 +186,12 @@ std::string write_recorded_run(const RecordedRun& run)
         if (end > pos) text += "keys " + run.keys.substr(pos, end - pos) + "\n";
         pos = end;
     }
+    for (const RecordedRun::DataFile& file : run.data_files) {
+        char crc[9];
+        std::snprintf(crc, sizeof crc, "%08X", static_cast<unsigned>(file.crc32));
+        text += "picture " + escaped_argument(file.name) + " " + crc + "\n";
+    }
+    if (run.last_line) text += "score " + escaped_line(*run.last_line) + "\n";
     text += "end " + std::to_string(run.end_poll) + " " + ending_name(run.ending);
     if (run.ending == RecordedRun::Ending::signal) text += " " + std::to_string(run.signal);
     text += "\n";
@@ -164,6 +203,9 @@ std::optional<RecordedRun> read_recorded_run(std::string_view text, std::string&
     RecordedRun run;
     bool versioned = false, have_adapter = false, have_end = false;
     std::size_t line_number = 0;
+    // The latest key poll a key is typed before, and its line: none may come after the end.
+    uint64_t last_key_poll = 0;
+    std::size_t last_key_line = 0;
     const auto fail = [&](const std::string& why) {
         error = "line " + std::to_string(line_number) + ": " + why;
         return std::nullopt;
@@ -188,9 +230,9 @@ std::optional<RecordedRun> read_recorded_run(std::string_view text, std::string&
             if (word != kMagic || !parse_whole_number(value, UINT32_MAX, version))
                 return fail("not a recorded run: the first line must be '" + std::string(kMagic) + " " +
                             std::to_string(kRecordedRunVersion) + "'");
-            if (version != kRecordedRunVersion)
-                return fail("this is a recorded run of version " + std::to_string(version) +
-                            "; this zapnik reads version " + std::to_string(kRecordedRunVersion));
+            if (version < kOldestRecordedRunVersion || version > kRecordedRunVersion)
+                return fail("this is a recorded run of version " + std::to_string(version) + "; this zapnik reads versions " +
+                            std::to_string(kOldestRecordedRunVersion) + " to " + std::to_string(kRecordedRunVersion));
             versioned = true;
             continue;
         }
@@ -214,7 +256,12 @@ std::optional<RecordedRun> read_recorded_run(std::string_view text, std::string&
             run.arguments.push_back(std::move(argument));
         } else if (word == "keys") {
             std::string why;
-            if (!KeyScript::parse(value, why)) return fail(why);
+            const auto script = KeyScript::parse(value, why);
+            if (!script) return fail(why);
+            if (!value.empty() && script->last_call() >= last_key_poll) {
+                last_key_poll = script->last_call();
+                last_key_line = line_number;
+            }
             if (!run.keys.empty() && !value.empty()) run.keys += ' ';
             run.keys.append(value);
         } else if (word == "end") {
@@ -222,13 +269,31 @@ std::optional<RecordedRun> read_recorded_run(std::string_view text, std::string&
             if (!read_end(value, run))
                 return fail(shown + " is not 'end N HOW' (N a key poll, HOW key, window or signal S)");
             have_end = true;
+        } else if (word == "picture") {
+            RecordedRun::DataFile file;
+            if (!read_data_file(value, file))
+                return fail(shown + " is not 'picture NAME CRC' (CRC eight hexadecimal digits)");
+            run.data_files.push_back(std::move(file));
+        } else if (word == "score") {
+            std::string line;
+            if (run.last_line) return fail("a second 'score' line");
+            if (!unescape_argument(value, line))
+                return fail(shown + ": a backslash must begin \\xHH, two hexadecimal digits; no byte may be 0");
+            run.last_line = std::move(line);
         } else {
-            return fail(shown + ": a line must begin with time, adapter, argument, keys or end");
+            return fail(shown + ": a line must begin with time, adapter, argument, keys, picture, score or end");
         }
     }
     if (!versioned) return error = "empty: not a recorded run", std::nullopt;
     if (!have_adapter) return error = "no 'adapter' line", std::nullopt;
     if (!have_end) return error = "no 'end' line: a replay must know where play ends", std::nullopt;
+    // A run whose play never started never read the clock: older versions wrote no time then.
+    if (!run.time && run.end_poll > 0)
+        return error = "no 'time' line: a replay must know the clock's reading that seeded the bugs", std::nullopt;
+    if (last_key_poll > run.end_poll)
+        return error = "line " + std::to_string(last_key_line) + ": a key at key poll " + std::to_string(last_key_poll) +
+                       ", after the end of play at key poll " + std::to_string(run.end_poll),
+               std::nullopt;
     return run;
 }
 

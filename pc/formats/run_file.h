@@ -1,7 +1,8 @@
 // A recorded run: what makes a run of the program happen again the same way (the clock's
 // reading that seeded it, the adapter, the program's arguments, every key with the key poll
-// it came before) and how play ended. Kept as a small, versioned text file that a person
-// can read and edit; it is outside input, read strictly.
+// it came before), how play ended, and what a replay checks itself against (the data files
+// the run read, and the last line it printed). Kept as a small, versioned text file that a
+// person can read and edit; it is outside input, read strictly.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +18,9 @@ namespace pc {
 struct RecordedRun {
     enum class Ending { key, window, signal };
 
-    std::optional<uint32_t> time;  // what time() answered; none when it was never called
+    // What time() answered (when it was never called, what the clock read at the start);
+    // none only in a file of an older version whose play never started.
+    std::optional<uint32_t> time;
     Adapter adapter = Adapter::vga;
     std::vector<std::string> arguments;  // the program's own, after its name
     std::string keys;                    // key-script items, "N:K ..."
@@ -25,10 +28,23 @@ struct RecordedRun {
     Ending ending = Ending::key;
     int signal = 0;  // for Ending::signal: which one
 
+    // A data file the run read, by the name the program gave, with the CRC-32 of what the
+    // program reads of it (its header and the picture the header describes).
+    struct DataFile {
+        std::string name;
+        uint32_t crc32 = 0;
+        bool operator==(const DataFile&) const = default;
+    };
+    std::vector<DataFile> data_files;
+    // The last line the program printed (its score); none in a file of version 1.
+    std::optional<std::string> last_line;
+
     bool operator==(const RecordedRun&) const = default;
 };
 
-inline constexpr int kRecordedRunVersion = 1;
+inline constexpr int kRecordedRunVersion = 2;
+// Version 1 is version 2 without the data files and the last line; it is read as ever.
+inline constexpr int kOldestRecordedRunVersion = 1;
 
 // The file's text, comments included.
 std::string write_recorded_run(const RecordedRun& run);

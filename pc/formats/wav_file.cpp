@@ -84,11 +84,12 @@ void WavFile::append(const int16_t* samples, std::size_t n)
         done += count;
     }
     samples_ += n;
-    if (samples_ - samples_in_header_ >= SpeakerSynth::kRate / 4) write_header();
+    if (samples_ - samples_in_header_ >= SpeakerSynth::kRate / 4) flush();
 }
 
-void WavFile::write_header()
+void WavFile::flush()
 {
+    if (file_ == nullptr || failed_) return;
     const auto h = header(samples_);
     if (std::fflush(file_) != 0 || std::fseek(file_, 0, SEEK_SET) != 0 ||
         std::fwrite(h.data(), 1, h.size(), file_) != h.size() || std::fflush(file_) != 0 ||
@@ -122,8 +123,19 @@ void SpeakerRecording::add(const SpeakerTransition& transition)
 {
     synth_.add(transition);
     // Later transitions come at this time or after it; what lies before its edge's reach is final.
-    const double at = std::floor(SpeakerSynth::time_in_samples(transition.time_ns)) - SpeakerSynth::kHalfWidth;
+    render_final(transition.time_ns);
+}
+
+void SpeakerRecording::render_final(uint64_t now_ns)
+{
+    const double at = std::floor(SpeakerSynth::time_in_samples(now_ns)) - SpeakerSynth::kHalfWidth;
     if (at > 0) render_to(static_cast<uint64_t>(at));
+}
+
+void SpeakerRecording::settle(uint64_t now_ns)
+{
+    render_final(now_ns);
+    wav_.flush();
 }
 
 bool SpeakerRecording::finish(uint64_t end_ns, std::string& error)

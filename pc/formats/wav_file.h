@@ -24,6 +24,8 @@ public:
     bool open(const std::string& path, std::string& error);
     bool is_open() const { return file_ != nullptr; }
     void append(const int16_t* samples, std::size_t n);
+    // Puts out what is buffered, with the header's sizes for it: the file is whole now.
+    void flush();
     // Fills in the sizes and closes the file.
     bool finish(std::string& error);
     uint64_t samples() const { return samples_; }
@@ -33,7 +35,6 @@ public:
 private:
     std::FILE* file_ = nullptr;
     std::string path_;
-    void write_header();
 
     uint64_t samples_ = 0;
     uint64_t samples_in_header_ = 0;
@@ -53,6 +54,10 @@ public:
     }
     bool open(const std::string& path, std::string& error) { return wav_.open(path, error); }
     void add(const SpeakerTransition& transition);
+    // No transition comes before machine time now_ns any more: the sound up to there that
+    // no transition can change goes into the file, which is made whole (silence too, then,
+    // is on disk as time passes).
+    void settle(uint64_t now_ns);
     // Writes the sound up to machine time end_ns (and the last edge's tail), then closes.
     bool finish(uint64_t end_ns, std::string& error);
     // The recording has reached the WAV format's limit; it ends there, valid.
@@ -60,6 +65,8 @@ public:
 
 private:
     void render_to(uint64_t sample);
+    // Renders what no transition at now_ns or later can change.
+    void render_final(uint64_t now_ns);
 
     SpeakerSynth synth_;
     WavFile wav_;

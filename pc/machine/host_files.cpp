@@ -5,11 +5,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 
 #include "util/build_info.h"
 #include "util/output_file.h"
+#include "util/shown_text.h"
 
 namespace fs = std::filesystem;
 
@@ -23,6 +26,7 @@ struct DataLookup {
     std::string tried;  // for the report
 };
 DataLookup data_lookup;  // decided once, before the program runs
+std::vector<std::string> opened;  // the data files opened, by the program's names
 
 bool same_ignoring_case(const std::string& a, const std::string& b)
 {
@@ -60,30 +64,39 @@ std::string find_ignoring_case(const std::string& folder, const std::string& nam
     return {};
 }
 
-std::vector<DataFolder> data_folder_candidates(const std::string& setting_dir)
+std::vector<DataFolder> data_folder_candidates(const std::string& setting_dir, const std::string& setting_name)
 {
     std::vector<DataFolder> folders{{".", "the current folder"}};
-    if (!setting_dir.empty()) folders.push_back({setting_dir, "ZAPNIK_DATA"});
+    if (!setting_dir.empty()) folders.push_back({setting_dir, setting_name});
     if (const std::string installed = installed_data_folder(); !installed.empty())
         folders.push_back({installed, "the installed data folder"});
     return folders;
 }
 
-void choose_data_folder(const std::string& first_file, const std::string& setting_dir)
+void choose_data_folder(const std::string& first_file, const std::string& setting_dir, const std::string& setting_name)
 {
     data_lookup = DataLookup{};
-    for (const DataFolder& folder : data_folder_candidates(setting_dir)) {
+    opened.clear();
+    for (const DataFolder& folder : data_folder_candidates(setting_dir, setting_name)) {
         if (!find_ignoring_case(folder.path, first_file).empty()) {
             data_lookup.folder = folder.path;
             return;
         }
         std::error_code ec;
         const std::string shown = folder.path == "." ? fs::current_path(ec).string() : folder.path;
-        data_lookup.tried += (data_lookup.tried.empty() ? "" : ", ") + std::string(folder.what) + " (" + shown + ")";
+        data_lookup.tried += (data_lookup.tried.empty() ? "" : ", ") + folder.what + " (" + shown + ")";
     }
     data_lookup.found = false;
     data_lookup.tried = "no " + first_file + " in " + data_lookup.tried;
 }
+
+std::string data_file_path(const std::string& name)
+{
+    const std::string entry = find_ignoring_case(data_lookup.folder, name);
+    return entry.empty() ? std::string() : (fs::path(data_lookup.folder) / entry).string();
+}
+
+const std::vector<std::string>& data_files_opened() { return opened; }
 
 int open_existing_file(const char* path, FileAccess access)
 {
@@ -92,6 +105,13 @@ int open_existing_file(const char* path, FileAccess access)
 
     const std::string entry = find_ignoring_case(data_lookup.folder, name);
     const int fd = entry.empty() ? -1 : open_host((fs::path(data_lookup.folder) / entry).c_str(), access);
+    if (fd >= 0 && std::find(opened.begin(), opened.end(), name) == opened.end()) opened.push_back(name);
+    if (fd < 0 && !entry.empty()) {  // there, yet it cannot be opened: the program's own message says not why
+        const int why = errno;
+        std::fprintf(stderr, "zapnik: cannot open %s: %s\n", shown_text((fs::path(data_lookup.folder) / entry).string()).c_str(),
+                     std::strerror(why));
+        errno = why;
+    }
     if (fd < 0 && !data_lookup.found && !data_lookup.reported) {
         data_lookup.reported = true;
         std::fprintf(stderr, "zapnik: %s\n", data_lookup.tried.c_str());

@@ -17,15 +17,24 @@ int open_existing_file(const char* path, FileAccess access);
 // Picks the data folder once, before the program runs: the first of the current folder,
 // setting_dir (when given) and the installed data folder beside the program that holds
 // first_file. When none does, the current folder stays, and the first data file that
-// cannot be opened is followed by one line on standard error naming the folders tried.
-void choose_data_folder(const std::string& first_file, const std::string& setting_dir);
+// cannot be opened is followed by one line on standard error naming the folders tried
+// (setting_dir as the user gave it: setting_name).
+void choose_data_folder(const std::string& first_file, const std::string& setting_dir,
+                        const std::string& setting_name = "ZAPNIK_DATA");
+
+// Where the data file name (a bare name, as the program gives it) is in the data folder;
+// empty when it is not there.
+std::string data_file_path(const std::string& name);
+// The data files the program has opened so far, by the names it gave, each once.
+const std::vector<std::string>& data_files_opened();
 
 // The folders choose_data_folder looks in, in order, and what each is.
 struct DataFolder {
     std::string path;
-    const char* what;
+    std::string what;
 };
-std::vector<DataFolder> data_folder_candidates(const std::string& setting_dir);
+std::vector<DataFolder> data_folder_candidates(const std::string& setting_dir,
+                                               const std::string& setting_name = "ZAPNIK_DATA");
 
 // The name of the entry of folder that is name but for case (the exact one first), or
 // empty when there is none.

@@ -44,6 +44,9 @@ struct Machine {
 
     // Told what the graphics screen shows at each wait, and the machine time it shows from.
     std::vector<std::function<void(const Screen&, uint64_t at_ns)>> screen_watchers;
+    // Told the machine time at each wait, whatever the screen shows: the streamed outputs
+    // keep themselves whole up to it.
+    std::vector<std::function<void(uint64_t at_ns)>> wait_watchers;
     // Called while graphics are on, just before closegraph switches them off.
     std::vector<std::function<void(const Screen&)>> graphics_closing;
     // Run at exit, last registered first: flush files, close devices.
@@ -71,6 +74,13 @@ struct Machine {
     // as if by a key, and the program ends cleanly.
     std::atomic<bool> quit_requested = false;
     volatile std::sig_atomic_t quit_signal = 0;  // the signal that asked, if one did
+    // An output that was asked for is not complete (it could not be written, the display
+    // went away), or a replay ended otherwise than its run: the program's status says so,
+    // 1 where it would be 0.
+    bool run_faulted = false;
+    // The printable text of the program's last write to standard output that had any: the
+    // score line at the end, which the program prints with one call.
+    std::string last_line;
 
     // Machine time at which the program's current call happens. Right after a delay this is
     // the delay's due time, so speaker transitions land exactly where the program meant them.

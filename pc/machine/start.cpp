@@ -48,9 +48,9 @@ void prepare_machine(Machine& m, const Settings& settings)
     m.clock = Clock(m.settings.virtual_clock);
 
     auto script = KeyScript::parse(m.settings.key_script, error);  // checked with the settings
-    if (!script) setting_error("ZAPNIK_KEYS: " + error);
+    if (!script) setting_error(setting_name(m.settings, SettingId::keys) + ": " + error);
     m.script = std::move(*script);
-    choose_data_folder(kFirstDataFile, m.settings.data_dir);
+    choose_data_folder(kFirstDataFile, m.settings.data_dir, setting_name(m.settings, SettingId::data));
 }
 
 StartOutcome switch_on_machine(Machine& m, WindowFactory open_window)

@@ -1,10 +1,12 @@
 #include "pc/machine/stop.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 #include "pc/machine/machine.h"
 
@@ -12,6 +14,7 @@ namespace pc {
 namespace {
 
 volatile std::sig_atomic_t stopping = 0;
+bool said_out_of_memory = false;
 
 // A crash: put the terminal back, then die of the signal as usual.
 void on_crash(int sig)
@@ -68,7 +71,16 @@ void stop_machine()
     stopping = 1;
     Machine& m = machine();
     m.speaker.nosound(m.clock.now_ns());
-    for (auto it = m.shutdown_hooks.rbegin(); it != m.shutdown_hooks.rend(); ++it) (*it)();
+    // Each output is closed as far as it can be, also when another one runs out of memory.
+    for (auto it = m.shutdown_hooks.rbegin(); it != m.shutdown_hooks.rend(); ++it) {
+        try {
+            (*it)();
+        } catch (const std::bad_alloc&) {
+            if (!said_out_of_memory) std::fputs("zapnik: out of memory: an output is not complete\n", stderr);
+            said_out_of_memory = true;
+            m.run_faulted = true;
+        }
+    }
     m.shutdown_hooks.clear();
     m.display.reset();
     m.stdin_keys.restore();
@@ -80,11 +92,24 @@ void end_process(int status)
     Machine& m = machine();
     stop_machine();
     std::fflush(nullptr);
+    if (status == 0 && (m.run_faulted || m.trace.failed())) status = 1;
     if (m.quit_signal != 0) {
         std::signal(m.quit_signal, SIG_DFL);
         std::raise(m.quit_signal);
     }
     std::_Exit(status & 0xFF);
+}
+
+void out_of_memory()
+{
+    if (!said_out_of_memory) std::fputs("zapnik: out of memory: the program ends\n", stderr);
+    said_out_of_memory = true;
+    // That line says it all: the outputs that cannot be completed for want of memory now
+    // are not said one by one.
+    std::fflush(stderr);
+    const int null = ::open("/dev/null", O_WRONLY);
+    if (null >= 0 && null != STDERR_FILENO) dup2(null, STDERR_FILENO), ::close(null);
+    end_process(1);
 }
 
 void exit_program(Machine& m, int status)

@@ -17,6 +17,9 @@ void stop_machine();
 // Stops the machine and ends the process: with status, or, when a signal asked for the
 // end, by that signal as usual.
 [[noreturn]] void end_process(int status);
+// Memory ran out: says so in one line and ends the program with status 1, its outputs
+// closed as far as they can be and the terminal restored.
+[[noreturn]] void out_of_memory();
 // The program ends with status: the display has its last word, then the process ends.
 [[noreturn]] void exit_program(Machine& machine, int status);
 

@@ -12,11 +12,12 @@
 
 namespace pc {
 
-bool Trace::open(const std::string& path, std::string& error)
+bool Trace::open(const std::string& path, const std::string& name, std::string& error)
 {
     close();
     fd_ = open_output_file(path, error);
     path_ = path;
+    name_ = name;
     return fd_ >= 0;
 }
 
@@ -37,8 +38,9 @@ void Trace::write_line(const char* format, ...)
     if (n > static_cast<int>(sizeof text) - 2) n = static_cast<int>(sizeof text) - 2;
     text[n++] = '\n';
     if (!write_all(fd_, std::string_view(text, static_cast<std::size_t>(n)))) {
-        std::fprintf(stderr, "zapnik: cannot write the trace file '%s': %s; tracing stops here\n",
+        std::fprintf(stderr, "zapnik: %s: cannot write the trace file '%s': %s; tracing stops here\n", name_.c_str(),
                      shown_text(path_).c_str(), std::strerror(errno));
+        failed_ = true;
         close();
     }
 }

@@ -8,10 +8,13 @@ namespace pc {
 
 class Trace {
 public:
-    // Opens (truncates) the file without blocking; false with the reason in error.
-    bool open(const std::string& path, std::string& error);
+    // Opens (truncates) the file without blocking; false with the reason in error. Messages
+    // call it name (as the user gave it: "--trace", "ZAPNIK_TRACE").
+    bool open(const std::string& path, const std::string& name, std::string& error);
     void close();
     bool enabled() const { return fd_ >= 0; }
+    // A line could not be written: the trace is not complete.
+    bool failed() const { return failed_; }
     // Writes one line (the newline is added); costs one test when tracing is off. When the
     // file cannot take it, says so once on standard error and traces no further.
     template <typename... Args>
@@ -24,7 +27,8 @@ private:
     void write_line(const char* format, ...);
 
     int fd_ = -1;
-    std::string path_;
+    bool failed_ = false;
+    std::string path_, name_;
 };
 
 }  // namespace pc

@@ -32,6 +32,10 @@ void hold_while_paused(Machine& m)
 
 void service(Machine& m)
 {
+    if (!m.wait_watchers.empty()) {
+        const uint64_t at_ns = m.timeline_ns();
+        for (const auto& watch : m.wait_watchers) watch(at_ns);
+    }
     m.stdin_keys.pull(m.keys, monotonic_ns());
     if (m.display) m.display->pump(m);
     hold_while_paused(m);

@@ -197,9 +197,10 @@ std::string help_text()
     text +=
         "Screenshots (Ctrl+F5) and GIFs (Ctrl+F6) go to the pictures folder, or to\n"
         "ZAPNIK_SCREENSHOTS, as zapnik-NNN.png and zapnik-NNN.gif.\n"
-        "Exit status: 0 after play, 1 when a data file cannot be used, 2 for a bad option or\n"
-        "setting or a settings file that is bad or cannot be read or written, 3 after a divide\n"
-        "error, 255 when graphics cannot start.\n\n";
+        "Exit status: 0 after play, 1 when a data file cannot be used, memory ran out, the\n"
+        "display was lost, an output could not be completed or a replay ended otherwise than\n"
+        "its recording, 2 for a bad option or setting or a settings file that is bad or cannot\n"
+        "be read or written, 3 after a divide error, 255 when graphics cannot start.\n\n";
     if (*kHomePage != '\0') text += std::string("Home page: ") + kHomePage + "\n";
     text += *kMaintainer != '\0' ? std::string("Report bugs to: ") + kMaintainer + "\n"
                                  : std::string("Report bugs to whoever built this copy: it names no maintainer.\n");

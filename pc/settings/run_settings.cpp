@@ -8,6 +8,13 @@
 namespace pc {
 namespace {
 
+// Messages about a setting name it as the user gave it.
+void note_given_names(CommandLine& c)
+{
+    for (const SettingInForce& value : c.in_force.each)
+        if (value.origin != Origin::default_value) c.settings.given_as.names[value.info->id] = c.in_force.name_of(value.info->id);
+}
+
 // A screensaver is silent unless this run asks for sound: a "sound = on" in the settings
 // file is a preference of play, which --save-config writes as a default. It draws on the
 // window its manager hands over.
@@ -29,7 +36,7 @@ void decide_replay(CommandLine& c)
 {
     Settings& s = c.settings;
     if (c.action != CommandLine::Action::run || s.replay_path.empty()) return;
-    const std::string name = c.in_force.of(SettingId::replay).origin == Origin::option ? "--replay" : "ZAPNIK_REPLAY";
+    const std::string name = setting_name(s, SettingId::replay);
     for (const SettingId id : {SettingId::adapter, SettingId::time, SettingId::keys}) {
         if (c.in_force.of(id).origin != Origin::option) continue;
         const std::string option = setting(id).option;
@@ -57,6 +64,7 @@ CommandLine decide_settings(int argc, const char* const* argv, const Lookup& env
 {
     CommandLine c = read_command_line(argc, argv, environment);
     if (c.action == CommandLine::Action::refuse) return c;
+    note_given_names(c);
     decide_screensaver(c, environment);
     if (c.action == CommandLine::Action::refuse) return c;
     decide_replay(c);

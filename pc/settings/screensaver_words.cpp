@@ -85,9 +85,12 @@ bool choose_manager_window(const Settings& settings, const std::vector<std::stri
         if (option_words.empty()) return true;
         return why = option_words.front() + " goes with --screensaver only", false;
     }
-    if (!settings.key_script.empty()) return why = "--keys (ZAPNIK_KEYS) does not go with --screensaver, which no key ends", false;
+    const std::string screensaver = setting_name(settings, SettingId::screensaver);
+    if (!settings.key_script.empty())
+        return why = setting_name(settings, SettingId::keys) + " does not go with " + screensaver + ", which no key ends", false;
     if (!settings.replay_path.empty())
-        return why = "--replay (ZAPNIK_REPLAY) does not go with --screensaver: a replay ends as its run did", false;
+        return why = setting_name(settings, SettingId::replay) + " does not go with " + screensaver +
+                     ": a replay ends as its run did", false;
 
     bool root = false;
     std::optional<uint32_t> id;

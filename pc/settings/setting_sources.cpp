@@ -26,10 +26,12 @@ std::string given_name(const SettingInForce& value, const std::string& file_path
     case Origin::file: return shown_path(file_path) + ":" + std::to_string(value.line) + ": " + value.info->option;
     case Origin::default_value: break;
     }
-    return value.info->option;
+    return std::string("--") + value.info->option;
 }
 
 }  // namespace
+
+std::string ResolvedSettings::name_of(SettingId id) const { return given_name(of(id), file_path); }
 
 std::string bad_value_message(const std::string& name, const std::string& value, const SettingInfo& info,
                               const std::string& why)

@@ -50,6 +50,9 @@ struct ResolvedSettings {
     std::vector<UnknownLine> unknown;  // its lines that name no setting
 
     const SettingInForce& of(SettingId id) const { return each[static_cast<std::size_t>(id)]; }
+    // How the user gave the setting: "--fps", "ZAPNIK_FPS", "FILE:3: fps"; for a default,
+    // its option.
+    std::string name_of(SettingId id) const;
     // Whether this run asked for the setting, by an option or the environment.
     bool asked(SettingId id) const { return of(id).origin == Origin::option || of(id).origin == Origin::environment; }
 };

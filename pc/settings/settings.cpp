@@ -233,4 +233,10 @@ std::span<const SettingInfo> setting_table() { return kSettings; }
 
 const SettingInfo& setting(SettingId id) { return kSettings[static_cast<std::size_t>(id)]; }
 
+std::string setting_name(const Settings& settings, SettingId id)
+{
+    if (const auto it = settings.given_as.names.find(id); it != settings.given_as.names.end()) return it->second;
+    return std::string("--") + setting(id).option;
+}
+
 }  // namespace pc

@@ -18,11 +18,43 @@ namespace pc {
 
 enum class DisplayKind { headless, window };
 
+// Every setting by name, in the table's order (the help text's).
+enum class SettingId {
+    display,
+    adapter,
+    scale,
+    fullscreen,
+    look,
+    sound,
+    volume,
+    wav,
+    fps,
+    clock,
+    time,
+    keys,
+    record,
+    replay,
+    snapshot,
+    gif,
+    trace,
+    screensaver,
+    data,
+    screenshots,
+};
+inline constexpr std::size_t kSettingCount = static_cast<std::size_t>(SettingId::screenshots) + 1;
+
 // Where a run's window settings came from: not a value of theirs, so two settings that hold
 // the same values are equal however they were given.
 struct WindowAsked {
     bool scale = false, fullscreen = false;
     bool operator==(const WindowAsked&) const { return true; }
+};
+
+// How the user gave each setting that is not at its default, for messages about it:
+// "--wav", "ZAPNIK_WAV" or "/home/u/.config/zapnik/zapnik.conf:3: wav". Not a value either.
+struct GivenNames {
+    std::map<SettingId, std::string> names;
+    bool operator==(const GivenNames&) const { return true; }
 };
 
 // The value of every setting, one field each; the table in settings.cpp says which variable,
@@ -56,34 +88,11 @@ struct Settings {
     // With the screensaver: the window its manager hands over (-root, -window-id,
     // XSCREENSAVER_WINDOW).
     ManagerWindow manager_window;
+    GivenNames given_as;
 
     bool operator==(const Settings&) const = default;
 };
 
-// Every setting by name, in the table's order (the help text's).
-enum class SettingId {
-    display,
-    adapter,
-    scale,
-    fullscreen,
-    look,
-    sound,
-    volume,
-    wav,
-    fps,
-    clock,
-    time,
-    keys,
-    record,
-    replay,
-    snapshot,
-    gif,
-    trace,
-    screensaver,
-    data,
-    screenshots,
-};
-inline constexpr std::size_t kSettingCount = static_cast<std::size_t>(SettingId::screenshots) + 1;
 
 // Whether a setting is a preference worth keeping in the settings file, or belongs to one
 // run (its output files, a key script, the test aids); --save-config keeps only the former.
@@ -112,6 +121,8 @@ struct SettingInfo {
 std::span<const SettingInfo> setting_table();
 // One row of the table.
 const SettingInfo& setting(SettingId id);
+// What a message about setting id calls it: as the user gave it (given_as), else its option.
+std::string setting_name(const Settings& settings, SettingId id);
 
 using Lookup = std::function<std::optional<std::string>(const char* name)>;
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "util/output_file.h"
+#include "util/replaced_file.h"
 #include "util/whole_number.h"
 
 namespace fs = std::filesystem;
@@ -101,19 +102,14 @@ bool write_window_state(const std::string& path, const WindowState& state, std::
     std::error_code ec;
     if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
     if (ec) return error = "cannot make the folder " + target.parent_path().string() + ": " + ec.message(), false;
-    // A name of this process's own, so that two runs ending at once never write one file.
-    fs::path fresh = target;
-    fresh += ".new-" + std::to_string(getpid());
-    const int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-    bool done = fd >= 0 && write_all(fd, window_state_text(state)) && fsync(fd) == 0;
-    int why = done ? 0 : errno;
-    if (fd >= 0 && ::close(fd) != 0 && done) done = false, why = errno;
-    if (done && std::rename(fresh.c_str(), target.c_str()) != 0) done = false, why = errno;
-    if (!done) {
-        ::unlink(fresh.c_str());
-        error = "cannot write " + path + ": " + std::strerror(why);
+    // Written whole under a name of its own and put in place, so that two runs ending at
+    // once never write one file.
+    ReplacedFile file;
+    if (!file.open(path, error) || !file.write(window_state_text(state), error) || !file.commit(error)) {
+        error = "cannot write " + path + ": " + error;
+        return false;
     }
-    return done;
+    return true;
 }
 
 }  // namespace pc

@@ -159,11 +159,12 @@ TEST_F(GifOfARun, AFileThatCannotBeMadeIsABadSettingAndOneThatFillsUpIsSaidOnce)
     EXPECT_NE(r.err.find("cannot write the GIF '"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("No such file or directory"), std::string::npos) << r.err;
 
+    // Play goes on; the status says that the GIF is not complete.
     r = play("0:32 300:13", {{"ZAPNIK_GIF", "/dev/full"}});
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("You fried"), std::string::npos);
-    EXPECT_EQ(lines_of(r.err), std::vector<std::string>{"zapnik: cannot write the GIF '/dev/full': No space left on "
-                                                        "device; the recording stops here"});
+    EXPECT_EQ(lines_of(r.err), std::vector<std::string>{"zapnik: ZAPNIK_GIF: cannot write the GIF '/dev/full': No "
+                                                        "space left on device; the recording stops here"});
 }
 
 }  // namespace

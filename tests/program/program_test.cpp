@@ -242,6 +242,18 @@ TEST_F(Program, AStopSignalEndsPlayCleanlyWithTheScore)
     EXPECT_EQ(data_bytes, bytes.size() - 44);
 }
 
+TEST_F(Program, SigpipeIsIgnoredAndPlayGoesOn)
+{
+    // An output whose reader went away loses what is written to it; the signal that says so
+    // ends nothing: play ends by its key, with the score and status 0.
+    program_run::Launch how;
+    how.signal_after_ms = 300;
+    how.signal = SIGPIPE;
+    const auto r = run(dir, {}, {{"ZAPNIK_KEYS", "0:32 60:113"}}, how);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, kTitle + score_line(0));
+}
+
 TEST_F(Program, WithoutAnAdapterTheLibraryEndsTheProgram)
 {
     const auto r = play("0:32", {}, {{"ZAPNIK_ADAPTER", "none"}});
@@ -434,12 +446,68 @@ TEST_F(Program, PicturesAreReadOnlyAsFarAsTheirHeaderSaysAndWithinThePcsMemory)
 
 TEST_F(Program, EveryOutputFailureIsSaidAndPlayGoesOn)
 {
-    // A trace that cannot be written: one line names the file and the error; the score comes.
-    auto r = run(dir, {}, {{"ZAPNIK_CLOCK", "virtual"}, {"ZAPNIK_KEYS", "0:32 50:13"}, {"ZAPNIK_TRACE", "/dev/full"}});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, kTitle + score_line(0));
-    EXPECT_EQ(lines_of(r.err), std::vector<std::string>{"zapnik: cannot write the trace file '/dev/full': No space "
-                                                        "left on device; tracing stops here"});
+    // An output that cannot be written, during play or at its end: one line names the
+    // setting as given, the file and the error; the score comes, and the status says that
+    // an output is not complete.
+    const struct {
+        const char* setting;
+        const char* said;
+    } cases[] = {
+        {"ZAPNIK_TRACE", "zapnik: ZAPNIK_TRACE: cannot write the trace file '/dev/full': No space left on device; "
+                         "tracing stops here"},
+        {"ZAPNIK_WAV", "zapnik: ZAPNIK_WAV: cannot write /dev/full: No space left on device"},
+        {"ZAPNIK_SNAPSHOT", "zapnik: ZAPNIK_SNAPSHOT: cannot write the snapshot '/dev/full': No space left on device"},
+        {"ZAPNIK_RECORD", "zapnik: ZAPNIK_RECORD: cannot write the recorded run '/dev/full': No space left on device"},
+    };
+    for (const auto& c : cases) {
+        auto r = run(dir, {}, {{"ZAPNIK_CLOCK", "virtual"}, {"ZAPNIK_KEYS", "0:32 50:13"}, {c.setting, "/dev/full"}});
+        EXPECT_EQ(r.status, 1) << c.setting;
+        EXPECT_EQ(r.out, kTitle + score_line(0)) << c.setting;
+        EXPECT_EQ(lines_of(r.err), std::vector<std::string>{c.said}) << c.setting;
+    }
+}
+
+TEST_F(Program, AnOutputIsCheckedAtStartAndNamedAsGiven)
+{
+    // An output that cannot be made is a bad setting said at start, named as the user gave
+    // it: the option, the variable, or the settings file and its line.
+    std::ofstream(dir / "given.conf") << "# outputs\nsnapshot = no-such-folder/end.png\nwav = no-such-folder/x.wav\n";
+    const std::string file = (dir / "given.conf").string();
+    const struct {
+        std::vector<std::string> args;
+        std::map<std::string, std::string> env;
+        std::string named;
+    } cases[] = {
+        {{"--snapshot=no-such-folder/end.png"}, {}, "zapnik: --snapshot: cannot write the snapshot"},
+        {{}, {{"ZAPNIK_SNAPSHOT", "no-such-folder/end.png"}}, "zapnik: ZAPNIK_SNAPSHOT: cannot write the snapshot"},
+        {{"--config=" + file, "--wav=ok.wav"}, {}, "zapnik: " + file + ":2: snapshot: cannot write the snapshot"},
+        {{"--wav=no-such-folder/x.wav"}, {}, "zapnik: --wav: cannot write no-such-folder/x.wav"},
+        {{}, {{"ZAPNIK_WAV", "no-such-folder/x.wav"}}, "zapnik: ZAPNIK_WAV: cannot write no-such-folder/x.wav"},
+        {{"--config=" + file, "--snapshot=ok.png"}, {}, "zapnik: " + file + ":3: wav: cannot write no-such-folder/x.wav"},
+        {{"--trace=no-such-folder/t.txt"}, {}, "zapnik: --trace: cannot write the trace file"},
+        {{"--gif=no-such-folder/r.gif"}, {}, "zapnik: --gif: cannot write the GIF"},
+        {{"--record=no-such-folder/run.txt"}, {}, "zapnik: --record: cannot write the recorded run"},
+    };
+    for (const auto& c : cases) {
+        auto env = c.env;
+        env.emplace("ZAPNIK_CLOCK", "virtual");
+        env.emplace("ZAPNIK_KEYS", "0:32 5:13");
+        const auto r = run(dir, c.args, env);
+        const std::string what = ::testing::PrintToString(c.args) + ::testing::PrintToString(c.env);
+        EXPECT_EQ(r.status, 2) << what;
+        EXPECT_EQ(r.out, "") << what << ": the run never started";
+        EXPECT_EQ(r.err.rfind(c.named, 0), 0u) << what << ": " << r.err;
+        EXPECT_NE(r.err.find("No such file or directory"), std::string::npos) << what << ": " << r.err;
+    }
+    // Checking leaves no file behind: a run that ends at the title (no key can come) has no
+    // snapshot.
+    const auto r = run(dir, {"--snapshot=end.png", "--record=run.txt"}, {{"ZAPNIK_CLOCK", "virtual"}});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_FALSE(fs::exists(dir / "end.png"));
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"given.conf", "run.txt", "znk.001", "znk.002", "znk.003"}));
 }
 
 TEST_F(Program, AFifoThatNothingReadsIsABadSettingSaidAtStart)

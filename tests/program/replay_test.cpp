@@ -62,8 +62,13 @@ TEST_F(Replay, GivesTheSameTraceAndScoreWhateverIsTypedAndRecordsTheSameRun)
     ASSERT_EQ(first.status, 0) << first.err;
     const std::string recorded = slurp(dir / "run.txt");
     EXPECT_EQ(number_after(recorded, "\ntime "), number_after(trace("t1.txt"), "\ntime = ")) << recorded;
-    EXPECT_NE(recorded.find("\nargument 4\nargument two\\x20words\nkeys 0:32\nkeys 700:0,72\nend 700 key\n"),
-              std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("\nargument 4\nargument two\\x20words\nkeys 0:32\nkeys 700:0,72\n"), std::string::npos)
+        << recorded;
+    // What the replay checks itself against: the data files read, and the score.
+    EXPECT_TRUE(std::regex_search(recorded, std::regex("\npicture znk\\.001 [0-9A-F]{8}\npicture znk\\.002 [0-9A-F]{8}\n"
+                                                       "picture znk\\.003 [0-9A-F]{8}\nscore You fried [0-9]+ nasty "
+                                                       "little bugs!\nend 700 key\n")))
+        << recorded;
     ASSERT_GT(count(trace("t1.txt"), "setpalette 14 62"), 0) << "no bug was fried: a weak test";
 
     // The recording beats the environment; keys typed at the terminal do not reach the game.
@@ -112,7 +117,10 @@ TEST_F(Replay, ARunStoppedAtTheTitleEndsThereAgain)
     ::close(writer);
     ASSERT_EQ(first.status, 128 + SIGINT) << first.err;
     const std::string recorded = slurp(dir / "run.txt");
-    EXPECT_NE(recorded.find("\n# The clock was never read.\nadapter vga\nend 0 signal 2\n"), std::string::npos)
+    // The clock was never read: the recording has its reading at the start, so that the
+    // replay never reads it either.
+    EXPECT_TRUE(std::regex_search(recorded, std::regex("\ntime [0-9]+\nadapter vga\n(picture [^\n]*\n){3}score Press "
+                                                       "any key to exit!\nend 0 signal 2\n")))
         << recorded;
     // Nothing can be typed into a replay: it ends at the title, as the run did, not waiting.
     const auto again = run(dir, {"--replay=run.txt", "--record=again.txt"}, {{"ZAPNIK_CLOCK", "virtual"}});
@@ -123,8 +131,10 @@ TEST_F(Replay, ARunStoppedAtTheTitleEndsThereAgain)
 
 TEST_F(Replay, WhatWouldMakeTheRunAnotherIsRefused)
 {
-    write_file(dir / "run.txt", "zapnik-run 1\nadapter vga\nend 3 key\n");
+    write_file(dir / "run.txt", "zapnik-run 1\ntime 1\nadapter vga\nend 3 key\n");
     write_file(dir / "bad.txt", "zapnik-run 1\nadapter vga\nkeys 0:32 x\nend 3 key\n");
+    write_file(dir / "untimed.txt", "zapnik-run 1\nadapter vga\nkeys 0:32\nend 3 key\n");
+    write_file(dir / "late.txt", "zapnik-run 1\ntime 1\nadapter vga\nkeys 0:32\nend 3 key\nkeys 99999:32\n");
     fs::create_directories(dir / "folder");
     const struct {
         std::vector<std::string> args;
@@ -135,9 +145,11 @@ TEST_F(Replay, WhatWouldMakeTheRunAnotherIsRefused)
         {{"--keys=0:32", "--replay", "run.txt"}, "--keys cannot be given with --replay"},
         {{"--replay=run.txt", "7"}, "the game's arguments cannot be given with --replay"},
         {{"--replay=bad.txt"}, "--replay: bad.txt, line 3: 'x' is not N:K"},
+        {{"--replay=untimed.txt"}, "--replay: untimed.txt, no 'time' line"},
+        {{"--replay=late.txt"}, "--replay: late.txt, line 6: a key at key poll 99999, after the end of play at key poll 3"},
         {{"--replay=missing.txt"}, "--replay: cannot read 'missing.txt'"},
         {{"--replay=folder"}, "--replay: cannot read 'folder': not a regular file"},
-        {{"--record=folder/"}, "cannot write the recorded run 'folder/'"},
+        {{"--record=folder/"}, "--record: cannot write the recorded run 'folder/'"},
     };
     for (const auto& c : cases) {
         const auto r = run(dir, c.args, {{"ZAPNIK_CLOCK", "virtual"}});
@@ -148,6 +160,40 @@ TEST_F(Replay, WhatWouldMakeTheRunAnotherIsRefused)
     const auto by_variable = run(dir, {}, {{"ZAPNIK_REPLAY", "bad.txt"}});
     EXPECT_EQ(by_variable.status, 2);
     EXPECT_NE(by_variable.err.find("ZAPNIK_REPLAY: bad.txt, line 3"), std::string::npos) << by_variable.err;
+}
+
+TEST_F(Replay, WithOtherPicturesItSaysSoAndAnotherScoreIsAFault)
+{
+    const auto first = run(dir, {}, {{"ZAPNIK_CLOCK", "virtual"}, {"ZAPNIK_TIME", "42"}, {"ZAPNIK_KEYS", "0:32 2000:113"},
+                                     {"ZAPNIK_RECORD", "run.txt"}});
+    ASSERT_EQ(first.status, 0) << first.err;
+    ASSERT_GT(number_after(first.out, "You fried "), 0) << "no bug was fried: a weak test";
+
+    // The same run with the zapper's grid gone from the backdrop: no bug is fried.
+    fs::create_directories(dir / "other");
+    fs::copy_file(dir / "run.txt", dir / "other" / "run.txt");
+    fs::copy_file(dir / "znk.002", dir / "other" / "znk.002");
+    fs::copy_file(dir / "znk.003", dir / "other" / "znk.003");
+    write_bytes("other/znk.001", testing_pictures::solid_picture(300, 220, 1));
+    const auto other = run(dir / "other", {"--replay=run.txt", "--clock=virtual"}, {});
+    EXPECT_EQ(other.status, 1);
+    const auto said = lines_of(other.err);
+    ASSERT_EQ(said.size(), 2u) << other.err;
+    EXPECT_TRUE(std::regex_match(said[0], std::regex("zapnik: --replay: run\\.txt was recorded with znk\\.001 of CRC-32 "
+                                                     "[0-9A-F]{8}, and \\./znk\\.001 has CRC-32 [0-9A-F]{8}: the "
+                                                     "replay may go otherwise")))
+        << said[0];
+    EXPECT_EQ(said[1], "zapnik: --replay: run.txt ended with 'You fried 0 nasty little bugs!', the recorded run with "
+                       "'You fried " + std::to_string(number_after(first.out, "You fried ")) + " nasty little bugs!'");
+
+    // A recording of the older version, without data files and score, replays as ever.
+    std::string old = std::regex_replace(slurp(dir / "run.txt"), std::regex("(picture|score) [^\n]*\n"), "");
+    old = std::regex_replace(old, std::regex("\nzapnik-run 2\n"), "\nzapnik-run 1\n");
+    write_file(dir / "other" / "old.txt", old);
+    const auto older = run(dir / "other", {"--replay=old.txt", "--clock=virtual"}, {});
+    EXPECT_EQ(older.status, 0) << older.err << old;
+    EXPECT_EQ(older.err, "");
+    EXPECT_EQ(number_after(older.out, "You fried "), 0);
 }
 
 }  // namespace

@@ -48,9 +48,10 @@ TEST_F(WindowReplay, ARunTypedInTheWindowReplaysTheSameHeadlessAndInTheWindow)
     const std::string first_trace = slurp(trace_path);
     const std::string recorded = slurp(dir / "run.txt");
     std::smatch m;
-    ASSERT_TRUE(std::regex_search(recorded, m, std::regex("\nargument 6\nkeys 0:32\nkeys (\\d+):113\nend (\\d+) key\n")))
+    ASSERT_TRUE(std::regex_search(recorded, m, std::regex("\nargument 6\nkeys 0:32\nkeys (\\d+):113\n(picture [^\n]*\n){3}score [^\n]*\n"
+                                                          "end (\\d+) key\n")))
         << recorded;
-    EXPECT_EQ(m[1], m[2]);  // the Return after play never reached a poll, so it is not there
+    EXPECT_EQ(m[1], m[3]);  // the Return after play never reached a poll, so it is not there
     EXPECT_EQ(std::stol(m[1]), lines_starting(first_trace, "kbhit"));
 
     // Unseen on the virtual clock: DISPLAY is set, yet no window opens (one would wait for a

@@ -99,6 +99,19 @@ public:
 
     const std::string& display() const { return display_name_; }
 
+    // Kills the server, as a crash of it would end it; this session's own connection is
+    // closed first, as any call of Xlib's on it afterwards would end this process.
+    void kill_server()
+    {
+        if (dpy_ != nullptr) XCloseDisplay(dpy_);
+        dpy_ = nullptr;
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        pid_ = -1;
+    }
+
     // The window whose name starts with name, once it is mapped; 0 after the time is up.
     Window find_window(const std::string& name, double seconds)
     {

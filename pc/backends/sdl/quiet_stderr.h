@@ -14,17 +14,29 @@ public:
         const int null = ::open("/dev/null", O_WRONLY);
         if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
         if (null >= 0) close(null);
+        if (saved_ >= 0) quieted() = saved_;
     }
     ~QuietStderr()
     {
         if (saved_ < 0) return;
         dup2(saved_, STDERR_FILENO);
         close(saved_);
+        quieted() = -1;
+    }
+    // Standard error back at once, for a program that ends while it is quiet.
+    static void speak_again()
+    {
+        if (quieted() >= 0) dup2(quieted(), STDERR_FILENO);
     }
     QuietStderr(const QuietStderr&) = delete;
     QuietStderr& operator=(const QuietStderr&) = delete;
 
 private:
+    static int& quieted()
+    {
+        static int saved = -1;  // standard error while it is quiet
+        return saved;
+    }
     int saved_;
 };
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include "pc/backends/sdl/window_icon.h"
 #include "pc/backends/sdl/window_memory.h"
 #include "pc/backends/sdl/x11_title.h"
+#include "pc/backends/sdl/x_connection_loss.h"
 #include "pc/capture/hotkey_gif.h"
 #include "pc/capture/screenshots.h"
 #include "pc/hardware/keyboard/hotkeys.h"
@@ -40,6 +42,8 @@ constexpr uint64_t kMs = 1'000'000;
 constexpr auto kPresentInterval = std::chrono::microseconds(8000);
 // Waits shorter than this sleep on the clock alone, to end on time.
 constexpr uint64_t kShortWaitNs = 2 * kMs;
+// With the display lost, a wait for ever looks at standard input this often.
+constexpr uint64_t kLostSliceNs = 10 * kMs;
 constexpr const char* kTitle = "Zapnik";
 constexpr const char* kHeldTitle = "Zapnik \u2014 Paused";
 // How long the window shows where a screenshot went.
@@ -50,6 +54,20 @@ constexpr auto kHintTime = std::chrono::milliseconds(4000);
 // The text screen, shared with the machine's text sink, which may outlive the window.
 using Console = TextConsole;
 
+// SDL's X11 driver gives up without a word when it cannot have the descriptors it needs (two
+// connections to the server and a pipe), and SDL falls back on windows nobody sees: ": Too
+// many open files" when as many cannot be had now, else nothing.
+std::string descriptors_short()
+{
+    int fds[3] = {-1, -1, -1};
+    int why = 0;
+    for (int& fd : fds)
+        if ((fd = dup(STDERR_FILENO)) < 0 && why == 0) why = errno;
+    for (const int fd : fds)
+        if (fd >= 0) ::close(fd);
+    return why == EMFILE || why == ENFILE ? std::string(": ") + std::strerror(why) : std::string();
+}
+
 class WindowDisplay final : public Display {
 public:
     ~WindowDisplay() override
@@ -58,6 +76,8 @@ public:
         audio_.reset();
         if (memory_) memory_->keep(window_);
         SDL_FreeSurface(shadow_);
+        // A lost display takes no more calls: what SDL holds of it goes with the process.
+        if (lost_) return;
         if (window_ != nullptr) SDL_DestroyWindow(window_);
         SDL_Quit();
     }
@@ -65,6 +85,7 @@ public:
     bool open(Machine& m, std::string& why)
     {
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the machine handles signals itself
+        watch_x_errors();
         {
             const QuietStderr quiet;
             if (SDL_Init(SDL_INIT_VIDEO) != 0) {
@@ -80,7 +101,7 @@ public:
             const char* x_display = std::getenv("DISPLAY");
             why = x_display == nullptr || *x_display == '\0'
                       ? "no desktop to open a window on (DISPLAY is not set)"
-                      : std::string("cannot open a window on DISPLAY=") + x_display;
+                      : std::string("cannot open a window on DISPLAY=") + x_display + descriptors_short();
             return false;
         }
         // On X11, draw straight into the window's shared-memory image: SDL's default puts the
@@ -120,6 +141,9 @@ public:
             if (!given) x11_window_ = info.info.x11.window;  // a manager's window keeps its name
             if (!given) set_title(kTitle);
             x11_fd_ = ConnectionNumber(x11_display_);
+            // A screensaver manager destroys its window when it is done: that closes it,
+            // as before, and is no loss.
+            watch_x_connection(x11_display_, given ? 0 : info.info.x11.window);
         }
 
         console_ = Console::attach(m);
@@ -137,11 +161,13 @@ public:
     // what they change is shown at once.
     void pump(Machine& m) override
     {
+        if (display_lost(m)) return;
         present(m, false);
         if (!quiet_) quiet_ = !events_may_wait();
         if (quiet_) return;
         SDL_Event e;
         while (SDL_PollEvent(&e)) handle(m, e);
+        if (display_lost(m)) return;
         title_for_hold(m);
         present(m, false);
     }
@@ -168,6 +194,10 @@ public:
     {
         const bool forever = deadline_ns == UINT64_MAX;
         if (m.clock.is_virtual() && !forever) return;  // virtual time does not pass by waiting
+        if (lost_) {  // nothing comes from a lost display: the clock and watch_fd alone
+            m.clock.sleep_until_ns(std::min(deadline_ns, m.clock.now_ns() + kLostSliceNs));
+            return;
+        }
         int64_t left_ns = -1;  // -1: no limit
         if (!forever) {
             const uint64_t now = m.clock.now_ns();
@@ -210,10 +240,11 @@ public:
         else if (!forever) m.clock.sleep_until_ns(deadline_ns);
     }
 
-    bool delivers_keys() const override { return true; }
+    bool delivers_keys() const override { return !lost_; }
 
     void program_ending(Machine& m, int) override
     {
+        if (display_lost(m)) return;
         present(m, true);
         // Started without a terminal to show it, the last screen stays up until a key.
         if (m.quit_requested || m.settings.screensaver || isatty(STDIN_FILENO) || isatty(STDOUT_FILENO)) return;
@@ -228,6 +259,21 @@ public:
     }
 
 private:
+    // Once the X display is lost it is never called again: play ends as when the window is
+    // closed, the outputs are completed, and the program's status says so.
+    bool display_lost(Machine& m)
+    {
+        if (lost_) return true;
+        const char* what = x_display_lost();
+        if (what == nullptr) return false;
+        lost_ = true;
+        m.run_faulted = true;
+        m.quit_requested = true;
+        std::fprintf(stderr, "zapnik: the display was lost (%s); %s\n", what,
+                     m.screen.active() ? "play ends" : "the program ends");
+        return true;
+    }
+
     void handle(Machine& m, const SDL_Event& e)
     {
         switch (e.type) {
@@ -296,6 +342,7 @@ private:
 
     void present(Machine& m, bool now)
     {
+        if (lost_) return;
         const bool graphics = m.screen.active();
         const uint64_t version = graphics ? m.screen.version() : console_->text.version();
         const bool notice_over = !notice_.empty() && std::chrono::steady_clock::now() >= notice_until_;
@@ -430,6 +477,7 @@ private:
     SDL_Surface* shadow_ = nullptr;
     ::Display* x11_display_ = nullptr;
     ::Window x11_window_ = 0;  // the window's own, when it is X's and not a manager's
+    bool lost_ = false;  // the X display went away
     // X's queue was found empty, and since then nothing was sent to X nor came from it.
     bool quiet_ = false;
     int x11_fd_ = -1;

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <optional>
 
 #include "util/output_file.h"
@@ -38,16 +39,37 @@ GifFile::~GifFile()
 
 int GifFile::write_bytes(GifFileType* gif, const unsigned char* bytes, int n)
 {
+    // Held until the file can end whole after them (end_for_now). No exception may leave
+    // through giflib's C code: memory running out is an error of the write.
     auto* self = static_cast<GifFile*>(gif->UserData);
-    const std::size_t written = std::fwrite(bytes, 1, static_cast<std::size_t>(n), self->file_);
-    if (written != static_cast<std::size_t>(n) && self->write_errno_ == 0) self->write_errno_ = errno ? errno : EIO;
-    return static_cast<int>(written);
+    try {
+        self->unwritten_.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(n));
+    } catch (const std::bad_alloc&) {
+        if (self->write_errno_ == 0) self->write_errno_ = ENOMEM;
+        return 0;
+    }
+    return n;
 }
 
 bool GifFile::open(const std::string& path, std::string& error)
 {
     file_ = open_output_stream(path, error);
+    seekable_ = file_ != nullptr && std::ftell(file_) >= 0;  // a FIFO is written straight on
     return file_ != nullptr;
+}
+
+// The file ends here for now: the frames so far go out with the GIF trailer after them,
+// and the next frames are written over the trailer. A run that dies leaves a whole GIF of
+// all but its last second or so.
+void GifFile::end_for_now(bool last)
+{
+    since_whole_cs_ = 0;
+    if (!last && seekable_) unwritten_ += ';';
+    const bool ok = std::fwrite(unwritten_.data(), 1, unwritten_.size(), file_) == unwritten_.size() &&
+                    std::fflush(file_) == 0;
+    if (!ok && write_errno_ == 0) write_errno_ = errno ? errno : EIO;
+    if (ok && !last && seekable_ && std::fseek(file_, -1, SEEK_CUR) != 0) seekable_ = false;
+    unwritten_.clear();
 }
 
 bool GifFile::fail(int gif_error, std::string& error)
@@ -96,6 +118,8 @@ bool GifFile::add(const AnimationFrame& frame, int width, int height, std::strin
         return fail(gif_->Error, error);
     auto* pixels = const_cast<GifPixelType*>(frame.pixels.data());  // giflib only reads them
     if (EGifPutLine(gif_, pixels, r.w * r.h) == GIF_ERROR) return fail(gif_->Error, error);
+    since_whole_cs_ += frame.delay_cs;
+    if (since_whole_cs_ >= kWholeEveryCs) end_for_now();
     if (write_errno_ != 0) return fail(0, error);
     return true;
 }
@@ -114,6 +138,7 @@ bool GifFile::finish(std::string& error)
         int gif_error = 0;
         if (EGifCloseFile(gif_, &gif_error) == GIF_ERROR && ok) ok = fail(gif_error, error);
         gif_ = nullptr;
+        end_for_now(true);
     }
     if (std::fclose(file_) != 0 && ok) {
         ok = false;

@@ -1,6 +1,7 @@
 // Animated GIF files through giflib: the frames of an AnimationFrames, one after the other.
 // Colour numbers are written as they are, so a frame's pixels are the screen's own; every
-// frame draws over the ones before it, and the animation loops.
+// frame draws over the ones before it, and the animation loops. The file on disk is a whole
+// GIF at every moment, up to about the last second of the animation.
 #pragma once
 
 #include <cstdio>
@@ -33,6 +34,13 @@ private:
     bool start(int width, int height, const std::array<Rgb, 16>& colours, std::string& error);
     bool fail(int gif_error, std::string& error);
     static int write_bytes(GifFileType* gif, const unsigned char* bytes, int n);
+    void end_for_now(bool last = false);
+
+    // How much of the animation may come after the file last ended whole.
+    static constexpr unsigned kWholeEveryCs = 100;
+    std::string unwritten_;  // giflib's bytes since the file last ended whole
+    unsigned since_whole_cs_ = 0;
+    bool seekable_ = false;  // the trailer can be written over (not a FIFO)
 
     std::FILE* file_ = nullptr;
     GifFileType* gif_ = nullptr;

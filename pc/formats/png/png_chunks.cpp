@@ -1,24 +1,8 @@
 #include "pc/formats/png/png_chunks.h"
 
-#include <array>
+#include "util/crc32.h"
 
 namespace pc {
-
-uint32_t png_crc32(std::string_view bytes)
-{
-    static const auto table = [] {
-        std::array<uint32_t, 256> t{};
-        for (uint32_t n = 0; n < 256; ++n) {
-            uint32_t c = n;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
-        }
-        return t;
-    }();
-    uint32_t c = 0xFFFFFFFFu;
-    for (const char b : bytes) c = table[(c ^ static_cast<uint8_t>(b)) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
-}
 
 void put_png_u32(std::string& out, uint32_t value)
 {
@@ -38,7 +22,7 @@ void append_png_chunk(std::string& out, std::string_view type, std::string_view 
     const std::size_t start = out.size();
     out += type;
     out += data;
-    put_png_u32(out, png_crc32(std::string_view(out).substr(start)));
+    put_png_u32(out, crc32(std::string_view(out).substr(start)));
 }
 
 bool png_chunks(std::string_view file, std::vector<PngChunk>& chunks, bool& not_png, std::string& error)
@@ -61,7 +45,7 @@ bool png_chunks(std::string_view file, std::vector<PngChunk>& chunks, bool& not_
             return false;
         }
         const std::string_view typed = file.substr(at + 4, 4 + length);
-        PngChunk chunk{typed.substr(0, 4), typed.substr(4), png_crc32(typed) == png_u32(file, at + 8 + length)};
+        PngChunk chunk{typed.substr(0, 4), typed.substr(4), crc32(typed) == png_u32(file, at + 8 + length)};
         chunks.push_back(chunk);
         at += 12 + length;
         if (chunk.type == "IEND") return true;

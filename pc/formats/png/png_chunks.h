@@ -1,6 +1,6 @@
 // A PNG file's frame, whatever writes or reads the pixels: the signature, then chunks of a
-// length, a four-letter type, the data and a CRC-32 over type and data. Every writer and
-// reader of ours that does not go through libpng frames its files here.
+// length, a four-letter type, the data and a CRC-32 over type and data (util/crc32). Every
+// writer and reader of ours that does not go through libpng frames its files here.
 #pragma once
 
 #include <cstdint>
@@ -11,9 +11,6 @@
 namespace pc {
 
 inline constexpr std::string_view kPngSignature{"\x89PNG\r\n\x1a\n", 8};
-
-// The CRC-32 that PNG chunks carry (ISO 3309, as zlib's crc32).
-uint32_t png_crc32(std::string_view bytes);
 
 // Big-endian 32-bit numbers, as PNG stores them.
 void put_png_u32(std::string& out, uint32_t value);

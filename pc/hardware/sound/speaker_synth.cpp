@@ -1,7 +1,6 @@
 #include "pc/hardware/sound/speaker_synth.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -25,32 +24,49 @@ double bessel_i0(double x)
     return sum;
 }
 
-// The band-limited unit step: the running integral of a Kaiser-windowed sinc low-pass,
-// from 0 at -kHalfWidth samples to 1 at +kHalfWidth.
-const std::array<float, kTableSize>& step_table()
+// The Kaiser-windowed sinc low-pass, at table point i.
+double windowed_sinc(int i)
 {
-    static const std::array<float, kTableSize> table = [] {
-        std::array<double, kTableSize> kernel{};
-        const double w = SpeakerSynth::kHalfWidth;
-        for (int i = 0; i < kTableSize; ++i) {
-            const double x = i / static_cast<double>(kPhases) - w;
-            const double arg = 2 * std::numbers::pi * kCutoff * x;
-            const double sinc = x == 0 ? 1 : std::sin(arg) / arg;
-            const double r = x / w;
-            const double window = bessel_i0(kKaiserBeta * std::sqrt(std::max(0.0, 1 - r * r))) / bessel_i0(kKaiserBeta);
-            kernel[i] = sinc * window;
-        }
-        std::array<float, kTableSize> out{};
-        double sum = 0;
-        std::array<double, kTableSize> running{};
-        for (int i = 0; i < kTableSize; ++i) {
-            sum += i == 0 ? 0 : (kernel[i - 1] + kernel[i]) / 2;
-            running[i] = sum;
-        }
-        for (int i = 0; i < kTableSize; ++i) out[i] = static_cast<float>(running[i] / sum);
-        return out;
+    const double w = SpeakerSynth::kHalfWidth;
+    const double x = i / static_cast<double>(kPhases) - w;
+    const double arg = 2 * std::numbers::pi * kCutoff * x;
+    const double sinc = x == 0 ? 1 : std::sin(arg) / arg;
+    const double r = x / w;
+    const double window = bessel_i0(kKaiserBeta * std::sqrt(std::max(0.0, 1 - r * r))) / bessel_i0(kKaiserBeta);
+    return sinc * window;
+}
+
+// Gives each table point's running integral of the low-pass (trapezoids) to take(i, sum).
+template <class Take>
+void integrate_low_pass(Take take)
+{
+    double sum = 0, before = windowed_sinc(0);
+    take(0, sum);
+    for (int i = 1; i < kTableSize; ++i) {
+        const double here = windowed_sinc(i);
+        sum += (before + here) / 2;
+        take(i, sum);
+        before = here;
+    }
+}
+
+// The band-limited unit step: the running integral of a Kaiser-windowed sinc low-pass,
+// from 0 at -kHalfWidth samples to 1 at +kHalfWidth. It is made in place, in two passes
+// (the integral's total, then each point over it), so that making it takes no memory
+// besides the table: working arrays on the stack would need a quarter of a megabyte, more
+// than a stack may grow by when memory is short.
+float step_values[kTableSize];
+
+const float* step_table()
+{
+    static const bool made = [] {
+        double total = 0;
+        integrate_low_pass([&](int, double sum) { total = sum; });
+        integrate_low_pass([&](int i, double sum) { step_values[i] = static_cast<float>(sum / total); });
+        return true;
     }();
-    return table;
+    (void)made;
+    return step_values;
 }
 
 // Timer ticks of the half wave that starts now: the high half is the longer one when the
@@ -71,7 +87,7 @@ void SpeakerSynth::add(const SpeakerTransition& transition) { pending_.push_back
 void SpeakerSynth::step(double at, double height)
 {
     if (height == 0) return;
-    const auto& table = step_table();
+    const float* table = step_table();
     const double first = std::floor(at - kHalfWidth) + 1;  // the first sample it reaches
     const auto n0 = static_cast<uint64_t>(std::max(first, static_cast<double>(position_)));
     const double last = std::floor(at + kHalfWidth);

@@ -80,8 +80,10 @@ TEST(ScreensaverArguments, BadWindowsAndWordsAreRefusedByName)
         {{"--screensaver", "-root"}, {{"XSCREENSAVER_WINDOW", "\x1b[2J"}}, "not '\\x1B[2J'"},
         {{"--root"}, {}, "--root goes with --screensaver only"},
         {{"--window-id=0x5"}, {}, "--window-id=0x5 goes with --screensaver only"},
-        {{"--screensaver", "--keys=0:32"}, {}, "--keys (ZAPNIK_KEYS) does not go with --screensaver"},
-        {{"--screensaver", "--replay=run.txt"}, {}, "--replay (ZAPNIK_REPLAY) does not go with --screensaver"},
+        // Named as they were given.
+        {{"--screensaver", "--keys=0:32"}, {}, "--keys does not go with --screensaver"},
+        {{"--screensaver"}, {{"ZAPNIK_KEYS", "0:32"}}, "ZAPNIK_KEYS does not go with --screensaver"},
+        {{"--replay=run.txt"}, {{"ZAPNIK_SCREENSAVER", "on"}}, "--replay does not go with ZAPNIK_SCREENSAVER"},
     };
     for (const auto& c : cases) {
         const auto r = decide(c.args, c.env);

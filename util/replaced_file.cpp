@@ -1,0 +1,137 @@
+#include "util/replaced_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "util/output_file.h"
+
+namespace fs = std::filesystem;
+
+namespace pc {
+namespace {
+
+constexpr int kMostLinks = 40;  // the kernel's own limit on the links in a path
+// Names left by writers that died (their process id used again) are passed over; this
+// many are far more than can be.
+constexpr unsigned kMostNames = 1000;
+// A file name is at most 255 bytes: the new file's takes this much of the target's.
+constexpr std::size_t kNameBytesKept = 200;
+
+// The next step along a link: its target, from the link's folder when relative; empty
+// when path is no link.
+std::string next_hop(const std::string& path)
+{
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return {};
+    std::error_code ec;
+    const fs::path to = fs::read_symlink(path, ec);
+    if (ec) return {};
+    return (to.is_absolute() ? to : fs::path(path).parent_path() / to).string();
+}
+
+// A descriptor's file, whatever it leads to: the process's open files.
+bool is_descriptor_path(const std::string& path)
+{
+    const std::string normal = fs::path(path).lexically_normal().string();
+    return normal.rfind("/proc/", 0) == 0 || normal.rfind("/dev/fd/", 0) == 0;
+}
+
+}  // namespace
+
+std::string link_target(const std::string& path)
+{
+    std::string at = path;
+    for (int hops = 0; hops < kMostLinks; ++hops) {
+        std::string next = next_hop(at);
+        if (next.empty()) break;
+        at = std::move(next);
+    }
+    return at;
+}
+
+ReplacedFile::Kind ReplacedFile::kind_of(const std::string& path)
+{
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) return errno == ENOENT ? Kind::missing : Kind::other;
+    return S_ISREG(st.st_mode) ? Kind::regular : Kind::other;
+}
+
+bool ReplacedFile::replaceable(const std::string& path)
+{
+    std::string at = path;
+    for (int hops = 0; hops < kMostLinks; ++hops) {
+        if (is_descriptor_path(at)) return false;
+        std::string next = next_hop(at);
+        if (next.empty()) break;
+        at = std::move(next);
+    }
+    return kind_of(path) != Kind::other;
+}
+
+bool ReplacedFile::open(const std::string& path, std::string& error)
+{
+    abandon();
+    target_ = link_target(path);
+    struct stat old {};
+    const bool existed = stat(target_.c_str(), &old) == 0;
+    const fs::path target(target_);
+    const std::string name = "." + target.filename().string().substr(0, kNameBytesKept) + "." + std::to_string(getpid());
+    // One name to each writer: the process's id, and a count past names that a dead one left.
+    for (unsigned n = 0; n < kMostNames && fd_ < 0; ++n) {
+        fresh_ = (target.parent_path() / (name + "-" + std::to_string(n))).string();
+        fd_ = open_without_blocking(fresh_.c_str(), O_WRONLY | O_CREAT | O_EXCL, existed ? 0600 : 0644);
+        if (fd_ < 0 && errno != EEXIST) break;
+    }
+    if (fd_ < 0) {
+        error = std::strerror(errno);
+        fresh_.clear();
+        return false;
+    }
+    // The old file's mode stays: a file kept private stays private.
+    if (existed && fchmod(fd_, old.st_mode & 07777) != 0) {
+        error = std::strerror(errno);
+        abandon();
+        return false;
+    }
+    return true;
+}
+
+bool ReplacedFile::write(const std::string& text, std::string& error)
+{
+    if (fd_ >= 0 && write_all(fd_, text)) return true;
+    error = std::strerror(fd_ >= 0 ? errno : EBADF);
+    return false;
+}
+
+bool ReplacedFile::commit(std::string& error)
+{
+    if (fd_ < 0) return error = std::strerror(EBADF), false;
+    bool ok = fsync(fd_) == 0;
+    int why = ok ? 0 : errno;
+    if (::close(fd_) != 0 && ok) ok = false, why = errno;
+    fd_ = -1;
+    if (ok && std::rename(fresh_.c_str(), target_.c_str()) != 0) ok = false, why = errno;
+    if (!ok) {
+        error = std::strerror(why);
+        abandon();
+        return false;
+    }
+    fresh_.clear();
+    return true;
+}
+
+void ReplacedFile::abandon()
+{
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!fresh_.empty()) ::unlink(fresh_.c_str());
+    fresh_.clear();
+}
+
+}  // namespace pc
