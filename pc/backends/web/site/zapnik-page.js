@@ -127,6 +127,9 @@
     stats.canvasWrites += rects.length / 4;
     if (stats.firstPictureMs === null) {
       stats.firstPictureMs = performance.now();
+      // The note is there from the start (nothing moves); by now the run has said whether it
+      // makes sound.
+      if (!soundWanted) soundNote.classList.remove('shown');
       // Offline play, set up once the first picture is out of the way.
       if ('serviceWorker' in navigator) navigator.serviceWorker.register('sw.js').catch(() => {});
     }
@@ -139,7 +142,8 @@
     outputBox.textContent = outputText.replace(/\r\n/g, '\n');
   }
 
-  // Sound may start only after the page's first key or click; till then a note says so.
+  // Sound may start only after the page's first key or click; till then a note says so (the
+  // page has it from the start, and hides it at the first picture of a run without sound).
   let audio = null;          // { context, node } once asked for
   let soundWanted = false;   // the program plays sound: it has asked where the output is
   let gestured = false;
