@@ -3,6 +3,7 @@
 // background colour (0) clear, so the pixels stay sharp.
 //   icon_gen png PICTURE.png SIZE OUT.png    a square icon of SIZE pixels
 //   icon_gen cpp PICTURE.png SIZE OUT.cpp    the same pixels as a table for the window
+//   icon_gen ico PICTURE.png SIZE OUT.ico    a Windows icon file of the sizes 16 to SIZE
 
 #include <algorithm>
 #include <cstdio>
@@ -46,12 +47,71 @@ bool write_cpp(const std::string& path, int size, const std::vector<uint8_t>& rg
     return static_cast<bool>(out);
 }
 
+// The sizes a Windows icon file holds, up to the one asked for.
+constexpr int kIcoSizes[] = {16, 24, 32, 48, 64};
+
+void put16(std::string& out, unsigned v) { out += {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; }
+void put32(std::string& out, uint32_t v)
+{
+    put16(out, v & 0xFFFF);
+    put16(out, v >> 16);
+}
+
+// One image of an icon file: a bitmap's header (twice the height, for the mask after the
+// colours), the pixels bottom row first as blue, green, red, opacity, then the mask (all
+// clear: the opacity says it).
+std::string ico_image(int size, const std::vector<uint8_t>& rgba)
+{
+    std::string out;
+    put32(out, 40);
+    put32(out, static_cast<uint32_t>(size));
+    put32(out, static_cast<uint32_t>(size * 2));
+    put16(out, 1);
+    put16(out, 32);
+    for (int i = 0; i < 6; ++i) put32(out, 0);
+    for (int y = size - 1; y >= 0; --y)
+        for (int x = 0; x < size; ++x) {
+            const uint8_t* p = &rgba[(static_cast<std::size_t>(y) * size + x) * 4];
+            out += {static_cast<char>(p[2]), static_cast<char>(p[1]), static_cast<char>(p[0]), static_cast<char>(p[3])};
+        }
+    out.append(static_cast<std::size_t>((size + 31) / 32 * 4 * size), '\0');
+    return out;
+}
+
+bool write_ico(const std::string& path, const pc::PngImage& picture, int largest)
+{
+    std::vector<std::string> images;
+    std::vector<int> sizes;
+    for (const int size : kIcoSizes)
+        if (size <= largest) {
+            images.push_back(ico_image(size, icon_pixels(picture, size)));
+            sizes.push_back(size);
+        }
+    std::string out;
+    put16(out, 0);
+    put16(out, 1);  // an icon
+    put16(out, static_cast<unsigned>(images.size()));
+    uint32_t offset = static_cast<uint32_t>(6 + 16 * images.size());
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        out += {static_cast<char>(sizes[i]), static_cast<char>(sizes[i]), 0, 0};
+        put16(out, 1);
+        put16(out, 32);
+        put32(out, static_cast<uint32_t>(images[i].size()));
+        put32(out, offset);
+        offset += static_cast<uint32_t>(images[i].size());
+    }
+    for (const std::string& image : images) out += image;
+    std::ofstream file(path, std::ios::binary);
+    file << out;
+    return static_cast<bool>(file);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     if (argc != 5) {
-        std::fputs("usage: icon_gen png|cpp PICTURE.png SIZE OUT\n", stderr);
+        std::fputs("usage: icon_gen png|cpp|ico PICTURE.png SIZE OUT\n", stderr);
         return 2;
     }
     const std::string kind = argv[1];
@@ -69,6 +129,7 @@ int main(int argc, char** argv)
         return 1;
     }
     if (kind == "cpp" && write_cpp(argv[4], size, rgba)) return 0;
+    if (kind == "ico" && write_ico(argv[4], picture, size)) return 0;
     std::fprintf(stderr, "icon_gen: cannot write %s\n", argv[4]);
     return 1;
 }

@@ -1,7 +1,6 @@
 #include "util/replaced_file.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +8,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "util/file_calls.h"
+#include "util/host_path.h"
 #include "util/output_file.h"
 
 namespace fs = std::filesystem;
@@ -27,18 +28,18 @@ constexpr std::size_t kNameBytesKept = 200;
 // when path is no link.
 std::string next_hop(const std::string& path)
 {
-    struct stat st {};
-    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return {};
     std::error_code ec;
-    const fs::path to = fs::read_symlink(path, ec);
+    const fs::path at = host_path(path);
+    if (!fs::is_symlink(fs::symlink_status(at, ec)) || ec) return {};
+    const fs::path to = fs::read_symlink(at, ec);
     if (ec) return {};
-    return (to.is_absolute() ? to : fs::path(path).parent_path() / to).string();
+    return utf8_path(to.is_absolute() ? to : at.parent_path() / to);
 }
 
 // A descriptor's file, whatever it leads to: the process's open files.
 bool is_descriptor_path(const std::string& path)
 {
-    const std::string normal = fs::path(path).lexically_normal().string();
+    const std::string normal = utf8_path(host_path(path).lexically_normal());
     return normal.rfind("/proc/", 0) == 0 || normal.rfind("/dev/fd/", 0) == 0;
 }
 
@@ -57,9 +58,10 @@ std::string link_target(const std::string& path)
 
 ReplacedFile::Kind ReplacedFile::kind_of(const std::string& path)
 {
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0) return errno == ENOENT ? Kind::missing : Kind::other;
-    return S_ISREG(st.st_mode) ? Kind::regular : Kind::other;
+    std::error_code ec;
+    const fs::file_status st = fs::status(host_path(path), ec);
+    if (st.type() == fs::file_type::not_found) return Kind::missing;
+    return !ec && st.type() == fs::file_type::regular ? Kind::regular : Kind::other;
 }
 
 bool ReplacedFile::replaceable(const std::string& path)
@@ -78,13 +80,13 @@ bool ReplacedFile::open(const std::string& path, std::string& error)
 {
     abandon();
     target_ = link_target(path);
-    struct stat old {};
-    const bool existed = stat(target_.c_str(), &old) == 0;
-    const fs::path target(target_);
-    const std::string name = "." + target.filename().string().substr(0, kNameBytesKept) + "." + std::to_string(getpid());
+    const bool existed = kind_of(target_) == Kind::regular;
+    const unsigned mode = file_mode_or(target_, 0644);
+    const fs::path target = host_path(target_);
+    const std::string name = "." + utf8_path(target.filename()).substr(0, kNameBytesKept) + "." + std::to_string(getpid());
     // One name to each writer: the process's id, and a count past names that a dead one left.
     for (unsigned n = 0; n < kMostNames && fd_ < 0; ++n) {
-        fresh_ = (target.parent_path() / (name + "-" + std::to_string(n))).string();
+        fresh_ = utf8_path(target.parent_path() / host_path(name + "-" + std::to_string(n)));
         fd_ = open_without_blocking(fresh_.c_str(), O_WRONLY | O_CREAT | O_EXCL, existed ? 0600 : 0644);
         if (fd_ < 0 && errno != EEXIST) break;
     }
@@ -94,7 +96,7 @@ bool ReplacedFile::open(const std::string& path, std::string& error)
         return false;
     }
     // The old file's mode stays: a file kept private stays private.
-    if (existed && fchmod(fd_, old.st_mode & 07777) != 0) {
+    if (existed && !set_file_mode(fd_, mode)) {
         error = std::strerror(errno);
         abandon();
         return false;
@@ -112,11 +114,11 @@ bool ReplacedFile::write(const std::string& text, std::string& error)
 bool ReplacedFile::commit(std::string& error)
 {
     if (fd_ < 0) return error = std::strerror(EBADF), false;
-    bool ok = fsync(fd_) == 0;
+    bool ok = sync_file(fd_);
     int why = ok ? 0 : errno;
     if (::close(fd_) != 0 && ok) ok = false, why = errno;
     fd_ = -1;
-    if (ok && std::rename(fresh_.c_str(), target_.c_str()) != 0) ok = false, why = errno;
+    if (ok && !replace_file(fresh_, target_)) ok = false, why = errno;
     if (!ok) {
         error = std::strerror(why);
         abandon();
@@ -130,7 +132,7 @@ void ReplacedFile::abandon()
 {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    if (!fresh_.empty()) ::unlink(fresh_.c_str());
+    if (!fresh_.empty()) remove_file(fresh_);
     fresh_.clear();
 }
 

@@ -5,6 +5,7 @@
 
 #include "pc/capture/screenshots.h"
 #include "pc/machine/machine.h"
+#include "util/host_path.h"
 
 namespace pc {
 
@@ -16,7 +17,7 @@ void WindowGif::toggle(Machine& m)
     }
     const std::string folder = screenshot_folder(m.settings, environment_lookup());
     std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
+    std::filesystem::create_directories(host_path(folder), ec);
     std::string error;
     if (ec) {
         error = "cannot make the folder " + folder + ": " + ec.message();

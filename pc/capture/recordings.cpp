@@ -1,12 +1,12 @@
 #include "pc/capture/recordings.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -15,6 +15,8 @@
 #include "pc/formats/screen_png.h"
 #include "pc/formats/wav_file.h"
 #include "pc/machine/machine.h"
+#include "util/file_calls.h"
+#include "util/host_path.h"
 #include "util/output_file.h"
 #include "util/replaced_file.h"
 #include "util/shown_text.h"
@@ -172,14 +174,15 @@ bool connect_recordings(Machine& m, std::string& error)
     // before it, new files, are taken away again, so that none is left empty.
     std::vector<std::string> made;
     for (const std::string* path : {&m.settings.trace_path, &m.settings.wav_path, &m.settings.gif_path}) {
-        struct stat st {};
-        if (!path->empty() && lstat(path->c_str(), &st) != 0) made.push_back(*path);
+        std::error_code ec;
+        if (!path->empty() && !std::filesystem::exists(std::filesystem::symlink_status(host_path(*path), ec)))
+            made.push_back(*path);
     }
     follow_last_line(m);
     if (open_trace(m, error) && record_speaker(m, error) && snapshot_at_close(m, error) && record_gif(m, error) &&
         record_run(m, error))
         return true;
-    for (const std::string& path : made) ::unlink(path.c_str());
+    for (const std::string& path : made) remove_file(path);
     return false;
 }
 

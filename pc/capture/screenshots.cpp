@@ -1,62 +1,22 @@
 #include "pc/capture/screenshots.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
 #include "pc/formats/png/indexed_png.h"
+#include "util/host_path.h"
 
 namespace pc {
-namespace {
-
-std::string home_folder(const Lookup& environment)
-{
-    if (auto home = environment("HOME"); home && !home->empty()) return *home;
-    const passwd* user = getpwuid(getuid());
-    return user != nullptr && user->pw_dir != nullptr ? user->pw_dir : "/";
-}
-
-// The value of XDG_PICTURES_DIR="..." in a user-dirs.dirs file: "$HOME/rest" or an
-// absolute path; empty when the file does not say.
-std::string pictures_entry(const std::string& file, const std::string& home)
-{
-    std::ifstream in(file);
-    std::string found;
-    for (std::string line; std::getline(in, line);) {
-        const std::string key = "XDG_PICTURES_DIR=\"";
-        if (line.rfind(key, 0) != 0 || line.size() < key.size() + 1 || line.back() != '"') continue;
-        std::string value = line.substr(key.size(), line.size() - key.size() - 1);
-        if (value.rfind("$HOME", 0) == 0 && (value.size() == 5 || value[5] == '/')) value = home + value.substr(5);
-        else if (value.empty() || value[0] != '/') continue;
-        found = value;  // the last entry counts, as the shell that reads the file would have it
-    }
-    return found;
-}
-
-}  // namespace
-
 std::string next_screenshot_name(const std::string& folder, const char* extension)
 {
     for (int n = 1;; ++n) {
         char name[32];
         std::snprintf(name, sizeof name, "zapnik-%03d.%.8s", n, extension);
-        const auto path = std::filesystem::path(folder) / name;
+        const auto path = host_path(folder) / name;
         std::error_code ec;
-        if (!std::filesystem::exists(path, ec)) return folder == "." ? std::string(name) : path.string();
+        if (!std::filesystem::exists(path, ec)) return folder == "." ? std::string(name) : utf8_path(path);
     }
-}
-
-std::string pictures_folder(const Lookup& environment)
-{
-    const std::string home = home_folder(environment);
-    std::string config = home + "/.config";
-    if (auto xdg = environment("XDG_CONFIG_HOME"); xdg && !xdg->empty() && (*xdg)[0] == '/') config = *xdg;
-    const std::string entry = pictures_entry(config + "/user-dirs.dirs", home);
-    return entry.empty() ? home + "/Pictures" : entry;
 }
 
 std::string screenshot_folder(const Settings& settings, const Lookup& environment)
@@ -80,7 +40,7 @@ std::string save_screenshot(const Frame& frame, int window_w, int window_h, cons
     }
     std::string error;
     std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
+    std::filesystem::create_directories(host_path(folder), ec);
     if (ec) {
         error = "cannot make the folder " + folder + ": " + ec.message();
     } else {

@@ -5,13 +5,20 @@
 #include <cstdint>
 
 // musl brings in the POSIX open flags as macros through headers of its own (semaphore.h,
-// under <atomic>): they are taken in first and dropped for good, so that the names here
-// are the DOS runtime's wherever this is included.
-#ifdef __EMSCRIPTEN__
+// under <atomic>), and Windows' C runtime has DOS's own names as macros (its host code
+// spells them _O_BINARY, _fmode()): they are taken in first and dropped for good, so that
+// the names here are the DOS runtime's wherever this is included.
+#if defined(__EMSCRIPTEN__) || defined(_WIN32)
 #include <fcntl.h>
 #undef O_RDONLY
 #undef O_WRONLY
 #undef O_RDWR
+#endif
+#ifdef _WIN32
+#include <cstdlib>
+#undef O_TEXT
+#undef O_BINARY
+#undef _fmode
 #endif
 
 namespace dos {

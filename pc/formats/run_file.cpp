@@ -145,7 +145,7 @@ constexpr off_t kMaxRunFileBytes = 16 << 20;
 
 bool read_whole_file(const std::string& path, std::string& text, std::string& error)
 {
-    const int fd = open_without_blocking(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    const int fd = open_without_blocking(path.c_str(), O_RDONLY);
     if (fd < 0) return error = std::strerror(errno), false;
     struct stat st {};
     bool ok = fstat(fd, &st) == 0;

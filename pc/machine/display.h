@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "pc/machine/wake_source.h"
+
 namespace pc {
 
 struct Machine;
@@ -19,8 +21,8 @@ public:
     // current picture if it changed since the last call.
     virtual void pump(Machine& machine) = 0;
     // Sleeps until the machine clock reaches deadline_ns, or sooner when one of the
-    // display's events or watch_fd (when >= 0) is ready. May return early at any time.
-    virtual void idle_until(Machine& machine, uint64_t deadline_ns, int watch_fd) = 0;
+    // display's events or wake (unless kNoWakeSource) is ready. May return early at any time.
+    virtual void idle_until(Machine& machine, uint64_t deadline_ns, WakeSource wake) = 0;
     // True when keys can be typed into this display, so a wait for a key can end.
     virtual bool delivers_keys() const = 0;
     // How late this display's waits may end: a call this soon after a delay's due time still

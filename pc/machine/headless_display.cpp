@@ -1,7 +1,6 @@
 #include "pc/machine/headless_display.h"
 
-#include <poll.h>
-
+#include "pc/machine/input_wait.h"
 #include "pc/machine/machine.h"
 
 namespace pc {
@@ -11,22 +10,14 @@ class HeadlessDisplay final : public Display {
 public:
     void pump(Machine&) override {}
 
-    void idle_until(Machine& m, uint64_t deadline_ns, int watch_fd) override
+    void idle_until(Machine& m, uint64_t deadline_ns, WakeSource wake) override
     {
-        if (watch_fd < 0) {
+        if (wake == kNoWakeSource) {
             if (deadline_ns == UINT64_MAX) return;  // nothing can wake us: the caller decides
             m.clock.sleep_until_ns(deadline_ns);
             return;
         }
-        pollfd p{watch_fd, POLLIN, 0};
-        if (deadline_ns == UINT64_MAX) {
-            ppoll(&p, 1, nullptr, nullptr);
-            return;
-        }
-        const uint64_t now = m.clock.now_ns();
-        const uint64_t left = deadline_ns > now ? deadline_ns - now : 0;
-        const timespec ts = timespec_of_ns(left);
-        ppoll(&p, 1, &ts, nullptr);
+        wait_for_input(m.clock, deadline_ns, wake);
     }
 
     bool delivers_keys() const override { return false; }

@@ -11,6 +11,8 @@
 #include <filesystem>
 
 #include "util/build_info.h"
+#include "util/file_calls.h"
+#include "util/host_path.h"
 #include "util/output_file.h"
 #include "util/shown_text.h"
 
@@ -39,10 +41,9 @@ bool same_ignoring_case(const std::string& a, const std::string& b)
 // prefix keeps working.
 std::string installed_data_folder()
 {
-    std::error_code ec;
-    const fs::path program = fs::read_symlink("/proc/self/exe", ec);
-    if (ec || program.empty()) return {};
-    return (program.parent_path() / kDataFromProgramDir).lexically_normal().string();
+    const std::string program = running_program_file();
+    if (program.empty()) return {};
+    return utf8_path((host_path(program).parent_path() / kDataFromProgramDir).lexically_normal());
 }
 
 int open_host(const char* path, FileAccess access)
@@ -56,9 +57,9 @@ int open_host(const char* path, FileAccess access)
 std::string find_ignoring_case(const std::string& folder, const std::string& name)
 {
     std::error_code ec;
-    if (fs::exists(fs::path(folder) / name, ec)) return name;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string entry = it->path().filename().string();
+    if (fs::exists(host_path(folder) / host_path(name), ec)) return name;
+    for (fs::directory_iterator it(host_path(folder), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string entry = utf8_path(it->path().filename());
         if (same_ignoring_case(entry, name)) return entry;
     }
     return {};
@@ -83,7 +84,7 @@ void choose_data_folder(const std::string& first_file, const std::string& settin
             return;
         }
         std::error_code ec;
-        const std::string shown = folder.path == "." ? fs::current_path(ec).string() : folder.path;
+        const std::string shown = folder.path == "." ? utf8_path(fs::current_path(ec)) : folder.path;
         data_lookup.tried += (data_lookup.tried.empty() ? "" : ", ") + folder.what + " (" + shown + ")";
     }
     data_lookup.found = false;
@@ -101,15 +102,15 @@ const std::vector<std::string>& data_files_opened() { return opened; }
 int open_existing_file(const char* path, FileAccess access)
 {
     const std::string name = path;
-    if (name.empty() || name.find('/') != std::string::npos) return open_host(path, access);
+    if (name.empty() || has_folder_part(name)) return open_host(path, access);
 
     const std::string entry = find_ignoring_case(data_lookup.folder, name);
-    const int fd = entry.empty() ? -1 : open_host((fs::path(data_lookup.folder) / entry).c_str(), access);
+    const std::string file = utf8_path(host_path(data_lookup.folder) / host_path(entry));
+    const int fd = entry.empty() ? -1 : open_host(file.c_str(), access);
     if (fd >= 0 && std::find(opened.begin(), opened.end(), name) == opened.end()) opened.push_back(name);
     if (fd < 0 && !entry.empty()) {  // there, yet it cannot be opened: the program's own message says not why
         const int why = errno;
-        std::fprintf(stderr, "zapnik: cannot open %s: %s\n", shown_text((fs::path(data_lookup.folder) / entry).string()).c_str(),
-                     std::strerror(why));
+        std::fprintf(stderr, "zapnik: cannot open %s: %s\n", shown_text(file).c_str(), std::strerror(why));
         errno = why;
     }
     if (fd < 0 && !data_lookup.found && !data_lookup.reported) {

@@ -1,18 +1,16 @@
 #include "pc/machine/start.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
 #include "pc/machine/headless_display.h"
 #include "pc/machine/host_files.h"
 #include "pc/machine/machine.h"
+#include "pc/machine/stdio/console_text.h"
 #include "pc/machine/stdio/standard_error.h"
 #include "pc/machine/stdio/standard_output.h"
 #include "pc/machine/stop.h"
+#include "pc/machine/stop_signals.h"
 
 namespace pc {
 namespace {
@@ -26,22 +24,11 @@ constexpr const char* kFirstDataFile = "znk.001";
     std::exit(2);
 }
 
-// Descriptors 0, 1 and 2 that the program was started without are opened on /dev/null, so
-// that no file the machine opens takes their place and receives the program's text.
-void open_standard_descriptors()
-{
-    for (int fd = 0; fd <= 2; ++fd) {
-        if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
-        const int opened = ::open("/dev/null", O_RDWR);
-        if (opened >= 0 && opened != fd) ::close(opened);  // cannot happen: the lowest is free
-    }
-}
-
 }  // namespace
 
 void prepare_machine(Machine& m, const Settings& settings)
 {
-    open_standard_descriptors();
+    prepare_standard_streams();
     std::string error;
     m.settings = settings;
     m.adapter = settings.adapter;

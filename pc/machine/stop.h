@@ -6,11 +6,6 @@ namespace pc {
 
 struct Machine;
 
-// Catches every signal whose default ends the process: the stop signals end play as a key
-// does and the program ends cleanly; the crash signals put the terminal back and die as
-// usual; a divide error ends the program as the runtime's handler does.
-void catch_ending_signals();
-
 // Silences the speaker, restores the terminal, runs the shutdown hooks. Safe to call twice.
 void stop_machine();
 

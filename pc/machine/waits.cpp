@@ -24,7 +24,7 @@ void hold_while_paused(Machine& m)
             m.bios_hold.end();
             break;
         }
-        m.display->idle_until(m, kForeverNs, -1);
+        m.display->idle_until(m, kForeverNs, kNoWakeSource);
         m.display->pump(m);
     }
     m.clock.release();
@@ -81,7 +81,7 @@ void sleep_serviced(Machine& m, uint64_t deadline_ns, bool until_key)
         if (deadline_ns != kForeverNs && m.clock.now_ns() >= deadline_ns) return;
         const uint64_t wake_ns = std::min(deadline_ns, input_wake_ns(m));
         if (m.display) {
-            m.display->idle_until(m, wake_ns, m.stdin_keys.watch_fd(m.keys));
+            m.display->idle_until(m, wake_ns, m.stdin_keys.wake_source(m.keys));
         } else {
             if (wake_ns == kForeverNs) return;  // nothing can wake us: the caller decides
             m.clock.sleep_until_ns(wake_ns);

@@ -12,6 +12,15 @@
 namespace pc {
 namespace {
 
+#ifdef _WIN32
+constexpr const char* kNoSettingsHome = "--save-config has no settings file to write: APPDATA is not set (--config=FILE names one)";
+constexpr const char* kSettingsFile = "%APPDATA%\\zapnik\\zapnik.conf";
+#else
+constexpr const char* kNoSettingsHome =
+    "--save-config has no settings file to write: neither XDG_CONFIG_HOME nor HOME is set (--config=FILE names one)";
+constexpr const char* kSettingsFile = "~/.config/zapnik/zapnik.conf";
+#endif
+
 // Options that set a setting to one value of it.
 struct Alias {
     const char* option;
@@ -126,8 +135,7 @@ CommandLine read_command_line(int argc, const char* const* argv, const Lookup& e
     c.action = file_options.action;
     c.config_path = file_options.config ? *file_options.config : default_settings_path(environment);
     if (c.action == CommandLine::Action::save_config && c.config_path.empty())
-        return refusal("--save-config has no settings file to write: neither XDG_CONFIG_HOME nor HOME is set "
-                      "(--config=FILE names one)");
+        return refusal(kNoSettingsHome);
     std::string error;
     SettingsFile file;
     if (!file_options.no_config && !c.config_path.empty()) {
@@ -165,7 +173,7 @@ std::string help_text()
         "from ZAPNIK_DATA, else from the installed data folder.\n"
         "\n"
         "Options (each also an environment variable, and a line like \"fps = 30\" of the\n"
-        "settings file ~/.config/zapnik/zapnik.conf; an option beats its variable, which beats\n"
+        "settings file " + std::string(kSettingsFile) + "; an option beats its variable, which beats\n"
         "the file):\n";
     const auto add = [&](std::string left, const std::string& right) {
         left = "  " + left;

@@ -58,8 +58,17 @@ bool read_up_to(int fd, std::size_t limit, std::string& out)
 
 bool holds_as_value(std::string_view text) { return !has_control_character(text) && trimmed(text) == text; }
 
+std::string windows_settings_path(const Lookup& environment)
+{
+    const auto app_data = environment("APPDATA");
+    return app_data && !app_data->empty() ? *app_data + "\\zapnik\\zapnik.conf" : std::string();
+}
+
 std::string default_settings_path(const Lookup& environment)
 {
+#ifdef _WIN32
+    return windows_settings_path(environment);
+#endif
     const auto config_home = environment("XDG_CONFIG_HOME");
     if (config_home && !config_home->empty() && config_home->front() == '/') return *config_home + "/zapnik/zapnik.conf";
     const auto home = environment("HOME");

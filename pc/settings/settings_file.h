@@ -13,8 +13,13 @@
 namespace pc {
 
 // $XDG_CONFIG_HOME/zapnik/zapnik.conf, else ~/.config/zapnik/zapnik.conf (a relative
-// XDG_CONFIG_HOME counts as unset); empty when neither that nor HOME is set.
+// XDG_CONFIG_HOME counts as unset); empty when neither that nor HOME is set. On Windows:
+// windows_settings_path.
 std::string default_settings_path(const Lookup& environment);
+
+// %APPDATA%\zapnik\zapnik.conf, Windows' place for a user's settings; empty when APPDATA is
+// not set.
+std::string windows_settings_path(const Lookup& environment);
 
 // Checks text, the settings file at path, line by line; a byte-order mark at its start is
 // left out. On a line that is not "name = value", a setting given twice, or a bad value:

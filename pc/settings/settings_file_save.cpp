@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "util/host_path.h"
 #include "util/replaced_file.h"
 #include "util/shown_text.h"
 
@@ -16,15 +17,15 @@ bool save_settings_file(const std::string& path, const std::string& text, std::s
     // A link to a device, a FIFO or a folder is refused: replacing it would destroy what it
     // is, and writing into it would keep no settings.
     if (ReplacedFile::kind_of(target) == ReplacedFile::Kind::other) {
-        error = failed + shown_path(fs::path(target).lexically_normal().string()) + " is not a regular file";
+        error = failed + shown_path(utf8_path(host_path(target).lexically_normal())) + " is not a regular file";
         return false;
     }
     // A dangling link gets its target made, so that the link goes on leading to the settings.
     std::error_code ec;
-    const fs::path folder = fs::path(target).parent_path();
+    const fs::path folder = host_path(target).parent_path();
     if (!folder.empty()) fs::create_directories(folder, ec);
     if (ec) {
-        error = failed + "cannot make the folder " + shown_path(folder.string()) + ": " + ec.message();
+        error = failed + "cannot make the folder " + shown_path(utf8_path(folder)) + ": " + ec.message();
         return false;
     }
     ReplacedFile file;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "util/host_path.h"
 #include "util/output_file.h"
 #include "util/replaced_file.h"
 #include "util/whole_number.h"
@@ -98,10 +99,10 @@ std::optional<WindowState> read_window_state(const std::string& path)
 
 bool write_window_state(const std::string& path, const WindowState& state, std::string& error)
 {
-    const fs::path target(path);
+    const fs::path target = host_path(path);
     std::error_code ec;
     if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
-    if (ec) return error = "cannot make the folder " + target.parent_path().string() + ": " + ec.message(), false;
+    if (ec) return error = "cannot make the folder " + utf8_path(target.parent_path()) + ": " + ec.message(), false;
     // Written whole under a name of its own and put in place, so that two runs ending at
     // once never write one file.
     ReplacedFile file;

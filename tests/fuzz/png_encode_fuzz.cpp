@@ -1,4 +1,5 @@
-// Fuzz target: a PNG file read and turned into a data file as zapnik-image encode does.
+// Fuzz target: a PNG file read and turned into a data file as zapnik-image encode does; and
+// read by the Windows build's own reader (zlib alone) as well.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -9,8 +10,27 @@
 #include <vector>
 
 #include "pc/formats/png/indexed_png.h"
+#include "pc/formats/png/zlib_png.h"
 #include "pc/hardware/video/picture_layout.h"
 #include "tools/image_tool.h"
+
+namespace {
+
+// The zlib reader gives a reason when it refuses, and a picture whose pixels fill its size.
+void read_with_zlib(const uint8_t* data, std::size_t size)
+{
+    pc::PngImage png;
+    std::string error;
+    if (!pc::read_zlib_png(std::string_view(reinterpret_cast<const char*>(data), size), png, error)) {
+        if (error.empty()) std::abort();
+        return;
+    }
+    const std::size_t count = static_cast<std::size_t>(png.width) * static_cast<std::size_t>(png.height);
+    if (png.indexed ? png.indices.size() != count : png.colours.size() != count || png.alpha.size() != count)
+        std::abort();
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
@@ -36,6 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 
     pc::PngImage png;
     std::string error;
+    read_with_zlib(data, size);
     if (!pc::read_png(path, png, error)) {
         if (error.empty()) std::abort();
         return 0;

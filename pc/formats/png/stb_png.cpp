@@ -65,19 +65,9 @@ std::string stb_png(int width, int height, int colour_type, const std::vector<ui
     const bool nibbles = colour_type == 3 && palette.size() <= 16 &&
                          std::all_of(pixels.begin(), pixels.end(), [](uint8_t p) { return p < 16; });
     const int depth = nibbles ? 4 : 8;
-    std::string out(kPngSignature);
-    std::string header;
-    put_png_u32(header, static_cast<uint32_t>(width));
-    put_png_u32(header, static_cast<uint32_t>(height));
-    header += {static_cast<char>(depth), static_cast<char>(colour_type), 0, 0, 0};  // deflate, no interlace
-    append_png_chunk(out, "IHDR", header);
-    if (colour_type == 3) {
-        std::string colours;
-        for (const Rgb& c : palette) colours += {static_cast<char>(c.r), static_cast<char>(c.g), static_cast<char>(c.b)};
-        append_png_chunk(out, "PLTE", colours);
-    }
-    append_png_chunk(out, "IDAT", zlib_stream(filtered_rows(width, height, channels, depth, pixels)));
-    append_png_chunk(out, "IEND", "");
+    std::string out = png_file_start(width, height, depth, colour_type, palette);
+    put_png_chunk(out, "IDAT", zlib_stream(filtered_rows(width, height, channels, depth, pixels)));
+    put_png_chunk(out, "IEND", "");
     return out;
 }
 
@@ -138,11 +128,11 @@ PngRead stb_read_png(std::string_view file, PngImage& image, std::string& error)
             std::string identity;
             for (int i = 0; i < (1 << std::min(depth, 8)); ++i)
                 identity += {static_cast<char>(i), static_cast<char>(i), static_cast<char>(i)};
-            append_png_chunk(given, "PLTE", identity);
+            put_png_chunk(given, "PLTE", identity);
         } else if (indexed && chunk.type == "tRNS") {
             result.palette_alpha.assign(chunk.data.begin(), chunk.data.end());
         } else {
-            append_png_chunk(given, chunk.type, chunk.data);
+            put_png_chunk(given, chunk.type, chunk.data);
         }
     }
 

@@ -7,27 +7,12 @@
 
 #include "pc/formats/png/indexed_png.h"
 #include "pc/formats/png/png_checks.h"
+#include "pc/formats/png/png_chunks.h"
 #include "pc/formats/png/stb_png.h"
-#include "util/output_file.h"
 #include "util/shown_text.h"
 
 namespace pc {
 namespace {
-
-bool write_file(const std::string& path, const std::string& bytes, std::string& error)
-{
-    std::FILE* file = open_output_stream(path, error);
-    if (file == nullptr) {
-        error = "cannot write " + shown_text(path) + ": " + error;
-        return false;
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    if (std::fclose(file) != 0 || !written) {
-        error = "cannot write " + shown_text(path) + ": " + std::strerror(errno);
-        return false;
-    }
-    return true;
-}
 
 bool write_direct(const std::string& path, int width, int height, int colour_type, std::size_t channels,
                   const std::vector<uint8_t>& bytes, std::string& error)
@@ -36,7 +21,7 @@ bool write_direct(const std::string& path, int width, int height, int colour_typ
         error = "cannot write " + shown_text(path) + ": the picture's bytes do not match its size";
         return false;
     }
-    return write_file(path, stb_png(width, height, colour_type, bytes), error);
+    return write_png_bytes(path, stb_png(width, height, colour_type, bytes), error);
 }
 
 struct FileCloser {
@@ -52,7 +37,7 @@ bool write_indexed_png(const std::string& path, const IndexedImage& image, std::
         return false;
     }
     const std::vector<Rgb> palette(image.palette.begin(), image.palette.end());
-    return write_file(path, stb_png(image.width, image.height, 3, image.pixels, palette), error);
+    return write_png_bytes(path, stb_png(image.width, image.height, 3, image.pixels, palette), error);
 }
 
 bool write_rgb_png(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb,

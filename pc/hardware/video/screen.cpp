@@ -12,6 +12,20 @@
 namespace pc {
 namespace {
 
+// The index of the last byte of line[0, count) that is value, or -1: the C library's
+// memrchr where it has one (glibc's, musl's), a loop elsewhere (Windows).
+int last_index_of(const uint8_t* line, uint8_t value, int count)
+{
+#if defined(__GLIBC__) || defined(__EMSCRIPTEN__)
+    const void* found = memrchr(line, value, static_cast<std::size_t>(count));
+    return found != nullptr ? static_cast<int>(static_cast<const uint8_t*>(found) - line) : -1;
+#else
+    for (int i = count - 1; i >= 0; --i)
+        if (line[i] == value) return i;
+    return -1;
+#endif
+}
+
 // For each plane p, a byte's 8 bits spread over 8 pixel bytes as the value of plane p, leftmost
 // pixel (bit 7) first in memory. Built at compile time so the put's inner loop is four loads.
 struct SpreadTables {
@@ -226,8 +240,7 @@ void Screen::flood_fill(int x, int y, int fill_colour, int border_colour)
         // The span runs sideways to the nearest border pixels or the edges.
         // The border pixels stay as they are while the fill colour differs from theirs, so a
         // right end found when the seed was pushed still holds.
-        const void* before = memrchr(line, border, static_cast<std::size_t>(sx));
-        const int left = before ? static_cast<int>(static_cast<const uint8_t*>(before) - line) + 1 : 0;
+        const int left = last_index_of(line, static_cast<uint8_t>(border), sx) + 1;
         int right = seed.right;
         if (right < 0 || fill == border) {
             const void* after = std::memchr(line + sx, border, static_cast<std::size_t>(w - sx));

@@ -1,14 +1,11 @@
 #include "pc/machine/stdio/standard_error.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <string_view>
 
 #include "pc/machine/machine.h"
+#include "pc/machine/stdio/console_text.h"
 #include "util/output_file.h"
 
 namespace pc {
@@ -17,13 +14,6 @@ namespace {
 Machine* owner = nullptr;
 bool to_terminal = false;
 bool beside_output = false;  // standard output is the same terminal
-
-bool same_terminal(int a, int b)
-{
-    struct stat sa {}, sb {};
-    return isatty(a) && isatty(b) && fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && S_ISCHR(sa.st_mode) &&
-           sa.st_rdev == sb.st_rdev;
-}
 
 // text with a carriage return before every line feed that has none.
 std::string with_cr_lf(std::string_view text)
@@ -37,9 +27,8 @@ std::string with_cr_lf(std::string_view text)
     return out;
 }
 
-[[maybe_unused]] ssize_t write_error(void*, const char* bytes, size_t size)
+void write_error(std::string_view text)
 {
-    std::string_view text(bytes, size);
     std::string converted;
     const bool raw = to_terminal && owner != nullptr && owner->stdin_keys.is_raw();
     // A message starts a line of its own: the program's text may have stopped mid-line, and
@@ -51,8 +40,7 @@ std::string with_cr_lf(std::string_view text)
     if (raw) converted += with_cr_lf(text);
     else if (!converted.empty()) converted += text;
     if (!converted.empty()) text = converted;
-    write_all(STDERR_FILENO, text);  // a closed standard error loses the text, never the program
-    return static_cast<ssize_t>(size);
+    write_all(2, text);  // a closed standard error loses the text, never the program
 }
 
 }  // namespace
@@ -60,18 +48,10 @@ std::string with_cr_lf(std::string_view text)
 void route_error_output(Machine& m)
 {
     owner = &m;
-    to_terminal = isatty(STDERR_FILENO) != 0;
-    beside_output = same_terminal(STDOUT_FILENO, STDERR_FILENO);
+    to_terminal = is_terminal(2);
+    beside_output = same_terminal(1, 2);
     if (!to_terminal) return;  // a file or a pipe takes the lines as they are
-#ifndef __EMSCRIPTEN__  // a web page's standard error is no terminal that raw mode could change
-    cookie_io_functions_t calls{};
-    calls.write = write_error;
-    FILE* stream = fopencookie(nullptr, "w", calls);
-    if (stream == nullptr) return;
-    std::setvbuf(stream, nullptr, _IOLBF, 0);
-    std::fflush(stderr);
-    stderr = stream;
-#endif
+    route_standard_error(write_error);
 }
 
 }  // namespace pc

@@ -10,7 +10,7 @@
 namespace pc {
 
 // Whether file descriptor fd is a terminal whose character set is UTF-8 (after the
-// locale of the environment).
+// locale of the environment; on Windows, every console, which is given UTF-16).
 bool is_utf8_terminal(int fd);
 
 struct StandardOutput {

@@ -1,11 +1,6 @@
 #include "pc/machine/stdio/stdin_keys.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
+#include <algorithm>
 #include <string_view>
 
 #include "pc/hardware/cp437.h"
@@ -89,26 +84,12 @@ bool decode_terminal_bytes(const std::string& bytes, std::string& rest, KeyBuffe
 
 void StdinKeys::open(int fd, bool utf8)
 {
-    fd_ = fd;
+    opened_ = true;
     utf8_ = utf8;
-    ended_ = fcntl(fd, F_GETFL) < 0;
-    terminal_ = !ended_ && isatty(fd);
-    if (!terminal_) return;
-    if (tcgetattr(fd, &saved_) != 0) return;
-    termios raw = saved_;
-    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);  // ISIG stays: Ctrl+C still stops
-    raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON);
-    raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);  // output already carries CR LF
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    raw_ = tcsetattr(fd, TCSANOW, &raw) == 0;
+    ended_ = !host_.open(fd);
 }
 
-void StdinKeys::restore()
-{
-    if (raw_) tcsetattr(fd_, TCSANOW, &saved_);
-    raw_ = false;
-}
+void StdinKeys::restore() { host_.restore(); }
 
 void StdinKeys::decode(const std::string& bytes, KeyBuffer& keys, uint64_t now_ns)
 {
@@ -119,10 +100,11 @@ void StdinKeys::decode(const std::string& bytes, KeyBuffer& keys, uint64_t now_n
 
 void StdinKeys::pull(KeyBuffer& keys, uint64_t now_ns)
 {
-    if (fd_ < 0) return;
+    if (!opened_) return;
+    const bool terminal = host_.is_terminal();
     std::string pending;
     pending.swap(rest_);
-    if (terminal_) {
+    if (terminal) {
         if (!pending.empty()) decode(pending, keys, now_ns);
     } else {
         std::size_t used = 0;
@@ -132,24 +114,22 @@ void StdinKeys::pull(KeyBuffer& keys, uint64_t now_ns)
     }
     // An incomplete character is the one kind of leftover that more input can complete.
     while (!ended_ && (rest_.empty() || incomplete_) && keys.room() > 0) {
-        pollfd p{fd_, POLLIN, 0};
-        if (poll(&p, 1, 0) <= 0 || !(p.revents & (POLLIN | POLLHUP | POLLERR))) break;
         char chunk[256];
         // A redirected file is read no further ahead than the buffer has room for.
-        const std::size_t want = terminal_ ? sizeof chunk : std::min(sizeof chunk, keys.room());
-        const ssize_t n = ::read(fd_, chunk, want);
-        if (n < 0 && (errno == EINTR || errno == EAGAIN)) break;
-        if (n <= 0) {
+        const std::size_t want = terminal ? sizeof chunk : std::min(sizeof chunk, keys.room());
+        const long n = host_.read_ready(chunk, want);
+        if (n == 0) break;
+        if (n < 0) {
             ended_ = true;
             break;
         }
-        if (terminal_) {
+        if (terminal) {
             std::string bytes;
             bytes.swap(rest_);
             bytes.append(chunk, static_cast<std::size_t>(n));
             decode(bytes, keys, now_ns);
         } else {
-            for (ssize_t k = 0; k < n; ++k) keys.push(Key::character(static_cast<uint8_t>(chunk[k])));
+            for (long k = 0; k < n; ++k) keys.push(Key::character(static_cast<uint8_t>(chunk[k])));
         }
     }
     // The rest of a character that does not come in time, or cannot come, never will:
@@ -164,10 +144,10 @@ void StdinKeys::pull(KeyBuffer& keys, uint64_t now_ns)
 
 uint64_t StdinKeys::wake_ns() const { return incomplete_ ? incomplete_due_ns_ : UINT64_MAX; }
 
-int StdinKeys::watch_fd(const KeyBuffer& keys) const
+WakeSource StdinKeys::wake_source(const KeyBuffer& keys) const
 {
-    if (!live() || (!rest_.empty() && !incomplete_) || keys.room() == 0) return -1;
-    return fd_;
+    if (!live() || (!rest_.empty() && !incomplete_) || keys.room() == 0) return kNoWakeSource;
+    return host_.wake_source();
 }
 
 }  // namespace pc

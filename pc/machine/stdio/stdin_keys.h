@@ -3,12 +3,12 @@
 // gives its bytes as keys typed ahead.
 #pragma once
 
-#include <termios.h>
-
 #include <cstdint>
 #include <string>
 
 #include "pc/hardware/keyboard/key_buffer.h"
+#include "pc/machine/stdio/host_input.h"
+#include "pc/machine/wake_source.h"
 
 namespace pc {
 
@@ -34,22 +34,20 @@ public:
     void pull(KeyBuffer& keys, uint64_t now_ns);
     // The real time (as pull's now_ns) by which pull should run again, or UINT64_MAX.
     uint64_t wake_ns() const;
-    // The descriptor to wait on for new input, or -1 when nothing more can come from it
+    // What to wait on for new input, or kNoWakeSource when nothing more can come from it
     // (ended) or input is already waiting to be pulled.
-    int watch_fd(const KeyBuffer& keys) const;
+    WakeSource wake_source(const KeyBuffer& keys) const;
     // More keys may come from here.
-    bool live() const { return fd_ >= 0 && !ended_; }
-    bool is_terminal() const { return terminal_; }
+    bool live() const { return opened_ && !ended_; }
+    bool is_terminal() const { return host_.is_terminal(); }
     // The terminal is in raw mode now: a line feed does not return the cursor.
-    bool is_raw() const { return raw_; }
+    bool is_raw() const { return host_.is_raw(); }
 
 private:
-    int fd_ = -1;
-    bool terminal_ = false;
+    HostInput host_;
+    bool opened_ = false;
     bool ended_ = true;
-    bool raw_ = false;
     bool utf8_ = false;
-    termios saved_{};
     std::string rest_;  // bytes read but not yet keys: the buffer was full, or a character is incomplete
     bool incomplete_ = false;
     uint64_t incomplete_due_ns_ = 0;

@@ -242,8 +242,8 @@ TEST_F(StbPng, RefusesWhatIsNotAPngOrIsCutShortOrTooLarge)
     pc::put_png_u32(header, 5000);
     pc::put_png_u32(header, 5000);
     header += {8, 3, 0, 0, 0};
-    pc::append_png_chunk(huge, "IHDR", header);
-    pc::append_png_chunk(huge, "IEND", "");
+    pc::put_png_chunk(huge, "IHDR", header);
+    pc::put_png_chunk(huge, "IEND", "");
     EXPECT_EQ(pc::stb_read_png(huge, image, error), pc::PngRead::unusable);
     EXPECT_EQ(error, "picture of 5000 x 5000 pixels is too large");
 }

@@ -147,6 +147,14 @@ TEST_F(SettingsFile, TheUsualFileIsUnderXdgConfigHomeElseHome)
                   }),
                   c.path);
     }
+    const auto windows = [](std::optional<std::string> app_data) {
+        return pc::windows_settings_path([&](const char* name) {
+            return std::string(name) == "APPDATA" ? app_data : std::nullopt;
+        });
+    };
+    EXPECT_EQ(windows("C:\\Users\\u\\AppData\\Roaming"), "C:\\Users\\u\\AppData\\Roaming\\zapnik\\zapnik.conf");
+    EXPECT_EQ(windows(""), "");
+    EXPECT_EQ(windows(std::nullopt), "");
 }
 
 TEST_F(SettingsFile, PrintedSettingsReadBackTheSameAndSayWhereEachCameFrom)

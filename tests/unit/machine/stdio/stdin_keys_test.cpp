@@ -97,7 +97,7 @@ TEST(TerminalKeys, AnIncompleteCharacterWaitsForItsRestThenIsGivenAsBytes)
     type("\xC3");
     input.pull(keys, 1000);
     EXPECT_FALSE(keys.has_code());
-    EXPECT_EQ(input.watch_fd(keys), slave) << "the rest is waited for on the terminal";
+    EXPECT_EQ(input.wake_source(keys), slave) << "the rest is waited for on the terminal";
     EXPECT_EQ(input.wake_ns(), 1000 + wait);
     type("\xA9");  // the rest: e with acute accent, PC byte 0x82
     input.pull(keys, 2000);

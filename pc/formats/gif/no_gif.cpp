@@ -1,5 +1,6 @@
-// The machine's GIF file for a build without giflib: the page makes no animated GIFs, so a
-// GIF asked for is refused when its file would be opened, like a file that cannot be made.
+// The machine's GIF file for a build without giflib (the web page's, the Windows build's): no
+// animated GIFs, so a GIF asked for is refused when its file would be opened, like a file
+// that cannot be made.
 #include "pc/formats/gif/gif_file.h"
 
 namespace pc {
@@ -8,13 +9,13 @@ GifFile::~GifFile() = default;
 
 bool GifFile::open(const std::string& /*path*/, std::string& error)
 {
-    error = "the web page makes no GIF files";
+    error = "this build makes no GIF files";
     return false;
 }
 
 bool GifFile::add(const AnimationFrame& /*frame*/, int /*width*/, int /*height*/, std::string& error)
 {
-    error = "the web page makes no GIF files";
+    error = "this build makes no GIF files";
     return false;
 }
 

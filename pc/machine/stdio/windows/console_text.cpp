@@ -1,0 +1,72 @@
+// The standard streams on Windows. The C runtime starts them in text mode, which would make
+// every line feed CR LF (and the machine's CR LF CR CR LF); here they pass bytes as they are,
+// so a file or a pipe gets the same bytes as on any other host. A console gets the text as
+// UTF-16, which shows the PC's characters whatever the console's code page is.
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+
+#include "pc/machine/stdio/console_text.h"
+#include "pc/machine/stdio/standard_output.h"
+#include "util/output_file.h"
+#include "util/utf8.h"
+
+namespace pc {
+namespace {
+
+HANDLE console_of(int fd)
+{
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    DWORD mode = 0;
+    return handle != INVALID_HANDLE_VALUE && GetFileType(handle) == FILE_TYPE_CHAR && GetConsoleMode(handle, &mode)
+               ? handle
+               : nullptr;
+}
+
+}  // namespace
+
+void prepare_standard_streams()
+{
+    // A program without a console (the screensaver) has no standard streams at all.
+    const char* modes[] = {"rb", "wb", "wb"};
+    FILE* streams[] = {stdin, stdout, stderr};
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (_get_osfhandle(fd) == -1 || _fileno(streams[fd]) < 0) {
+            if (std::freopen("NUL", modes[fd], streams[fd]) == nullptr) continue;
+        }
+        _setmode(fd, _O_BINARY);
+    }
+}
+
+void silence_standard_error()
+{
+    const int null = ::_open("NUL", _O_WRONLY | _O_BINARY);
+    if (null >= 0 && null != 2) ::_dup2(null, 2), ::_close(null);
+}
+
+bool is_terminal(int fd) { return console_of(fd) != nullptr; }
+
+// A program has one console at most.
+bool same_terminal(int a, int b) { return console_of(a) != nullptr && console_of(b) != nullptr; }
+
+bool is_utf8_terminal(int fd) { return console_of(fd) != nullptr; }
+
+void write_terminal_text(int fd, std::string_view utf8)
+{
+    const HANDLE console = console_of(fd);
+    if (console == nullptr) {
+        write_all(fd, utf8);
+        return;
+    }
+    const std::u16string text = utf8_to_utf16(utf8);
+    DWORD written = 0;
+    WriteConsoleW(console, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+}
+
+// Windows' consoles need no other line ends: their input's raw mode leaves the output alone.
+bool route_standard_error(void (*)(std::string_view)) { return false; }
+
+}  // namespace pc

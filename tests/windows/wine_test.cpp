@@ -1,0 +1,489 @@
+// The Windows programs under Wine, against the native program: seeded headless runs give the
+// same files byte for byte; the window shows the title, takes a key and shows the frame
+// buffer; the screensaver plays full screen until the mouse moves and draws into a preview
+// window made here; its settings box keeps what is chosen; bad words are refused.
+// scripts/windows test runs it with ZAPNIK_WINDOWS_BIN (the Windows build's bin/) and
+// WINEPREFIX set; every Wine process gets this program's one X server, on which Wine's
+// desktop starts.
+#include <fcntl.h>
+#include <png.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "pc/hardware/video/colours.h"
+#include "pc/hardware/video/text_screen.h"
+#include "pc/hardware/keyboard/hotkeys.h"
+#include "pc/render/notice.h"
+#include "pc/render/presenter.h"
+#include "tests/support/file_text.h"
+#include "tests/support/program_run.h"
+#include "tests/support/test_folder.h"
+#include "tests/support/window_session.h"
+#include "tools/harness/x_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using file_text::slurp;
+using Settings = std::map<std::string, std::string>;
+using xsession::Image;
+using xsession::wait_until;
+
+xsession::XSession* x = nullptr;  // one X server for the whole run (main starts it)
+
+std::string windows_program(const std::string& name)
+{
+    const char* bin = std::getenv("ZAPNIK_WINDOWS_BIN");
+    return bin != nullptr ? std::string(bin) + "/" + name : name;
+}
+
+// What every Wine process gets: the prefix, the X server, and no messages of Wine's own.
+Settings under_wine(Settings settings = {})
+{
+    for (const char* name : {"WINEPREFIX", "DISPLAY"})
+        if (const char* value = std::getenv(name)) settings.emplace(name, value);
+    settings.emplace("WINEDEBUG", "-all");
+    settings.emplace("WINEDLLOVERRIDES", "mscoree,mshtml=");
+    return settings;
+}
+
+// The command that starts a Windows program (through env, which finds wine on PATH).
+std::vector<std::string> wine(const std::string& program, std::vector<std::string> args = {})
+{
+    args.insert(args.begin(), {"wine", windows_program(program)});
+    return args;
+}
+
+std::vector<std::string> native(std::vector<std::string> args = {})
+{
+    args.insert(args.begin(), ZAPNIK_NATIVE);
+    return args;
+}
+
+class Wine : public test_folder::Test {
+protected:
+    void SetUp() override
+    {
+        test_folder::Test::SetUp();
+        ASSERT_TRUE(fs::exists(windows_program("zapnik.exe"))) << "ZAPNIK_WINDOWS_BIN names no Windows build";
+        for (const char* name : {"znk.001", "znk.002", "znk.003"}) fs::copy_file(fs::path(ZAPNIK_DATA) / name, dir / name);
+    }
+
+    fs::path folder(const std::string& name) const
+    {
+        fs::create_directories(dir / name);
+        for (const char* file : {"znk.001", "znk.002", "znk.003"})
+            fs::copy_file(dir / file, dir / name / file, fs::copy_options::skip_existing);
+        return dir / name;
+    }
+};
+
+bool read_png_rgb(const fs::path& path, Image& img)
+{
+    png_image p{};
+    p.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&p, path.c_str())) return false;
+    p.format = PNG_FORMAT_RGB;
+    img.width = static_cast<int>(p.width);
+    img.height = static_cast<int>(p.height);
+    img.rgb.resize(PNG_IMAGE_SIZE(p));
+    return png_image_finish_read(&p, nullptr, img.rgb.data(), 0, nullptr) != 0;
+}
+
+long pixels_differing(const Image& a, const Image& b)
+{
+    if (a.width != b.width || a.height != b.height) return -1;
+    long differ = 0;
+    for (std::size_t i = 0; i < a.rgb.size(); i += 3)
+        differ += a.rgb[i] != b.rgb[i] || a.rgb[i + 1] != b.rgb[i + 1] || a.rgb[i + 2] != b.rgb[i + 2];
+    return differ;
+}
+
+// The text screen after text, as a 640 x 480 window shows it, with the window's keys over it
+// when with_keys.
+Image text_screen_showing(const std::string& text, bool with_keys = false)
+{
+    pc::TextScreen screen;
+    screen.write(text);
+    std::vector<uint8_t> glyphs(pc::TextScreen::kPixelWidth * pc::TextScreen::kPixelHeight);
+    screen.render(glyphs.data());
+    pc::Frame frame{glyphs.data(), pc::TextScreen::kPixelWidth, pc::TextScreen::kPixelHeight, {}};
+    frame.colours[pc::TextScreen::kForeground] = pc::ega_rgb(7);
+    std::vector<uint32_t> pixels(640 * 480);
+    pc::Presenter presenter;
+    const pc::Target target{pixels.data(), 640, 640, 480, pc::PixelFormat{16, 8, 0, 0}};
+    presenter.present(frame, target, true);
+    if (with_keys) pc::draw_text_box(target, pc::key_lines(pc::KeysOf::window));
+    Image img;
+    img.width = 640;
+    img.height = 480;
+    for (const uint32_t p : pixels)
+        img.rgb.insert(img.rgb.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)});
+    return img;
+}
+
+int count_of(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+// ---- The same files as the native program ----
+
+struct Outputs {
+    program_run::Result result;
+    std::map<std::string, std::string> files;
+};
+
+Outputs run_seeded(const fs::path& dir, const std::vector<std::string>& command, const Settings& settings)
+{
+    Outputs o;
+    o.result = program_run::run(dir, command, settings);
+    for (const char* name : {"trace.txt", "run.wav", "snap.png", "run.txt"}) o.files[name] = slurp(dir / name);
+    return o;
+}
+
+TEST_F(Wine, SeededRunsGiveTheNativeProgramsFilesByteForByte)
+{
+    for (const char* adapter : {"vga", "ega", "ega-200"}) {
+        SCOPED_TRACE(adapter);
+        const std::vector<std::string> options{"--no-config", "--clock=virtual", "--time=1234567",
+                                               std::string("--adapter=") + adapter, "--keys=0:32 3000:120",
+                                               "--trace=trace.txt", "--wav=run.wav", "--snapshot=snap.png",
+                                               "--record=run.txt"};
+        const Outputs linux_run = run_seeded(folder(std::string("linux-") + adapter), native(options), {});
+        const auto started = std::chrono::steady_clock::now();
+        const Outputs windows_run = run_seeded(folder(std::string("windows-") + adapter), wine("zapnik.exe", options), under_wine());
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        std::printf("%s: the Windows run took %.2f s under Wine\n", adapter, seconds);
+
+        EXPECT_EQ(linux_run.result.status, 0) << linux_run.result.err;
+        EXPECT_EQ(windows_run.result.status, linux_run.result.status) << windows_run.result.err;
+        EXPECT_EQ(windows_run.result.out, linux_run.result.out) << "standard output";
+        EXPECT_EQ(windows_run.result.err, linux_run.result.err) << "standard error";
+        for (const auto& [name, bytes] : linux_run.files) {
+            ASSERT_GT(bytes.size(), 100u) << name;
+            EXPECT_TRUE(windows_run.files.at(name) == bytes)
+                << name << ": " << windows_run.files.at(name).size() << " bytes, the native program's " << bytes.size();
+        }
+    }
+}
+
+TEST_F(Wine, TheNativeRecordingReplaysToTheSameTrace)
+{
+    const std::vector<std::string> record{"--no-config", "--clock=virtual", "--time=99", "--keys=0:32 1500:113",
+                                          "--record=run.txt", "--trace=trace.txt"};
+    const Outputs linux_run = run_seeded(folder("linux"), native(record), {});
+    ASSERT_EQ(linux_run.result.status, 0) << linux_run.result.err;
+    const fs::path replay = folder("replay");
+    fs::copy_file(dir / "linux" / "run.txt", replay / "run.txt");
+    const Outputs again = run_seeded(replay, wine("zapnik.exe", {"--no-config", "--replay=run.txt", "--clock=virtual",
+                                                                  "--trace=trace.txt"}),
+                                     under_wine());
+    EXPECT_EQ(again.result.status, 0) << again.result.err;
+    EXPECT_TRUE(again.files.at("trace.txt") == linux_run.files.at("trace.txt"));
+}
+
+// ---- Refusals ----
+
+TEST_F(Wine, BadWordsAreRefusedWithStatus2)
+{
+    const auto linux_run = program_run::run(dir, native({"--bogus"}), {});
+    const auto windows_run = program_run::run(dir, wine("zapnik.exe", {"--bogus"}), under_wine());
+    EXPECT_EQ(linux_run.status, 2);
+    EXPECT_EQ(windows_run.status, 2);
+    EXPECT_EQ(windows_run.err, linux_run.err);
+
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    } cases[] = {
+        {{"/x"}, "unknown screensaver argument '/x'"},
+        {{"/p"}, "/p needs the preview's window"},
+        {{"/p", "nine"}, "'nine' is not a window's number"},
+        {{"/p", "4242"}, "there is no window 4242"},
+        {{"/s", "/p"}, "too many screensaver arguments"},
+    };
+    for (const Case& c : cases) {
+        const auto r = program_run::run(dir, wine("zapnik.scr", c.args), under_wine());
+        EXPECT_EQ(r.status, 2) << c.args[0];
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    }
+}
+
+// ---- The window ----
+
+TEST_F(Wine, TheWindowShowsTheTitleTakesAKeyAndShowsTheFrameBuffer)
+{
+    window_session::Program p(dir,
+                              under_wine({{"ZAPNIK_SCALE", "1"}, {"ZAPNIK_FPS", "4"}, {"ZAPNIK_TIME", "7"},
+                                          {"ZAPNIK_SOUND", "off"}, {"ZAPNIK_SNAPSHOT", "snap.png"},
+                                          {"ZAPNIK_TRACE", "trace.txt"}}),
+                              wine("zapnik.exe", {"--no-config"}));
+    const Window w = x->find_window("Zapnik", 20);
+    ASSERT_NE(w, 0u) << p.err();
+    ASSERT_TRUE(p.out_has("exit!")) << p.out();
+
+    // The title, drawn with the text screen's font as the native text screen draws it.
+    const Image expected_title = text_screen_showing(p.out());
+    Image title;
+    EXPECT_TRUE(wait_until([&] {
+        title = x->screenshot(w);
+        return pixels_differing(title, expected_title) == 0;
+    }, 10)) << pixels_differing(title, expected_title) << " pixels differ from the title's";
+
+    // F1 shows the keys over it; the next key takes them down, and goes no further.
+    const Image expected_keys = text_screen_showing(p.out(), true);
+    ASSERT_TRUE(x->key(w, "F1"));
+    Image keys;
+    EXPECT_TRUE(wait_until([&] {
+        keys = x->screenshot(w);
+        return pixels_differing(keys, expected_keys) == 0;
+    }, 10)) << pixels_differing(keys, expected_keys) << " pixels differ from the keys over the title";
+    ASSERT_TRUE(x->key(w, "a"));
+    EXPECT_TRUE(wait_until([&] { return pixels_differing(x->screenshot(w), expected_title) == 0; }, 10));
+    EXPECT_EQ(p.trace().find("getch"), std::string::npos) << "the key that took the keys down reached the game";
+
+    ASSERT_TRUE(x->key(w, "space"));
+    ASSERT_TRUE(p.trace_has("initgraph = ", 10)) << p.trace();
+    ASSERT_TRUE(wait_until([&] { return count_of(p.trace(), "kbhit = 0") >= 3; }, 10));
+
+    // Held still between two frames, the window shows the frame buffer; the key typed then
+    // ends play at the next poll, with nothing drawn in between.
+    kill(p.pid(), SIGSTOP);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const Image shown = x->screenshot(w);
+    ASSERT_TRUE(x->key(w, "q"));
+    kill(p.pid(), SIGCONT);
+    ASSERT_TRUE(p.out_has("bugs!\r\n\r\n\a")) << p.out();
+    Image snap;
+    ASSERT_TRUE(wait_until([&] { return read_png_rgb(dir / "snap.png", snap); }, 5));
+    EXPECT_EQ(pixels_differing(shown, snap), 0) << "the window's picture differs from the snapshot";
+    EXPECT_NE(p.trace().find("getch = 113"), std::string::npos) << "the key q ended play";
+
+    // Started without a console, the last screen waits for a key.
+    EXPECT_EQ(x->find_window("Zapnik .* press a key to close$", 10), w);
+    ASSERT_TRUE(x->key(w, "x"));
+    EXPECT_EQ(p.wait(10), 0) << p.err();
+}
+
+// The speaker through waveOut: a device that ALSA (under Wine) writes to a file, then none.
+TEST_F(Wine, TheSpeakerPlaysThroughWaveOutOrTheRunSaysOnceThatItIsSilent)
+{
+    const fs::path home = folder("home");
+    std::ofstream(home / ".asoundrc") << "pcm.!default { type file slave.pcm \"null\" file \"" << (home / "out.raw").string()
+                                     << "\" format \"raw\" }\n";
+    for (const bool device : {true, false}) {
+        SCOPED_TRACE(device ? "with a sound device" : "without");
+        window_session::Program p(dir,
+                                  under_wine({{"HOME", device ? home.string() : folder("no-home").string()},
+                                              {"ZAPNIK_SCALE", "1"}, {"ZAPNIK_KEYS", "0:32 30:113"}}),
+                                  wine("zapnik.exe", {"--no-config"}));
+        const Window w = x->find_window("Zapnik", 20);
+        ASSERT_NE(w, 0u) << p.err();
+        ASSERT_TRUE(p.out_has("bugs!\r\n\r\n\a", 20)) << p.out();  // the score line's BEL sounds
+        ASSERT_TRUE(x->key(w, "x"));
+        EXPECT_EQ(p.wait(10), 0) << p.err();
+        const int says = count_of(p.err(), "zapnik: no audio device");
+        EXPECT_EQ(says, device ? 0 : 1) << p.err();
+    }
+    const std::string played = slurp(home / "out.raw");
+    EXPECT_GT(played.size(), 48000u) << "the device got no sound";
+    EXPECT_NE(played.find_first_not_of('\0'), std::string::npos) << "the device got silence only";
+}
+
+// ---- The screensaver ----
+
+TEST_F(Wine, TheScreensaverPlaysFullScreenUntilTheMouseMoves)
+{
+    window_session::Program p(dir, under_wine({{"ZAPNIK_TRACE", "trace.txt"}}), wine("zapnik.scr", {"/s"}));
+    const Window w = x->find_window("Zapnik screensaver", 20);
+    ASSERT_NE(w, 0u) << p.err();
+    ASSERT_TRUE(p.trace_has("initgraph = ", 10)) << p.trace();  // no key: play starts at once
+    const Image screen = x->screenshot(w);
+    EXPECT_EQ(screen.width, 1280);  // the whole screen of the X server
+    EXPECT_EQ(screen.height, 1024);
+
+    // A shake of a pixel or two is no move; a move ends it at once.
+    ASSERT_TRUE(xsession::run("xdotool mousemove 600 500 2>/dev/null"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(xsession::run("xdotool mousemove 602 501 2>/dev/null"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    ASSERT_TRUE(p.running()) << "a shake ended it";
+    ASSERT_TRUE(xsession::run("xdotool mousemove 900 700 2>/dev/null"));
+    const auto moved = std::chrono::steady_clock::now();
+    EXPECT_EQ(p.wait(5), 0) << p.err();
+    std::printf("the screensaver ended %.2f s after the mouse moved\n",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - moved).count());
+    EXPECT_EQ(count_of(p.trace(), "getch = "), 2) << "the key it starts with, the end: " << p.trace().substr(0, 200);
+}
+
+TEST_F(Wine, AKeyEndsTheScreensaverAndNeverReachesTheGame)
+{
+    window_session::Program p(dir, under_wine({{"ZAPNIK_TRACE", "trace.txt"}}), wine("zapnik.scr", {"/s"}));
+    const Window w = x->find_window("Zapnik screensaver", 20);
+    ASSERT_NE(w, 0u) << p.err();
+    ASSERT_TRUE(p.trace_has("initgraph = ", 10));
+    ASSERT_TRUE(xsession::run("xdotool key --window " + std::to_string(w) + " a 2>/dev/null"));
+    EXPECT_EQ(p.wait(5), 0) << p.err();
+    EXPECT_EQ(p.trace().find("getch = 97"), std::string::npos) << "the key reached the game";
+}
+
+// The helper window that stands for the preview box, driven through its standard input.
+class PreviewParent {
+public:
+    explicit PreviewParent(const fs::path& dir)
+    {
+        int to[2], from[2];
+        if (pipe(to) != 0 || pipe(from) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(to[0], 0);
+            dup2(from[1], 1);
+            ::close(to[1]);
+            ::close(from[0]);
+            if (chdir(dir.c_str()) != 0) _exit(120);
+            program_run::exec_program(wine("zapnik_preview_parent.exe"), program_run::environment(under_wine()));
+        }
+        ::close(to[0]);
+        ::close(from[1]);
+        in_ = to[1];
+        from_ = from[0];
+    }
+    ~PreviewParent()
+    {
+        if (in_ >= 0) ::close(in_);
+        if (from_ >= 0) ::close(from_);
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    // The next line it prints, or "" after 10 s: Wine's own processes, which it may start,
+    // hold its output open, so its end would never show as one.
+    std::string line()
+    {
+        std::string text;
+        for (char c = 0; c != '\n';) {
+            pollfd p{from_, POLLIN, 0};
+            if (poll(&p, 1, 10000) <= 0 || ::read(from_, &c, 1) != 1) return "";
+            if (c != '\r') text += c;  // the helper's standard output is in text mode
+        }
+        return text;
+    }
+    std::string ask(const std::string& command)
+    {
+        const std::string text = command + "\n";
+        if (::write(in_, text.data(), text.size()) != static_cast<ssize_t>(text.size())) return "";
+        return line();
+    }
+
+private:
+    pid_t pid_ = -1;
+    int in_ = -1;
+    int from_ = -1;
+};
+
+TEST_F(Wine, ThePreviewDrawsIntoTheWindowItIsGivenFollowsItsSizeAndEndsWithIt)
+{
+    PreviewParent parent(dir);
+    const std::string started = parent.line();
+    std::istringstream first(started);
+    unsigned long long hwnd = 0;
+    int width = 0, height = 0;
+    ASSERT_TRUE(first >> hwnd >> width >> height) << "the helper window did not start: '" << started << "'";
+    const std::string size = " " + std::to_string(width) + " " + std::to_string(height) + "\n";
+
+    window_session::Program p(dir, under_wine({{"ZAPNIK_TRACE", "trace.txt"}}),
+                              wine("zapnik.scr", {"/p", std::to_string(hwnd)}));
+    std::string child;
+    ASSERT_TRUE(wait_until([&] {
+        child = parent.ask("child");
+        return child.rfind("child ", 0) == 0 && child.rfind("child 0 ", 0) != 0;
+    }, 20)) << p.err();
+    EXPECT_NE(child.find(size), std::string::npos) << child << " in a window of" << size;
+    ASSERT_TRUE(p.trace_has("initgraph = ", 10)) << p.trace();  // the game plays in it
+    ASSERT_TRUE(wait_until([&] { return count_of(p.trace(), "kbhit = 0") >= 30; }, 10));
+
+    EXPECT_EQ(parent.ask("resize 300 200"), "resized 300 200 0\n");
+    EXPECT_TRUE(wait_until([&] { return parent.ask("child").find(" 300 200") != std::string::npos; }, 2))
+        << "the preview did not follow its window's size";
+
+    parent.ask("close");
+    const auto closed = std::chrono::steady_clock::now();
+    EXPECT_EQ(p.wait(5), 0) << p.err();
+    std::printf("the preview ended %.2f s after its window closed\n",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - closed).count());
+}
+
+// Wine sets APPDATA itself, to the folder its prefix gives the user.
+fs::path wine_app_data()
+{
+    const char* prefix = std::getenv("WINEPREFIX");
+    std::error_code ec;
+    if (prefix != nullptr)
+        for (const auto& user : fs::directory_iterator(fs::path(prefix) / "drive_c" / "users", ec))
+            if (fs::exists(user.path() / "AppData" / "Roaming")) return user.path() / "AppData" / "Roaming";
+    return {};
+}
+
+TEST_F(Wine, TheSettingsBoxKeepsWhatIsChosen)
+{
+    const fs::path kept_file = wine_app_data() / "zapnik" / "screensaver.conf";
+    ASSERT_FALSE(wine_app_data().empty()) << "no AppData folder in the Wine prefix";
+    fs::remove(kept_file);
+    window_session::Program p(dir, under_wine(), wine("zapnik.scr", {"/c"}));
+    const Window box = x->find_window("Zapnik screensaver settings", 20);
+    ASSERT_NE(box, 0u) << p.err();
+    // Sound has the focus first: Space ticks it, End picks the last look, Enter is OK.
+    ASSERT_TRUE(x->key(box, "space Tab End Tab End Return"));
+    EXPECT_EQ(p.wait(10), 0) << p.err();
+    const std::string kept = slurp(kept_file);
+    fs::remove(kept_file);
+    EXPECT_NE(kept.find("sound = on\r\n"), std::string::npos) << kept;
+    EXPECT_NE(kept.find("look = crt-amber\r\n"), std::string::npos) << kept;
+    EXPECT_NE(kept.find("bugs = 9\r\n"), std::string::npos) << kept;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    xsession::XSession session;
+    std::string error;
+    if (!session.start(error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    x = &session;
+    // One Wine session for all tests, its desktop on this X server: Wine's own processes
+    // start with its first program, and stay (so each test's programs start quickly). They
+    // get no descriptor of this program's, which they would hold open.
+    setenv("WINEDEBUG", "-all", 1);
+    setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);
+    if (std::system("wineserver -k 2>/dev/null; wineserver -p 60 && wine wineboot </dev/null >/dev/null 2>&1") != 0) {
+        std::fputs("cannot start Wine (is WINEPREFIX a prefix that scripts/windows test made?)\n", stderr);
+        return 1;
+    }
+    const int status = RUN_ALL_TESTS();
+    [[maybe_unused]] const int ended = std::system("wineserver -k");
+    return status;
+}
