@@ -31,7 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// A game started in a folder holding the data files, in a 1280 x 960 window, silent.
+// A game started in a folder holding the data files, in a 1280 x 960 window, silent, seeded.
 class Game {
 public:
     explicit Game(const fs::path& dir)
@@ -46,6 +46,9 @@ public:
             setenv("ZAPNIK_SCALE", "2", 1);
             setenv("ZAPNIK_SOUND", "off", 1);
             setenv("ZAPNIK_FPS", "60", 1);
+            // A seed whose ground is lit: some seeds' hills leave the ground's fill above
+            // them, and the ground black.
+            setenv("ZAPNIK_TIME", "4", 1);
             execl(ZAPNIK_BINARY, ZAPNIK_BINARY, "--no-config", static_cast<char*>(nullptr));
             _exit(121);
         }
@@ -90,10 +93,17 @@ void press(Display* dpy, KeySym sym)
     XFlush(dpy);
 }
 
-// Starts a game and takes it from the title into play; 0 when that fails.
-Window start_play(xsession::XSession& x, Display* dpy)
+// Takes the game from the title into play; 0 when that fails. Its window is found by its
+// process: the window of the game before may not be gone yet.
+Window start_play(pid_t game, Display* dpy)
 {
-    const Window w = x.find_window("Zapnik", 10);
+    Window w = 0;
+    wait_for([&] {
+        std::string out;
+        xsession::run("xdotool search --onlyvisible --pid " + std::to_string(game) + " --name '^Zapnik' 2>/dev/null", &out);
+        w = std::strtoul(out.c_str(), nullptr, 10);
+        return w != 0;
+    }, 10);
     if (w == 0) return 0;
     XSetInputFocus(dpy, w, RevertToParent, CurrentTime);
     XSync(dpy, False);
@@ -109,13 +119,13 @@ double percentile(std::vector<double> v, double p)
     return v[static_cast<std::size_t>(p * (v.size() - 1) + 0.5)];
 }
 
-int latency(xsession::XSession& x, Display* dpy, const fs::path& dir, int tries)
+int latency(Display* dpy, const fs::path& dir, int tries)
 {
     std::mt19937 rng(42);
     std::vector<double> ms;
     for (int t = 0; t < tries; ++t) {
         Game game(dir);
-        const Window w = start_play(x, dpy);
+        const Window w = start_play(game.pid(), dpy);
         if (w == 0) {
             std::fprintf(stderr, "try %d: play did not start\n", t + 1);
             return 1;
@@ -167,10 +177,10 @@ double run_seconds(pid_t pid)
     return total;
 }
 
-int cpu(xsession::XSession& x, Display* dpy, const fs::path& dir, double seconds)
+int cpu(Display* dpy, const fs::path& dir, double seconds)
 {
     Game game(dir);
-    if (start_play(x, dpy) == 0) {
+    if (start_play(game.pid(), dpy) == 0) {
         std::fprintf(stderr, "play did not start\n");
         return 1;
     }
@@ -214,8 +224,8 @@ int main(int argc, char** argv)
     fs::create_directories(dir);
     for (const char* name : {"znk.001", "znk.002", "znk.003"})
         fs::copy_file(fs::path(ZAPNIK_DATA) / name, dir / name, fs::copy_options::overwrite_existing);
-    const int status = what == "latency" ? latency(x, dpy, dir, argc > 2 ? std::atoi(argv[2]) : 20)
-                                         : cpu(x, dpy, dir, argc > 2 ? std::atof(argv[2]) : 10);
+    const int status = what == "latency" ? latency(dpy, dir, argc > 2 ? std::atoi(argv[2]) : 20)
+                                         : cpu(dpy, dir, argc > 2 ? std::atof(argv[2]) : 10);
     XCloseDisplay(dpy);
     fs::remove_all(dir);
     return status;

@@ -122,6 +122,7 @@ void SpeakerRecording::render_to(uint64_t sample)
 void SpeakerRecording::add(const SpeakerTransition& transition)
 {
     synth_.add(transition);
+    sounding_ = transition.divisor != 0;
     // Later transitions come at this time or after it; what lies before its edge's reach is final.
     render_final(transition.time_ns);
 }
@@ -134,7 +135,7 @@ void SpeakerRecording::render_final(uint64_t now_ns)
 
 void SpeakerRecording::settle(uint64_t now_ns)
 {
-    render_final(now_ns);
+    if (!sounding_) render_final(now_ns);
     wav_.flush();
 }
 

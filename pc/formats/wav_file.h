@@ -54,9 +54,11 @@ public:
     }
     bool open(const std::string& path, std::string& error) { return wav_.open(path, error); }
     void add(const SpeakerTransition& transition);
-    // No transition comes before machine time now_ns any more: the sound up to there that
-    // no transition can change goes into the file, which is made whole (silence too, then,
-    // is on disk as time passes).
+    // Machine time has reached now_ns: while the speaker is off, no transition comes before
+    // it any more, and the sound up to there that none can change goes into the file, which
+    // is made whole (silence too, then, is on disk as time passes). A tone's end may still
+    // be placed before now_ns (the BIOS beep ends where it was due, however late the wait
+    // that ends it woke), so while one sounds the file is only made whole to its start.
     void settle(uint64_t now_ns);
     // Writes the sound up to machine time end_ns (and the last edge's tail), then closes.
     bool finish(uint64_t end_ns, std::string& error);
@@ -70,6 +72,7 @@ private:
 
     SpeakerSynth synth_;
     WavFile wav_;
+    bool sounding_ = false;  // the latest transition connected the speaker
 };
 
 }  // namespace pc

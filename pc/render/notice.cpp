@@ -25,7 +25,7 @@ void draw_lines(const Target& target, const Rect& r, int padding, const std::vec
 {
     const uint32_t bar = target.format.pack(kBar), ink = target.format.pack(kText);
     for (int y = 0; y < r.h; ++y) {
-        uint32_t* row = target.pixels + static_cast<std::ptrdiff_t>(r.y + y) * target.pitch + r.x;
+        uint32_t* row = target.at(r.x, r.y + y);
         std::fill(row, row + r.w, bar);
         const int line = (y - padding) / kGlyphHeight, glyph_row = (y - padding) % kGlyphHeight;
         if (y < padding || line >= static_cast<int>(lines.size())) continue;

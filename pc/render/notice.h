@@ -13,13 +13,15 @@ namespace pc {
 // Where a notice of text goes on a window of that size: its bar at the bottom left.
 Rect notice_area(int window_width, int window_height, const std::string& text);
 
-// Draws text (code page 437 bytes) in its bar on target; what does not fit is cut off.
+// Draws text (code page 437 bytes) in its bar on target, which must hold the bar; what does
+// not fit in the bar is cut off.
 void draw_notice(const Target& target, const std::string& text);
 
 // Where a box of lines goes on a window of that size: centred, cut to fit the window.
 Rect text_box_area(int window_width, int window_height, const std::vector<std::string>& lines);
 
-// Draws lines (code page 437 bytes) in their box on target; what does not fit is cut off.
+// Draws lines (code page 437 bytes) in their box on target, which must hold the box; what
+// does not fit is cut off.
 void draw_text_box(const Target& target, const std::vector<std::string>& lines);
 
 }  // namespace pc

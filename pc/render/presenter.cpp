@@ -102,15 +102,15 @@ bool Presenter::reach(const std::vector<int>& first, const std::vector<int>& las
     return out1 >= 0;
 }
 
-void Presenter::rebuild(const Frame& frame, const Target& target)
+void Presenter::rebuild(const Frame& frame, int window_w, int window_h, const PixelFormat& format)
 {
     src_w_ = frame.width;
     src_h_ = frame.height;
-    target_w_ = target.width;
-    target_h_ = target.height;
-    format_ = target.format;
+    target_w_ = window_w;
+    target_h_ = window_h;
+    format_ = format;
     set_colours(frame.colours);
-    layout_ = fit_frame(target.width, target.height, frame.width, frame.height);
+    layout_ = fit_frame(window_w, window_h, frame.width, frame.height);
 
     // One axis. Target pixel o covers a stretch of the sharp (whole-multiple) picture; it
     // shows the source pixel there, or where the stretch holds an edge between two source
@@ -173,24 +173,43 @@ void Presenter::set_colours(const std::array<Rgb, 16>& colours)
     for (int i = 0; i < 16; ++i) table_.set(i, format_.pack(look_rgb(look_, colours_[i])));
 }
 
-void Presenter::draw_all(const Frame& frame, const Target& target)
+void Presenter::take_all(const Frame& frame)
 {
-    draw(frame, target, 0, layout_.area.w, 0, layout_.area.h);
+    changed_.push_back(layout_.area);
     drawn_pixels_ = frame.pixels;
     // A frame that says what changes never needs comparing, so needs no copy.
     shown_valid_ = frame.changes == nullptr;
     if (shown_valid_) shown_.assign(frame.pixels, frame.pixels + static_cast<std::size_t>(src_w_) * src_h_);
 }
 
-void Presenter::draw_source_rect(const Frame& frame, const Target& target, const Rect& r)
+void Presenter::take_source_rect(const Rect& r)
 {
     const int x0 = std::max(r.x, 0), x1 = std::min(r.x + r.w, src_w_);
     const int y0 = std::max(r.y, 0), y1 = std::min(r.y + r.h, src_h_);
     if (x0 >= x1 || y0 >= y1) return;
     Rect o;
     if (!reach_area(x0, x1, y0, y1, o)) return;
-    draw(frame, target, o.x, o.x + o.w, o.y, o.y + o.h);
     changed_.push_back(Rect{layout_.area.x + o.x, layout_.area.y + o.y, o.w, o.h});
+}
+
+void Presenter::draw_rect(const Frame& frame, const Target& target, const Rect& r)
+{
+    // The bars beside and above or below the area are black.
+    const Rect& a = layout_.area;
+    const uint32_t black = format_.pack(Rgb{0, 0, 0});
+    const int r_end = r.x + r.w;
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        uint32_t* row = target.at(r.x, y);  // window column r.x
+        if (y < a.y || y >= a.y + a.h) {
+            std::fill(row, row + r.w, black);
+            continue;
+        }
+        if (r.x < a.x) std::fill(row, row + (std::min(r_end, a.x) - r.x), black);
+        if (r_end > a.x + a.w) std::fill(row + (std::max(r.x, a.x + a.w) - r.x), row + r.w, black);
+    }
+    const int x0 = std::max(r.x, a.x) - a.x, x1 = std::min(r.x + r.w, a.x + a.w) - a.x;
+    const int y0 = std::max(r.y, a.y) - a.y, y1 = std::min(r.y + r.h, a.y + a.h) - a.y;
+    if (x0 < x1 && y0 < y1) draw(frame, target, x0, x1, y0, y1);
 }
 
 void Presenter::draw(const Frame& frame, const Target& target, int x0, int x1, int y0, int y1)
@@ -208,7 +227,8 @@ void Presenter::draw_fast(const Frame& frame, const Target& target, int x0, int 
     const int sx0 = x0 / k, sx1 = (x1 + k - 1) / k;
     x0 = sx0 * k;
     const int n = sx1 - sx0;
-    uint32_t* base = target.pixels + static_cast<std::ptrdiff_t>(layout_.area.y) * target.pitch + layout_.area.x;
+    // Area column x0 of area row y.
+    auto out_row = [&](int y) { return target.at(layout_.area.x + x0, layout_.area.y + y); };
     auto source_row = [&](int r) { return frame.pixels + static_cast<std::ptrdiff_t>(r) * src_w_ + sx0; };
     RowPair cache(line_a_.data(), line_b_.data());
     auto line = [&](int src_row) {
@@ -220,13 +240,13 @@ void Presenter::draw_fast(const Frame& frame, const Target& target, int x0, int 
         if (r.w == 0) {
             int rows = 0;
             for (; y < y1 && rows < kMaxRowsAtOnce && rows_[y].w == 0 && rows_[y].a == r.a; ++y, ++rows)
-                outs[rows] = base + static_cast<std::ptrdiff_t>(y) * target.pitch + x0;
+                outs[rows] = out_row(y);
             kernels_->expand(source_row(r.a), n, k, table_, outs, rows);
             continue;
         }
         const uint32_t* a = line(r.a);
         const uint32_t* b = line(r.b);
-        kernels_->blend(a, b, r.w, base + static_cast<std::ptrdiff_t>(y) * target.pitch + x0, n, k);
+        kernels_->blend(a, b, r.w, out_row(y), n, k);
         ++y;
     }
 }
@@ -262,7 +282,7 @@ void Presenter::draw_crt(const Frame& frame, const Target& target, int x0, int x
         sx1 = columns_[x1 - 1].b + 1;
     }
     const int n = sx1 - sx0;
-    uint32_t* base = target.pixels + static_cast<std::ptrdiff_t>(layout_.area.y) * target.pitch + layout_.area.x;
+    auto out_row = [&](int y) { return target.at(layout_.area.x + x0, layout_.area.y + y); };  // at column x0
     int made = -1;
     uint32_t* outs[kMaxRowsAtOnce];
     for (int y = y0; y < y1;) {
@@ -274,18 +294,18 @@ void Presenter::draw_crt(const Frame& frame, const Target& target, int x0, int x
             int rows = 0;
             for (; y < y1 && rows < kMaxRowsAtOnce && crt_rows_[y].line == r.line && crt_rows_[y].weights == r.weights;
                  ++y, ++rows)
-                outs[rows] = base + static_cast<std::ptrdiff_t>(y) * target.pitch + x0;
+                outs[rows] = out_row(y);
             crt_->light(crt_pairs_.data(), n, r.weights, outs, rows, k);
             continue;
         }
-        uint32_t* out = base + static_cast<std::ptrdiff_t>(y) * target.pitch;
+        uint32_t* out = out_row(y);
         ++y;
         uint32_t* lit_row = crt_lit_.data();
         crt_->light(crt_pairs_.data(), n, r.weights, &lit_row, 1, 1);
         const uint32_t* lit = crt_lit_.data();
         for (int x = x0; x < x1; ++x) {
             const Tap c = columns_[x];
-            out[x] = c.w ? blend_pixel(lit[c.a - sx0], lit[c.b - sx0], c.w) : lit[c.a - sx0];
+            out[x - x0] = c.w ? blend_pixel(lit[c.a - sx0], lit[c.b - sx0], c.w) : lit[c.a - sx0];
         }
     }
 }
@@ -293,7 +313,6 @@ void Presenter::draw_crt(const Frame& frame, const Target& target, int x0, int x
 void Presenter::draw_plain(const Frame& frame, const Target& target, int x0, int x1, int y0, int y1)
 {
     const uint32_t* lut = table_.pixel;
-    uint32_t* base = target.pixels + static_cast<std::ptrdiff_t>(layout_.area.y) * target.pitch + layout_.area.x;
     RowPair cache(line_a_.data(), line_b_.data());
     auto line = [&](int src_row) {
         return cache.get(src_row, [&](uint32_t* out) {
@@ -306,42 +325,38 @@ void Presenter::draw_plain(const Frame& frame, const Target& target, int x0, int
         });
     };
     for (int y = y0; y < y1; ++y) {
-        uint32_t* out = base + static_cast<std::ptrdiff_t>(y) * target.pitch;
+        uint32_t* out = target.at(layout_.area.x + x0, layout_.area.y + y);  // at column x0
         const Tap r = rows_[y];
         if (r.w == 0) {
             const uint32_t* a = line(r.a);
-            std::memcpy(out + x0, a + x0, sizeof(uint32_t) * (x1 - x0));
+            std::memcpy(out, a + x0, sizeof(uint32_t) * (x1 - x0));
             continue;
         }
         const uint32_t* a = line(r.a);
         const uint32_t* b = line(r.b);
-        for (int x = x0; x < x1; ++x) out[x] = blend_pixel(a[x], b[x], r.w);
+        for (int x = x0; x < x1; ++x) out[x - x0] = blend_pixel(a[x], b[x], r.w);
     }
 }
 
 const std::vector<Rect>& Presenter::present(const Frame& frame, const Target& target, bool full)
 {
+    prepare(frame, target.width, target.height, target.format, full);
+    for (const Rect& r : changed_) draw_rect(frame, target, r);
+    return changed_;
+}
+
+const std::vector<Rect>& Presenter::prepare(const Frame& frame, int window_w, int window_h, const PixelFormat& format,
+                                            bool full)
+{
     changed_.clear();
-    if (target.width <= 0 || target.height <= 0 || frame.width <= 0 || frame.height <= 0) return changed_;
+    if (window_w <= 0 || window_h <= 0 || frame.width <= 0 || frame.height <= 0) return changed_;
 
     const bool same_geometry = valid_ && !full && frame.width == src_w_ && frame.height == src_h_ &&
-                               target.width == target_w_ && target.height == target_h_ &&
-                               same_format(target.format, format_);
+                               window_w == target_w_ && window_h == target_h_ && same_format(format, format_);
     if (!same_geometry) {
-        rebuild(frame, target);
-        const uint32_t black = format_.pack(Rgb{0, 0, 0});
-        const Rect& a = layout_.area;
-        for (int y = 0; y < target.height; ++y) {
-            uint32_t* row = target.pixels + static_cast<std::ptrdiff_t>(y) * target.pitch;
-            if (y < a.y || y >= a.y + a.h) {
-                std::fill(row, row + target.width, black);
-            } else {
-                std::fill(row, row + a.x, black);
-                std::fill(row + a.x + a.w, row + target.width, black);
-            }
-        }
-        draw_all(frame, target);
-        changed_.push_back(Rect{0, 0, target.width, target.height});
+        rebuild(frame, window_w, window_h, format);
+        take_all(frame);
+        changed_.assign(1, Rect{0, 0, window_w, window_h});
         return changed_;
     }
     // New colours: only the lookup is made again, and the frame drawn; the bars stay.
@@ -350,12 +365,11 @@ const std::vector<Rect>& Presenter::present(const Frame& frame, const Target& ta
     const bool told = frame.changes != nullptr && frame.pixels == drawn_pixels_;
     const bool known = told || (shown_valid_ && frame.pixels == drawn_pixels_);
     if (new_colours || !known || (told && frame.changes->all())) {
-        draw_all(frame, target);
-        changed_.push_back(layout_.area);
+        take_all(frame);
         return changed_;
     }
     if (told) {
-        for (const Rect& r : frame.changes->rects()) draw_source_rect(frame, target, r);
+        for (const Rect& r : frame.changes->rects()) take_source_rect(r);
         shown_valid_ = false;
         return changed_;
     }
@@ -383,10 +397,8 @@ const std::vector<Rect>& Presenter::present(const Frame& frame, const Target& ta
                 const std::size_t at = static_cast<std::size_t>(y) * src_w_ + run;
                 std::memcpy(shown_.data() + at, frame.pixels + at, rx1 - run);
             }
-            if (Rect o; reach_area(run, rx1, ty, ty1, o)) {
-                draw(frame, target, o.x, o.x + o.w, o.y, o.y + o.h);
+            if (Rect o; reach_area(run, rx1, ty, ty1, o))
                 changed_.push_back(Rect{layout_.area.x + o.x, layout_.area.y + o.y, o.w, o.h});
-            }
             run = -1;
         }
     }

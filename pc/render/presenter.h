@@ -51,13 +51,18 @@ struct Frame {
     const DirtyRects* changes = nullptr;
 };
 
-// A window's pixels: width x height, rows pitch pixels apart.
+// A window's pixels: width x height, rows pitch pixels apart. The pixels may hold only a
+// part of the window, whose top left corner is window pixel (x, y); what is drawn into it
+// must lie in that part.
 struct Target {
     uint32_t* pixels = nullptr;
     int pitch = 0;
     int width = 0;
     int height = 0;
     PixelFormat format{};
+    int x = 0, y = 0;
+    // Window pixel (wx, wy).
+    uint32_t* at(int wx, int wy) const { return pixels + (static_cast<std::ptrdiff_t>(wy - y) * pitch + (wx - x)); }
 };
 
 class Presenter {
@@ -73,6 +78,13 @@ public:
     // colours changed.
     const std::vector<Rect>& present(const Frame& frame, const Target& target, bool full);
 
+    // The same in two steps, for a window drawn a part at a time through a buffer smaller
+    // than itself: which rectangles of a window of that size and format must be drawn for
+    // frame (after which the frame counts as shown), then each of them, or any band of
+    // whole rows of one, drawn into a target that holds that band, from the same frame.
+    const std::vector<Rect>& prepare(const Frame& frame, int window_w, int window_h, const PixelFormat& format, bool full);
+    void draw_rect(const Frame& frame, const Target& target, const Rect& r);
+
     // The look to draw in from the next present on, which draws everything when it changes.
     void set_look(Look look);
     Look look() const { return look_; }
@@ -83,12 +95,12 @@ private:
         uint32_t w = 0;     // weight of b, 0-256
     };
 
-    void rebuild(const Frame& frame, const Target& target);
+    void rebuild(const Frame& frame, int window_w, int window_h, const PixelFormat& format);
     void set_colours(const std::array<Rgb, 16>& colours);
     // The whole frame's area, remembered as drawn.
-    void draw_all(const Frame& frame, const Target& target);
-    // What source rectangle r reaches in the area, drawn and recorded as changed.
-    void draw_source_rect(const Frame& frame, const Target& target, const Rect& r);
+    void take_all(const Frame& frame);
+    // What source rectangle r reaches in the area, recorded as changed.
+    void take_source_rect(const Rect& r);
     // Area columns [x0, x1) of rows [y0, y1).
     void draw(const Frame& frame, const Target& target, int x0, int x1, int y0, int y1);
     void draw_plain(const Frame& frame, const Target& target, int x0, int x1, int y0, int y1);

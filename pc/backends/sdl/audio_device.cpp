@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <string_view>
 #include <thread>
 
+#include "pc/backends/sdl/pulse_output.h"
 #include "pc/backends/sdl/quiet_stderr.h"
 #include "pc/hardware/sound/live_speaker.h"
 #include "pc/machine/machine.h"
@@ -84,6 +87,15 @@ private:
 
 std::unique_ptr<AudioDevice> open_audio_device(Machine& m, std::string& why)
 {
+    // A PulseAudio server (PipeWire's too) is fed directly, with no stream while the speaker is
+    // silent; SDL's sound output, which keeps one going, plays wherever there is none, or
+    // where SDL_AUDIODRIVER asks for another of SDL's drivers.
+    const char* asked = std::getenv("SDL_AUDIODRIVER");
+    const std::string_view driver = asked == nullptr ? "" : asked;
+    if (driver.empty() || driver == "pulseaudio" || driver == "pulse") {
+        std::string pulse_why;
+        if (auto pulse = open_pulse_output(m, pulse_why)) return pulse;
+    }
     const QuietStderr quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         why = SDL_GetError();

@@ -21,6 +21,7 @@
 #include "pc/backends/sdl/quiet_stderr.h"
 #include "pc/backends/sdl/window_icon.h"
 #include "pc/backends/sdl/window_memory.h"
+#include "pc/backends/sdl/x11_painter.h"
 #include "pc/backends/sdl/x11_title.h"
 #include "pc/backends/sdl/x_connection_loss.h"
 #include "pc/capture/hotkey_gif.h"
@@ -74,6 +75,7 @@ public:
     {
         gif_.stop();
         audio_.reset();
+        painter_.reset();  // before the window it draws on goes
         if (memory_) memory_->keep(window_);
         SDL_FreeSurface(shadow_);
         // A lost display takes no more calls: what SDL holds of it goes with the process.
@@ -104,8 +106,9 @@ public:
                       : std::string("cannot open a window on DISPLAY=") + x_display + descriptors_short();
             return false;
         }
-        // On X11, draw straight into the window's shared-memory image: SDL's default puts the
-        // window's pixels through OpenGL, which costs a core's worth on a software rasteriser.
+        // Where SDL draws (on X11 only when the painter cannot), straight into the window's
+        // shared-memory image: SDL's default puts the window's pixels through OpenGL, which
+        // costs a core's worth on a software rasteriser.
         if (driver == "x11")
             SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
 
@@ -120,7 +123,15 @@ public:
         window_ = given ? adopt_manager_window(m.settings.manager_window, why)
                         : SDL_CreateWindow(kTitle, x, y, place.window.w, place.window.h, flags);
         if (window_ == nullptr && given) return false;
-        if (window_ == nullptr || SDL_GetWindowSurface(window_) == nullptr) {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (window_ != nullptr && SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
+            x11_display_ = info.info.x11.display;
+            x11_fd_ = ConnectionNumber(x11_display_);
+            painter_ = X11Painter::open(DisplayString(x11_display_), info.info.x11.window);
+        }
+        // SDL's window surface is made only where the painter cannot draw: it is as big as the window.
+        if (window_ == nullptr || (painter_ == nullptr && SDL_GetWindowSurface(window_) == nullptr)) {
             why = SDL_GetError();
             return false;
         }
@@ -134,13 +145,9 @@ public:
         presenter_.set_look(m.settings.look);
         SDL_StartTextInput();
 
-        SDL_SysWMinfo info;
-        SDL_VERSION(&info.version);
-        if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
-            x11_display_ = info.info.x11.display;
+        if (x11_display_ != nullptr) {
             if (!given) x11_window_ = info.info.x11.window;  // a manager's window keeps its name
             if (!given) set_title(kTitle);
-            x11_fd_ = ConnectionNumber(x11_display_);
             // A screensaver manager destroys its window when it is done: that closes it,
             // as before, and is no loss.
             watch_x_connection(x11_display_, given ? 0 : info.info.x11.window);
@@ -163,7 +170,8 @@ public:
     {
         if (display_lost(m)) return;
         present(m, false);
-        if (!quiet_) quiet_ = !events_may_wait();
+        // Only a wait finds X quiet; on the virtual clock the machine never waits.
+        if (!quiet_ || m.clock.is_virtual()) quiet_ = !events_may_wait();
         if (quiet_) return;
         SDL_Event e;
         while (SDL_PollEvent(&e)) handle(m, e);
@@ -358,6 +366,10 @@ private:
             pending_ = true;
             return;
         }
+        if (painter_ != nullptr) {  // on a connection of its own: SDL's stays quiet
+            paint(m, graphics, version);
+            return;
+        }
         quiet_ = false;  // what follows talks to X, and may read events
         SDL_Surface* surface = SDL_GetWindowSurface(window_);
         if (surface == nullptr) {  // nothing to draw on now; all of it when there is
@@ -394,12 +406,52 @@ private:
         }
         if (!sdl_rects_.empty())
             SDL_UpdateWindowSurfaceRects(window_, sdl_rects_.data(), static_cast<int>(sdl_rects_.size()));
+        shown(m, graphics, version);
+    }
+
+    void shown(Machine& m, bool graphics, uint64_t version)
+    {
         if (graphics) m.screen.clear_changes();
         shown_graphics_ = graphics;
         shown_version_ = version;
         redraw_all_ = false;
         pending_ = false;
         last_present_ = std::chrono::steady_clock::now();
+    }
+
+    // Through the painter: what changed, and the keys and the notice over it, last (in one
+    // rectangle when they overlap).
+    void paint(Machine& m, bool graphics, uint64_t version)
+    {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        const Frame pic = frame(m);
+        paint_rects_ = presenter_.prepare(pic, w, h, painter_->format(), redraw_all_);
+        const Rect box = key_lines_.empty() ? Rect{} : text_box_area(w, h, key_lines_);
+        const Rect notice = notice_.empty() ? Rect{} : notice_area(w, h, notice_);
+        if (!paint_rects_.empty() || redraw_all_) {
+            if (!box.empty() && !notice.empty() && overlap(box, notice)) {
+                paint_rects_.push_back(bounding(box, notice));
+            } else {
+                for (const Rect& r : {box, notice})
+                    if (!r.empty()) paint_rects_.push_back(r);
+            }
+        }
+        painter_->paint(paint_rects_, w, h, [&](const Target& target, const Rect& band) {
+            presenter_.draw_rect(pic, target, band);
+            if (!box.empty() && inside(box, band)) draw_text_box(target, key_lines_);
+            if (!notice.empty() && inside(notice, band)) draw_notice(target, notice_);
+        });
+        shown(m, graphics, version);
+    }
+
+    static bool inside(const Rect& a, const Rect& b)
+    {
+        return a.x >= b.x && a.y >= b.y && a.x + a.w <= b.x + b.w && a.y + a.h <= b.y + b.h;
+    }
+    static bool overlap(const Rect& a, const Rect& b)
+    {
+        return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
     }
 
     // SDL keeps the title for the other video drivers; on X it is put right after, in UTF-8.
@@ -436,10 +488,10 @@ private:
 
     void screenshot(Machine& m)
     {
-        SDL_Surface* surface = SDL_GetWindowSurface(window_);
-        if (surface == nullptr) return;
-        show_notice(save_screenshot(frame(m), surface->w, surface->h, screenshot_folder(m.settings, environment_lookup()),
-                                    presenter_.look()));
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        if (w <= 0 || h <= 0) return;
+        show_notice(save_screenshot(frame(m), w, h, screenshot_folder(m.settings, environment_lookup()), presenter_.look()));
     }
 
     // The notice stays up for a while over the picture, then the picture is shown whole.
@@ -486,6 +538,8 @@ private:
     uint64_t text_rendered_ = 0;
     Presenter presenter_;
     std::vector<SDL_Rect> sdl_rects_;
+    std::unique_ptr<X11Painter> painter_;  // on X11 it draws, and SDL's window surface is never made
+    std::vector<Rect> paint_rects_;
     bool shown_graphics_ = false;
     uint64_t shown_version_ = UINT64_MAX;
     bool redraw_all_ = true;

@@ -66,6 +66,36 @@ void LiveSpeaker::fill(int16_t* out, std::size_t n, uint64_t now_ns, bool held)
     synth_.render(out, n);
 }
 
+std::size_t LiveSpeaker::fill_by_clock(int16_t* out, std::size_t max, uint64_t now_ns, uint64_t margin_ns, bool held)
+{
+    const std::lock_guard lock(mutex_);
+    taken_.swap(incoming_);
+    for (const auto& t : taken_) synth_.add(t);
+    taken_.clear();
+    if (held) return 0;
+    started_ = true;
+    const uint64_t wanted = now_ns > lag_ns_ ? sample_at(now_ns - lag_ns_) : 0;
+    const uint64_t end = now_ns > margin_ns ? sample_at(now_ns - margin_ns) : 0;
+    if (synth_.position() < wanted) {
+        uint64_t to = std::max(synth_.position(), std::min(wanted, synth_.quiet_until()));
+        if (to + sample_at(kStallNs) < wanted) {
+            to = wanted;
+            ++jumps_;
+        }
+        synth_.skip_to(to);
+    }
+    const uint64_t at = synth_.position();
+    if (end <= at) return 0;
+    const std::size_t n = static_cast<std::size_t>(std::min<uint64_t>(max, end - at));
+    synth_.render(out, n);
+    for (std::size_t i = n; i > 0; --i)
+        if (out[i - 1] != 0) {
+            sound_end_ = at + i;
+            break;
+        }
+    return n;
+}
+
 uint64_t LiveSpeaker::position_ns() const
 {
     const std::lock_guard lock(mutex_);
@@ -76,6 +106,13 @@ uint64_t LiveSpeaker::late_transitions() const
 {
     const std::lock_guard lock(mutex_);
     return synth_.late_transitions();
+}
+
+uint64_t LiveSpeaker::silent_since_ns() const
+{
+    const std::lock_guard lock(mutex_);
+    if (!incoming_.empty() || synth_.quiet_until() != UINT64_MAX) return UINT64_MAX;
+    return sound_end_ * 62500 / 3;
 }
 
 uint64_t LiveSpeaker::jumps() const

@@ -71,6 +71,31 @@ TEST(SpeakerRecording, WritesAPcmWavOfTheWholeTimeline)
     EXPECT_EQ(tones::find(samples, kRate, kThreshold).size(), 12u);
 }
 
+TEST(SpeakerRecording, AToneEndedWhereItWasDueAfterALateWakeIsWhole)
+{
+    // The BIOS beep: on at 100 ms, its wait wakes (and the file is made whole) 3 ms late,
+    // then it ends at its due time, 350 ms.
+    const auto dir = test_folder::fresh("wav");
+    const auto path = dir / "beep.wav";
+    const pc::SpeakerTransition on{100 * kMs, 1331}, off{350 * kMs, 0};
+    {
+        pc::SpeakerRecording rec;
+        std::string error;
+        ASSERT_TRUE(rec.open(path.string(), error)) << error;
+        rec.add(on);
+        rec.settle(353 * kMs);
+        rec.add(off);
+        rec.settle(1500 * kMs);
+        ASSERT_TRUE(rec.finish(1600 * kMs, error)) << error;
+    }
+    const auto b = read_bytes(path);
+    std::filesystem::remove_all(dir);
+    ASSERT_GE(b.size(), 44u);
+    std::vector<int16_t> samples((b.size() - 44) / 2);
+    for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<int16_t>(le(b, 44 + 2 * i, 2));
+    EXPECT_EQ(samples, render({on, off}, samples.size()));
+}
+
 TEST(SpeakerRecording, SaysWhyAFileCannotBeWritten)
 {
     pc::SpeakerRecording rec;

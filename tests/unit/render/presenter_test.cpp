@@ -212,3 +212,55 @@ TEST(Presenter, NewColoursRedrawTheAreaAloneAndToldChangesAreAllThatIsDrawn)
 }
 
 }  // namespace
+
+namespace {
+
+// Draws what prepare asks for through a buffer of at most band_rows rows of the window's
+// width, band by band, each put into the window where it belongs, as a window painter does.
+void present_in_bands(pc::Presenter& p, const Frame& frame, Window& win, bool full, int band_rows)
+{
+    const pc::PixelFormat format{};
+    std::vector<uint32_t> band(static_cast<std::size_t>(win.w) * band_rows, 0x12345678);
+    for (const Rect& r : p.prepare(frame, win.w, win.h, format, full))
+        for (int y = r.y; y < r.y + r.h; y += band_rows) {
+            const Rect part{r.x, y, r.w, std::min(band_rows, r.y + r.h - y)};
+            p.draw_rect(frame, Target{band.data(), win.w, win.w, win.h, format, r.x, y}, part);
+            for (int row = 0; row < part.h; ++row)
+                std::copy_n(band.begin() + static_cast<long>(row) * win.w, part.w,
+                            win.px.begin() + static_cast<long>(y + row) * win.w + r.x);
+        }
+}
+
+}  // namespace
+
+TEST(Presenter, AWindowDrawnBandByBandThroughASmallBufferIsTheWholeDraw)
+{
+    // Every look at whole and smooth scales, with bars across or beside: a full draw, then
+    // frames with changed rectangles, each drawn through a buffer of 7 rows against a plain
+    // present into the whole window.
+    std::mt19937 rng(3);
+    std::vector<uint8_t> src(640 * 350);
+    for (auto& v : src) v = rng() % 16;
+    pc::DirtyRects changes;
+    const Frame frame{src.data(), 640, 350, some_colours(), &changes};
+    for (const pc::Look look : {pc::Look::sharp, pc::Look::crt, pc::Look::crt_green})
+        for (const auto& [w, h] : {std::pair{1280, 960}, std::pair{1500, 1000}, std::pair{900, 700}}) {
+            Window whole(w, h), banded(w, h);
+            pc::Presenter a, b;
+            a.set_look(look);
+            b.set_look(look);
+            for (int frame_no = 0; frame_no < 3; ++frame_no) {
+                if (frame_no > 0)
+                    for (int k = 0; k < 4; ++k) {
+                        const Rect r{static_cast<int>(rng() % 600), static_cast<int>(rng() % 320), 24, 16};
+                        for (int y = r.y; y < r.y + r.h; ++y)
+                            for (int x = r.x; x < r.x + r.w; ++x) src[y * 640 + x] = rng() % 16;
+                        changes.add(r);
+                    }
+                a.present(frame, whole.target(), frame_no == 0);
+                present_in_bands(b, frame, banded, frame_no == 0, 7);
+                changes.clear();
+                ASSERT_EQ(whole.px, banded.px) << pc::look_name(look) << " " << w << "x" << h << " frame " << frame_no;
+            }
+        }
+}

@@ -92,6 +92,54 @@ TEST(LiveSpeaker, CatchesUpAfterTheDeviceStalls)
     EXPECT_NEAR(static_cast<double>(live.position_ns()), (2000.0 - 20) * kMs + 512 * 1e9 / kRate, 1e5);
 }
 
+// An output that writes as the clock allows, and only while the speaker sounds.
+TEST(LiveSpeakerByClock, AStreamStartsItsLagBehindTheClockOrAtATheToneThatBeganSooner)
+{
+    const uint64_t lag = 20 * kMs, margin = 3 * kMs;
+    std::vector<int16_t> out(kRate);
+    {
+        pc::LiveSpeaker live(lag);
+        live.add({1000 * kMs, 1331});
+        EXPECT_EQ(live.fill_by_clock(out.data(), out.size(), 1005 * kMs, margin), (lag - margin) / 1000 * 48 / 1000)
+            << "a stream that starts gives what it holds in hand at once";
+        EXPECT_EQ(live.position_ns(), 1005 * kMs - margin);
+        EXPECT_EQ(live.fill_by_clock(out.data(), out.size(), 1005 * kMs, margin), 0u) << "nothing before the clock allows";
+        EXPECT_EQ(live.fill_by_clock(out.data(), out.size(), 1015 * kMs, margin), 480u);
+    }
+    {
+        // The stream is ready only 50 ms after the tone's start (a server being reached).
+        pc::LiveSpeaker live(lag);
+        live.add({1000 * kMs, 1331});
+        live.add({1030 * kMs, 0});
+        std::vector<int16_t> stream;
+        for (uint64_t now = 1050 * kMs; now < 1200 * kMs; now += 10 * kMs) {
+            const std::size_t n = live.fill_by_clock(out.data(), out.size(), now, margin);
+            stream.insert(stream.end(), out.begin(), out.begin() + static_cast<long>(n));
+        }
+        const auto heard = tones::find(stream, kRate, kThreshold);
+        ASSERT_EQ(heard.size(), 1u);
+        EXPECT_NEAR(heard[0].length(), 30 * 48, 2) << "whole, though late";
+        EXPECT_NEAR(heard[0].start, SpeakerSynth::kHalfWidth, 2) << "the stream starts at the tone";
+        EXPECT_EQ(live.jumps(), 0u);
+        EXPECT_EQ(live.silent_since_ns(), 1030 * kMs + SpeakerSynth::kHalfWidth * 62500 / 3) << "its last edge's reach";
+    }
+    {
+        // A stream held up for a second in a long tone jumps to where its lag is.
+        pc::LiveSpeaker live(lag);
+        live.add({1000 * kMs, 1331});
+        live.fill_by_clock(out.data(), out.size(), 1010 * kMs, margin);
+        EXPECT_EQ(live.silent_since_ns(), UINT64_MAX) << "it sounds";
+        live.fill_by_clock(out.data(), out.size(), 2010 * kMs, margin);
+        EXPECT_EQ(live.jumps(), 1u);
+        EXPECT_EQ(live.fill_by_clock(out.data(), 100, 2100 * kMs, margin), 100u) << "at most max";
+    }
+    {
+        pc::LiveSpeaker live(lag);
+        live.add({1000 * kMs, 1331});
+        EXPECT_EQ(live.fill_by_clock(out.data(), out.size(), 1010 * kMs, margin, true), 0u) << "nothing while held";
+    }
+}
+
 TEST(LiveSpeakerHold, TheDeviceIsSilentMeanwhileAndTheToneGoesOnWhole)
 {
     // A 30 ms tone; the device's callbacks come in real time, the machine's clock stops for
