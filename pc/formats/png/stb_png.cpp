@@ -131,6 +131,9 @@ PngRead stb_read_png(std::string_view file, PngImage& image, std::string& error)
             put_png_chunk(given, "PLTE", identity);
         } else if (indexed && chunk.type == "tRNS") {
             result.palette_alpha.assign(chunk.data.begin(), chunk.data.end());
+        } else if (chunk.type == "IDAT" && chunk.data.empty()) {
+            // An empty data chunk adds nothing to the rows; stb, given one first, would copy
+            // zero bytes to a buffer it has not yet made.
         } else {
             put_png_chunk(given, chunk.type, chunk.data);
         }

@@ -226,6 +226,41 @@ TEST_F(StbPng, ReadsEveryKindOfFileAsLibpngDoes)
     }
 }
 
+// Empty data chunks are allowed anywhere among the data: first, between, last.
+TEST_F(StbPng, EmptyDataChunksAreReadAsLibpngReadsThem)
+{
+    const std::string whole = pc::stb_png(3, 2, 3, {0, 1, 2, 2, 1, 0}, {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}});
+    std::vector<pc::PngChunk> chunks;
+    bool not_png = false;
+    std::string error;
+    ASSERT_TRUE(pc::png_chunks(whole, chunks, not_png, error)) << error;
+    std::string with_empty(pc::kPngSignature);
+    for (const pc::PngChunk& chunk : chunks) {
+        if (chunk.type == "IDAT") {
+            const std::size_t half = chunk.data.size() / 2;
+            pc::put_png_chunk(with_empty, "IDAT", "");
+            pc::put_png_chunk(with_empty, "IDAT", chunk.data.substr(0, half));
+            pc::put_png_chunk(with_empty, "IDAT", "");
+            pc::put_png_chunk(with_empty, "IDAT", chunk.data.substr(half));
+            pc::put_png_chunk(with_empty, "IDAT", "");
+        } else {
+            pc::put_png_chunk(with_empty, chunk.type, chunk.data);
+        }
+    }
+    PngImage theirs, ours;
+    ASSERT_TRUE(pc::read_png(file("empty.png", with_empty), theirs, error)) << error;
+    ASSERT_EQ(pc::stb_read_png(with_empty, ours, error), pc::PngRead::ok) << error;
+    EXPECT_EQ(ours.indices, (std::vector<uint8_t>{0, 1, 2, 2, 1, 0}));
+    EXPECT_EQ(ours.indices, theirs.indices);
+    EXPECT_EQ(ours.palette, theirs.palette);
+
+    // Only empty ones: no picture, for both.
+    std::string only_empty(pc::kPngSignature);
+    for (const pc::PngChunk& chunk : chunks) pc::put_png_chunk(only_empty, chunk.type, chunk.type == "IDAT" ? "" : chunk.data);
+    EXPECT_EQ(pc::stb_read_png(only_empty, ours, error), pc::PngRead::unusable);
+    EXPECT_FALSE(pc::read_png(file("none.png", only_empty), theirs, error));
+}
+
 TEST_F(StbPng, RefusesWhatIsNotAPngOrIsCutShortOrTooLarge)
 {
     PngImage image;
