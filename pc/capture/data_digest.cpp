@@ -1,7 +1,8 @@
 #include "pc/capture/data_digest.h"
 
 #include <algorithm>
-#include <fstream>
+#include <cstdio>
+#include <memory>
 
 #include "pc/hardware/video/picture_layout.h"
 #include "pc/machine/host_files.h"
@@ -11,9 +12,11 @@ namespace pc {
 
 std::optional<uint32_t> data_file_crc32(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
+    // C's files, not iostreams, which would add a quarter of a megabyte to the web page.
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(path.c_str(), "rb"), std::fclose);
+    if (!in) return std::nullopt;
     uint8_t header[kPictureHeaderBytes] = {};
-    if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return std::nullopt;
+    if (std::fread(header, 1, sizeof header, in.get()) != sizeof header) return std::nullopt;
     int width = 0, height = 0;
     read_picture_size(header, width, height);
     uint32_t crc = crc32(std::string_view(reinterpret_cast<const char*>(header), sizeof header));
@@ -21,9 +24,9 @@ std::optional<uint32_t> data_file_crc32(const std::string& path)
     // gigabytes that the file does not have.
     std::size_t left = picture_bytes(width, height) - sizeof header;
     char part[65536];
-    while (left > 0 && in) {
-        in.read(part, static_cast<std::streamsize>(std::min(left, sizeof part)));
-        const auto got = static_cast<std::size_t>(in.gcount());
+    while (left > 0) {
+        const std::size_t got = std::fread(part, 1, std::min(left, sizeof part), in.get());
+        if (got == 0) break;
         crc = crc32(std::string_view(part, got), crc);
         left -= got;
     }

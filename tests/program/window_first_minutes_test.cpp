@@ -15,6 +15,7 @@
 #include "pc/hardware/keyboard/hotkeys.h"
 #include "pc/render/notice.h"
 #include "tests/support/file_text.h"
+#include "tests/support/png_rgb.h"
 #include "tests/support/window_session.h"
 #include "tools/harness/x_session.h"
 
@@ -78,17 +79,7 @@ TEST_F(FirstMinutes, TheTitleIsUtf8InWhateverLocale)
     }
 }
 
-bool read_png_rgb(const fs::path& path, xsession::Image& img)
-{
-    png_image p{};
-    p.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&p, path.c_str())) return false;
-    p.format = PNG_FORMAT_RGB;
-    img.width = static_cast<int>(p.width);
-    img.height = static_cast<int>(p.height);
-    img.rgb.resize(PNG_IMAGE_SIZE(p));
-    return png_image_finish_read(&p, nullptr, img.rgb.data(), 0, nullptr) != 0;
-}
+using png_rgb::read_png_rgb;
 
 // What the window shows with the keys drawn over picture, as the window draws them.
 xsession::Image with_keys(const xsession::Image& picture)

@@ -16,6 +16,7 @@
 
 #include "tests/support/file_text.h"
 #include "tests/support/gif_reading.h"
+#include "tests/support/png_rgb.h"
 #include "tests/support/test_folder.h"
 #include "tests/support/tone_analysis.h"
 #include "tests/support/window_session.h"
@@ -32,17 +33,7 @@ const std::string kNotInitialised = "\r\nBGI Error: Graphics not initialized (us
 
 using file_text::slurp;
 
-bool read_png_rgb(const fs::path& path, Image& img)
-{
-    png_image p{};
-    p.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&p, path.c_str())) return false;
-    p.format = PNG_FORMAT_RGB;
-    img.width = static_cast<int>(p.width);
-    img.height = static_cast<int>(p.height);
-    img.rgb.resize(PNG_IMAGE_SIZE(p));
-    return png_image_finish_read(&p, nullptr, img.rgb.data(), 0, nullptr) != 0;
-}
+using png_rgb::read_png_rgb;
 
 class WindowProgram : public window_session::WindowSession {
 protected:

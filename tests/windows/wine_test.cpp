@@ -26,12 +26,13 @@
 #include <thread>
 #include <vector>
 
+#include "pc/hardware/keyboard/hotkeys.h"
 #include "pc/hardware/video/colours.h"
 #include "pc/hardware/video/text_screen.h"
-#include "pc/hardware/keyboard/hotkeys.h"
 #include "pc/render/notice.h"
 #include "pc/render/presenter.h"
 #include "tests/support/file_text.h"
+#include "tests/support/png_rgb.h"
 #include "tests/support/program_run.h"
 #include "tests/support/test_folder.h"
 #include "tests/support/window_session.h"
@@ -94,17 +95,7 @@ protected:
     }
 };
 
-bool read_png_rgb(const fs::path& path, Image& img)
-{
-    png_image p{};
-    p.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&p, path.c_str())) return false;
-    p.format = PNG_FORMAT_RGB;
-    img.width = static_cast<int>(p.width);
-    img.height = static_cast<int>(p.height);
-    img.rgb.resize(PNG_IMAGE_SIZE(p));
-    return png_image_finish_read(&p, nullptr, img.rgb.data(), 0, nullptr) != 0;
-}
+using png_rgb::read_png_rgb;
 
 long pixels_differing(const Image& a, const Image& b)
 {

@@ -9,26 +9,12 @@
 #include <emscripten.h>
 
 #include "pc/backends/web/page_display.h"
-#include "pc/hardware/keyboard/hotkeys.h"
 #include "pc/dos/startup.h"
 #include "pc/machine/machine.h"
 #include "pc/settings/run_settings.h"
 
 // Frames run so far (key polls), for the page's measurements.
 extern "C" EMSCRIPTEN_KEEPALIVE double page_frames() { return static_cast<double>(pc::machine().kbhit_calls); }
-
-// The page's keys, for the page's own list of them: a line each, the keys, a tab, what they
-// do; the window's help and its F1 list come from the same table.
-extern "C" EMSCRIPTEN_KEEPALIVE const char* page_key_list()
-{
-    static const std::string text = [] {
-        std::string lines;
-        for (const pc::KeyUse& k : pc::key_uses())
-            if (k.in_page) lines += std::string(k.keys) + "\t" + k.what + "\n";
-        return lines;
-    }();
-    return text.c_str();
-}
 
 namespace {
 

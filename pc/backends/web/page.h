@@ -29,6 +29,8 @@ double page_audio_frame();
 void page_look(const char* name, int changed);
 // Whether the BIOS holds the program (Pause): the page says so.
 void page_held(int held);
+// Whether the page is hidden (another tab, a minimised window): nobody sees or hears it.
+int page_hidden();
 // Queues count samples for the sound output, the first of them for sample position first.
 void page_audio_push(double first, const int16_t* samples, int count);
 }

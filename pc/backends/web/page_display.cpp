@@ -21,6 +21,8 @@ constexpr uint64_t kMs = 1'000'000;
 // A program that runs without waiting (virtual clock, unpaced frames) still gives the
 // browser its turn this often, so the page shows it and stays responsive.
 constexpr uint64_t kLongestTurnNs = 12 * kMs;
+// A wait that only input or a change of the page ends.
+constexpr double kForeverMs = 1e9;
 // A tap or click counts as this key.
 constexpr uint8_t kTapKey = ' ';
 
@@ -66,26 +68,28 @@ public:
         present(m, false);
         if (speaker_) speaker_->top_up(m.clock.now_ns());
         // A run that never waits gives the browser its turn now and then all the same.
-        if (monotonic_ns() - turn_started_ns_ >= kLongestTurnNs) give_turn(0, false);
+        if (monotonic_ns() - turn_started_ns_ >= kLongestTurnNs) give_turn(m, 0, false);
     }
 
     void idle_until(Machine& m, uint64_t deadline_ns, int) override
     {
         const bool forever = deadline_ns == UINT64_MAX;
         if (m.clock.is_virtual() && !forever) return;  // virtual time does not pass by waiting
-        double ms = 1e9;  // a key, a tap or a change of size ends it
+        double ms = kForeverMs;  // a key, a tap or a change of size ends it
         if (!forever) {
             const uint64_t now = m.clock.now_ns();
             ms = deadline_ns > now ? static_cast<double>(deadline_ns - now) / 1e6 : 0;
         }
-        // A delay's end places the speaker's next transition: it must come on time. The
-        // frame's pace and the sound's top-ups may come a little late.
-        bool precise = !forever && deadline_ns == m.last_delay_due_ns;
-        if (speaker_ && speaker_->playing() && ms > PageSpeaker::kTopUpMs) {
+        // A delay's end places the speaker's next transition: it must come on time while the
+        // speaker is heard or recorded (a precise wait costs the browser a spin of its last
+        // ms). The frame's pace and the sound's top-ups may come a little late.
+        const bool speaker_kept = (speaker_ && speaker_->heard()) || !m.settings.wav_path.empty();
+        bool precise = !forever && deadline_ns == m.last_delay_due_ns && speaker_kept;
+        if (speaker_ && speaker_->sounding(m.clock.now_ns()) && ms > PageSpeaker::kTopUpMs) {
             ms = PageSpeaker::kTopUpMs;
             precise = false;
         }
-        give_turn(ms, precise);
+        give_turn(m, ms, precise);
     }
 
     bool delivers_keys() const override { return true; }
@@ -99,16 +103,29 @@ public:
     void program_ending(Machine& m, int) override
     {
         present(m, true);
-        if (!speaker_ || !speaker_->playing()) return;
+        if (!speaker_ || !speaker_->sounding(m.clock.now_ns())) return;
         const uint64_t top_up_ns = static_cast<uint64_t>(PageSpeaker::kTopUpMs * kMs);
         sleep_serviced(m, m.clock.now_ns() + PageSpeaker::kLagNs + top_up_ns, false);
     }
 
 private:
-    void give_turn(double ms, bool precise)
+    // A wait for ms, or while the page is hidden the hold below; the caller's wait then
+    // goes on for what it had left.
+    void give_turn(Machine& m, double ms, bool precise)
     {
-        page_wait(ms, precise ? 1 : 0);
+        if (page_hidden()) hold_while_hidden(m);
+        else page_wait(ms, precise ? 1 : 0);
         turn_started_ns_ = monotonic_ns();
+    }
+
+    // Nobody sees a hidden page: it does no work at all, and the machine's clock stands still
+    // as in Pause, so play goes on where it was when the page shows again.
+    void hold_while_hidden(Machine& m)
+    {
+        const bool held = m.clock.held();
+        if (!held) m.clock.hold();
+        while (page_hidden()) page_wait(kForeverMs, 0);
+        if (!held) m.clock.release();
     }
 
     void take_input(Machine& m)

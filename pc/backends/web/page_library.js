@@ -36,6 +36,9 @@ mergeInto(LibraryManager.library, {
   page_held: function (held) {
     Module.page.held(held !== 0);
   },
+  page_hidden: function () {
+    return document.hidden ? 1 : 0;
+  },
   page_audio_frame: function () {
     return Module.page.audioFrame();
   },

@@ -14,17 +14,29 @@ namespace pc {
 PageSpeaker::PageSpeaker(Machine& m) : machine_(m), live_(std::make_shared<LiveSpeaker>(kLagNs, m.settings.volume))
 {
     auto live = live_;
-    m.speaker.add_sink([live](const SpeakerTransition& t) { live->add(t); });
+    auto activity = activity_;
+    m.speaker.add_sink([live, activity](const SpeakerTransition& t) {
+        live->add(t);
+        *activity = Activity{true, t.divisor != 0, t.time_ns};
+    });
+    page_audio_frame();  // tells the page that this run makes sound, once allowed
 }
 
 PageSpeaker::~PageSpeaker() = default;
 
-bool PageSpeaker::playing() const { return page_audio_frame() >= 0; }
+bool PageSpeaker::heard() const { return page_audio_frame() >= 0; }
+
+bool PageSpeaker::sounding(uint64_t now_ns) const
+{
+    const bool recent = activity_->any && (activity_->on || now_ns < activity_->last_ns + kTailNs);
+    return recent && heard();
+}
 
 void PageSpeaker::top_up(uint64_t now_ns)
 {
+    // Silence needs no samples: the stream skips over it at the next tone.
+    if (!sounding(now_ns)) return;
     const double playing_at = page_audio_frame();
-    if (playing_at < 0) return;
     const double wanted_until = playing_at + kAheadSamples;
     // At the start, and after the program's thread was away too long, the queue starts over.
     if (next_frame_ < playing_at || next_frame_ > wanted_until) next_frame_ = playing_at;

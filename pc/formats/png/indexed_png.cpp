@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 
+#include "pc/formats/png/png_checks.h"
 #include "util/output_file.h"
 #include "util/shown_text.h"
 
@@ -201,27 +202,9 @@ bool read_png_rows(std::FILE* file, PngImage& image, ReadState& state, PngErrors
 
 bool write_indexed_png(const std::string& path, const IndexedImage& image, std::string& error)
 {
-    const std::size_t count = static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height);
-    if (image.width <= 0 || image.height <= 0) {
-        error = "cannot write " + shown_text(path) + ": the picture has no pixels";
+    if (const std::string fault = indexed_png_fault(image); !fault.empty()) {
+        error = "cannot write " + shown_text(path) + ": " + fault;
         return false;
-    }
-    if (static_cast<long long>(count) > max_png_pixels) {
-        error = "cannot write " + shown_text(path) + ": a picture of " + std::to_string(image.width) + " x " +
-                std::to_string(image.height) + " pixels is larger than " + std::to_string(max_png_pixels) + " pixels";
-        return false;
-    }
-    if (image.pixels.size() != count) {
-        error = "cannot write " + shown_text(path) + ": pixel count does not match the picture's size";
-        return false;
-    }
-    for (std::size_t i = 0; i < count; ++i) {
-        if (image.pixels[i] > 15) {
-            error = "cannot write " + shown_text(path) + ": pixel (" + std::to_string(i % image.width) + ", " +
-                    std::to_string(i / image.width) + ") has colour number " + std::to_string(image.pixels[i]) +
-                    ", above 15";
-            return false;
-        }
     }
 
     WriteState state;

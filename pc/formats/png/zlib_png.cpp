@@ -101,13 +101,6 @@ std::string deflated(const std::string& data)
 // More than any ancillary chunk of a picture for 16 colours holds (as the libpng build).
 constexpr uint32_t kMaxChunkBytes = 8u << 20;
 
-uint32_t get32(std::string_view bytes, std::size_t at)
-{
-    uint32_t v = 0;
-    for (std::size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<uint8_t>(bytes[at + i]);
-    return v;
-}
-
 struct Header {
     uint32_t width = 0, height = 0;
     int bit_depth = 0, colour_type = 0;
@@ -208,8 +201,8 @@ bool fail(std::string& error, const char* why)
 bool read_header(std::string_view body, Header& h, std::string& error)
 {
     if (body.size() != 13) return fail(error, "bad IHDR length");
-    h.width = get32(body, 0);
-    h.height = get32(body, 4);
+    h.width = png_u32(body, 0);
+    h.height = png_u32(body, 4);
     h.bit_depth = static_cast<uint8_t>(body[8]);
     h.colour_type = static_cast<uint8_t>(body[9]);
     if (h.width == 0 || h.height == 0 || h.width > 0x7FFFFFFFu || h.height > 0x7FFFFFFFu)
@@ -232,12 +225,12 @@ bool read_chunks(std::string_view bytes, Chunks& c, std::string& error)
     bool header_seen = false, data_seen = false, data_ended = false;
     for (;;) {
         if (bytes.size() - at < 12) return fail(error, "the file ends early");
-        const uint32_t length = get32(bytes, at);
+        const uint32_t length = png_u32(bytes, at);
         const std::string_view type = bytes.substr(at + 4, 4);
         if (length > 0x7FFFFFFFu || bytes.size() - at - 12 < length) return fail(error, "the file ends early");
         const std::string_view body = bytes.substr(at + 8, length);
 #ifndef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION  // a fuzzer's changed bytes would never pass it
-        if (crc32(bytes.substr(at + 4, 4 + length)) != get32(bytes, at + 8 + length))
+        if (crc32(bytes.substr(at + 4, 4 + length)) != png_u32(bytes, at + 8 + length))
             return fail(error, "a chunk's checksum does not match");
 #endif
         at += 12 + length;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "pc/formats/png/indexed_png.h"
+#include "pc/formats/png/png_checks.h"
 #include "pc/formats/png/png_chunks.h"
 #include "pc/formats/png/zlib_png.h"
 #include "util/shown_text.h"
@@ -13,27 +14,9 @@ namespace pc {
 
 bool write_indexed_png(const std::string& path, const IndexedImage& image, std::string& error)
 {
-    const std::size_t count = static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height);
-    if (image.width <= 0 || image.height <= 0) {
-        error = "cannot write " + shown_text(path) + ": the picture has no pixels";
+    if (const std::string fault = indexed_png_fault(image); !fault.empty()) {
+        error = "cannot write " + shown_text(path) + ": " + fault;
         return false;
-    }
-    if (static_cast<long long>(count) > max_png_pixels) {
-        error = "cannot write " + shown_text(path) + ": a picture of " + std::to_string(image.width) + " x " +
-                std::to_string(image.height) + " pixels is larger than " + std::to_string(max_png_pixels) + " pixels";
-        return false;
-    }
-    if (image.pixels.size() != count) {
-        error = "cannot write " + shown_text(path) + ": pixel count does not match the picture's size";
-        return false;
-    }
-    for (std::size_t i = 0; i < count; ++i) {
-        if (image.pixels[i] > 15) {
-            error = "cannot write " + shown_text(path) + ": pixel (" + std::to_string(i % image.width) + ", " +
-                    std::to_string(i / image.width) + ") has colour number " + std::to_string(image.pixels[i]) +
-                    ", above 15";
-            return false;
-        }
     }
     const std::vector<Rgb> palette(image.palette.begin(), image.palette.end());
     return write_png_bytes(path, zlib_png(image.width, image.height, 3, 4, image.pixels, palette), error);

@@ -14,6 +14,7 @@ constexpr KeyUse kKeyUses[] = {
     {"Ctrl+F6", "starts and stops a GIF", true, false},
     {"Ctrl+F7", "shows the next look", true, true},
     {"F1", "shows these keys", true, true},
+    {"Tab, Esc", "leave the screen for the buttons", false, true},
 };
 
 }  // namespace

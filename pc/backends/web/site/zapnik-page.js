@@ -1,30 +1,43 @@
 // The page around the program: reads the settings from the address, runs the program
 // (zapnik.js) with the canvas, the keys, taps and sound of this page, and when it ends
-// offers its output files as downloads and a new run at the next key or tap.
+// offers its output files as downloads, the run as a link, and a new run at the next key
+// or tap. The canvas takes the game's keys while it has the focus; Tab and Escape leave it
+// for the page's controls.
 'use strict';
 
 (function () {
-  const canvas = document.getElementById('screen');
+  const $ = (id) => document.getElementById(id);
+  const canvas = $('screen');
   const context = canvas.getContext('2d');
-  const outputBox = document.getElementById('output');
-  const messages = document.getElementById('messages');
-  const endLine = document.getElementById('end');
-  const downloads = document.getElementById('downloads');
-  const soundNote = document.getElementById('sound-note');
-  const pausedLine = document.getElementById('paused');
+  const outputBox = $('output');
+  const messages = $('messages');
+  const endLine = $('end');
+  const downloads = $('downloads');
+  const soundNote = $('sound-note');
+  const pausedLine = $('paused');
+  const pauseButton = $('pause');
+  const tapStart = $('tap-start');
+  const keysOverlay = $('keys-overlay');
 
   const settings = window.ZapnikSettings;
+  const share = window.ZapnikShare;
+  const pictures = window.ZapnikPictures;
 
-  // What the tests and the curious can read: first picture, time spent running, frames.
-  const stats = { firstPictureMs: null, busyMs: 0, turns: 0, runs: 0, exitStatus: null,
+  // What the tests and the curious can read: first picture, time spent running, turns given
+  // to the browser, writes to the canvas, runs.
+  const stats = { firstPictureMs: null, busyMs: 0, turns: 0, canvasWrites: 0, runs: 0, exitStatus: null,
                   audioBaseLatency: null, audioOutputLatency: null, audioPushes: 0, audioLoudPushes: 0, audioPath: null };
   window.zapnikStats = stats;
 
   let program = null;   // the running program's module
   let ended = false;
+  let atTitle = false;  // the run shows its title, waiting for its first key
+  const forever = 1e8;  // a wait this long (ms) ends only on input
   let inputs = [];      // what the page took since the program last looked
   let pendingWait = null;
   let resumedAt = performance.now();
+  let recordFile = null;  // where the running program records its run
+  let replayText = null;  // a shared run to replay, once
 
   // A wait of the program: it ends at its time, or at once when input comes.
   const messageChannel = new MessageChannel();
@@ -47,58 +60,56 @@
 
   // The browser's timers wait 4 ms at least once nested: precise waits that are short, and
   // the last ms of longer ones, wait on messages instead, which come at once, so 1-ms delays
-  // stay 1 ms. Even a wait of 0 gives the browser its turn. A hidden page waits on timers
-  // only, which the browser slows down, so it costs next to nothing.
+  // stay 1 ms; short waits that may end late set their timer from a message. Even a wait
+  // of 0 gives the browser its turn. A hidden page waits on timers
+  // only, and input does not end its waits: the program holds itself while hidden, and
+  // showing the page ends the wait.
   function wait(ms, precise, wake) {
+    // The title waits for its key with no end; play waits for its frames (a wait of 0 only
+    // gives the browser its turn).
+    if (ms > 0 && ms < forever && atTitle) leaveTitle();
     const now = performance.now();
     stats.busyMs += now - resumedAt;
     stats.turns++;
     const due = now + ms;
-    pendingWait = { wake, timer: 0 };
+    const waiting = { wake, timer: 0 };
+    pendingWait = waiting;
+    const message = (f) => { onMessage = f; messageChannel.port2.postMessage(0); };
     const later = (left) => {
-      if (document.hidden) pendingWait.timer = setTimeout(step, Math.max(left, 0));
-      else if (!precise && left > 0) pendingWait.timer = setTimeout(step, left);
-      else if (left >= 5) pendingWait.timer = setTimeout(step, left - 1);
-      else { onMessage = step; messageChannel.port2.postMessage(0); }
+      if (document.hidden) waiting.timer = setTimeout(step, Math.max(left, 0));
+      else if (!precise && left >= 4) waiting.timer = setTimeout(step, Math.ceil(left));
+      // A timer set from a message is not nested, so the browser does not stretch it to 4 ms.
+      else if (!precise && left > 0) message(() => { if (pendingWait === waiting) waiting.timer = setTimeout(step, Math.ceil(left)); });
+      else if (left >= 5) waiting.timer = setTimeout(step, left - 1);
+      else message(step);
     };
     const step = () => {
-      if (!pendingWait) return;
+      if (pendingWait !== waiting) return;
       const left = due - performance.now();
-      if (left <= 0 || inputs.length) return wakeWaiting();
+      if (left <= 0 || (inputs.length && !document.hidden)) return wakeWaiting();
       later(left);
     };
-    later(inputs.length ? 0 : ms);
+    later(inputs.length && !document.hidden ? 0 : ms);
   }
+  document.addEventListener('visibilitychange', () => { if (!document.hidden) wakeWaiting(); });
 
-  // The canvas takes a whole number of device pixels per machine pixel where that fills most
-  // of the room, else all of the room's width (a phone): the presenter then scales smoothly.
+  // The canvas's backing store, in device pixels, at the width the page's rule gives
+  // (window.zapnikScreenWidth, in the page's head, which sizes the box before any layout).
   let sizeChanged = false;
   let size = null;
   function canvasSize() {
     if (size && !sizeChanged) return size;
     const ratio = window.devicePixelRatio || 1;
     const full = document.fullscreenElement === canvas;
-    const roomW = full ? screen.width : document.documentElement.clientWidth;
-    const roomH = full ? screen.height : Math.max(window.innerHeight - 90, 240);
-    const fitW = Math.min(roomW, roomH * 4 / 3);
-    const scale = Math.floor(Math.min(roomW * ratio / 640, roomH * ratio / 480));
-    let w, h, cssW;
-    if (scale >= 1 && 640 * scale / ratio >= 0.75 * fitW) {
-      w = 640 * scale;
-      h = 480 * scale;
-      cssW = w / ratio;
-    } else {
-      cssW = Math.max(fitW, 1);
-      w = Math.max(1, Math.round(cssW * ratio));
-      h = Math.max(1, Math.round(w * 3 / 4));
-    }
+    const cssW = window.zapnikScreenWidth(full);
+    const w = Math.max(1, Math.round(cssW * ratio));
+    const h = Math.max(1, Math.round(w * 3 / 4));
     if (canvas.width !== w || canvas.height !== h) {
       canvas.width = w;
       canvas.height = h;
       image = null;
     }
-    canvas.style.width = cssW + 'px';
-    canvas.style.height = (cssW * h / w) + 'px';
+    if (!full) document.documentElement.style.setProperty('--screen-width', cssW + 'px');
     sizeChanged = false;
     size = [w, h];
     return size;
@@ -113,7 +124,15 @@
       image.pointer = pixels;
     }
     for (let i = 0; i < rects.length; i += 4) context.putImageData(image, 0, 0, rects[i], rects[i + 1], rects[i + 2], rects[i + 3]);
-    if (stats.firstPictureMs === null) stats.firstPictureMs = performance.now();
+    stats.canvasWrites += rects.length / 4;
+    if (stats.firstPictureMs === null) {
+      stats.firstPictureMs = performance.now();
+      // The note is there from the start (nothing moves); by now the run has said whether it
+      // makes sound.
+      if (!soundWanted) soundNote.classList.remove('shown');
+      // Offline play, set up once the first picture is out of the way.
+      if ('serviceWorker' in navigator) navigator.serviceWorker.register('sw.js').catch(() => {});
+    }
   }
 
   // Standard output as text: code page 437 arrives as Unicode; CR LF become line ends.
@@ -123,7 +142,8 @@
     outputBox.textContent = outputText.replace(/\r\n/g, '\n');
   }
 
-  // Sound may start only after the page's first key or click; till then a note says so.
+  // Sound may start only after the page's first key or click; till then a note says so (the
+  // page has it from the start, and hides it at the first picture of a run without sound).
   let audio = null;          // { context, node } once asked for
   let soundWanted = false;   // the program plays sound: it has asked where the output is
   let gestured = false;
@@ -163,12 +183,12 @@
       ready('script processor');
     }
     ctx.resume();
-    soundNote.hidden = true;
+    soundNote.classList.remove('shown');
   }
   function audioFrame() {
     if (!soundWanted) {
       soundWanted = true;
-      soundNote.hidden = gestured;
+      soundNote.classList.toggle('shown', !gestured);
       startAudio();
     }
     if (!audio || !audio.node || audio.context.state !== 'running') return -1;
@@ -186,50 +206,113 @@
     gestured = true;
     startAudio();
   }
+  // Any key or click on the page lets the page's sound start.
+  document.addEventListener('pointerdown', gesture, true);
+  document.addEventListener('keydown', gesture, true);
+
+  function leaveTitle() {
+    atTitle = false;
+    tapStart.hidden = true;
+    canvas.classList.add('playing');
+  }
+
+  // Input for the program; after the end, a key or tap starts a new run instead.
+  function give(input) {
+    gesture();
+    if (ended) return restart();
+    leaveTitle();
+    inputs.push(input);
+    wakeWaiting();
+  }
+  const tap = { kind: 2 };  // a tap or click: the program takes it as a key (a space)
 
   function modifiersOf(e) {
     return (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0) | (e.metaKey ? 8 : 0);
   }
 
-  // The browser keeps its own keys (reload, tabs, developer tools); every other key is the
-  // PC's, and never scrolls the page.
+  // The browser keeps its own keys (reload, tabs, developer tools).
   function browserKey(e) {
     if (e.metaKey || e.key === 'F12') return true;
     return e.ctrlKey && !e.altKey && ['r', 'R', 'l', 't', 'T', 'w', 'n', 'N', 'Tab', 'PageUp', 'PageDown'].includes(e.key);
   }
+  const modifierAlone = (e) => ['Shift', 'Control', 'Alt', 'Meta', 'AltGraph', 'CapsLock'].includes(e.key);
+  const plain = (e) => !e.shiftKey && !e.ctrlKey && !e.altKey && !e.metaKey;
 
+  // The list of keys over the screen (F1), until the next key, which it takes for itself.
+  function showKeys() {
+    keysOverlay.replaceChildren(document.querySelector('#keys dl').cloneNode(true));
+    keysOverlay.hidden = false;
+  }
+  const hideKeys = () => { keysOverlay.hidden = true; };
+
+  // The page's own keys work wherever the focus is; the rest are the program's while the
+  // canvas has the focus, and there never scroll the page. Tab leaves the canvas as usual;
+  // Escape leaves it for the first of the controls.
   document.addEventListener('keydown', (e) => {
     if (browserKey(e)) return;
-    // A button that has the focus is pressed by Enter or the space bar as usual, and the
-    // volume's slider takes its keys.
-    if (e.target instanceof HTMLButtonElement && (e.key === 'Enter' || e.key === ' ')) return;
-    if (e.target instanceof HTMLInputElement) return;
-    e.preventDefault();
-    gesture();
-    if (ended) {
-      if (!e.repeat) restart();
-      return;
+    if (!keysOverlay.hidden) {
+      if (modifierAlone(e)) return;
+      e.preventDefault();
+      return hideKeys();
     }
-    if (e.altKey && e.key === 'Enter') return toggleFullscreen();
-    if (e.ctrlKey && e.key === 'F5') return screenshot();
-    inputs.push({ kind: 1, code: e.code, key: e.key, modifiers: modifiersOf(e) });
-    wakeWaiting();
+    if (e.key === 'F1' && plain(e)) {
+      e.preventDefault();
+      return showKeys();
+    }
+    if (e.altKey && e.key === 'Enter') {
+      e.preventDefault();
+      gesture();
+      return toggleFullscreen();
+    }
+    if (e.ctrlKey && e.key === 'F5') {
+      e.preventDefault();
+      return screenshot();
+    }
+    if (e.ctrlKey && e.key === 'F7') {
+      e.preventDefault();
+      return nextLook();
+    }
+    if (e.target !== canvas || e.key === 'Tab') return;
+    e.preventDefault();
+    if (e.key === 'Escape') return leaveCanvas();
+    if (ended && e.repeat) return;
+    give({ kind: 1, code: e.code, key: e.key, modifiers: modifiersOf(e) });
   });
+  function leaveCanvas() {
+    const first = [...document.querySelectorAll('#bar button, #bar select, #bar input')].find((c) => c.offsetParent !== null);
+    if (first) first.focus();
+    else canvas.blur();
+  }
   canvas.addEventListener('pointerdown', (e) => {
     e.preventDefault();
     canvas.focus();
-    gesture();
-    if (ended) return restart();
-    inputs.push({ kind: 2 });
-    wakeWaiting();
+    give(tap);
   });
+  document.addEventListener('pointerdown', hideKeys, true);
   endLine.addEventListener('pointerdown', () => { if (ended) restart(); });
+  tapStart.addEventListener('click', () => {
+    canvas.focus({ preventScroll: true });
+    give(tap);
+  });
+  $('key').addEventListener('click', () => give(tap));
 
-  // Pause holds the program until the next key: the page's title and a line say so.
+  // Pause holds the program until the next key: the page's title, a line and the Pause
+  // button say so. The button gives the Pause key, or while held a key, which the hold
+  // throws away; the canvas then has the focus, so that a key goes on as well.
+  let isHeld = false;
   function held(on) {
+    isHeld = on;
+    canvas.classList.toggle('playing', !on && !atTitle && !ended);
     document.title = on ? 'Zapnik \u2014 Paused' : 'Zapnik';
     pausedLine.hidden = !on;
+    pauseButton.textContent = on ? 'Paused' : 'Pause';
+    pauseButton.setAttribute('aria-pressed', String(on));
   }
+  pauseButton.addEventListener('click', () => {
+    if (ended) return;
+    canvas.focus({ preventScroll: true });
+    give(isHeld ? tap : { kind: 1, code: 'Pause', key: 'Pause', modifiers: 0 });
+  });
 
   function nextInput() {
     if (sizeChanged) return null;  // shown again at the new size first
@@ -240,7 +323,7 @@
     if (document.fullscreenElement) document.exitFullscreen();
     else if (canvas.requestFullscreen) canvas.requestFullscreen().catch(() => {});
   }
-  document.getElementById('fullscreen').addEventListener('click', () => { gesture(); toggleFullscreen(); });
+  $('fullscreen').addEventListener('click', () => { gesture(); toggleFullscreen(); });
 
   // The picture as shown, as the window's Ctrl+F5 saves it.
   let screenshots = 0;
@@ -251,12 +334,15 @@
       offer(blob, 'zapnik-' + String(screenshots).padStart(3, '0') + '.png', false);
     }, 'image/png');
   }
-  document.getElementById('screenshot').addEventListener('click', () => { gesture(); screenshot(); });
-  document.getElementById('look').addEventListener('click', () => {
+  $('screenshot').addEventListener('click', () => { gesture(); screenshot(); });
+
+  // The next look: the running program draws in it; between runs it is the next run's.
+  function nextLook() {
     if (ended) return settings.nextLook();
     inputs.push({ kind: 3 });
     wakeWaiting();
-  });
+  }
+  $('look').addEventListener('click', nextLook);
 
   // A file downloaded as a click on a link to it would; listed too, when it is an output.
   function offer(blob, name, list) {
@@ -276,16 +362,54 @@
     click.remove();
   }
 
+  // A download's name: the output's own, less its folders, with what file systems refuse
+  // replaced; any other Unicode stays as it is.
+  function downloadName(name) {
+    const base = name.split('/').pop().replace(/[\\:*?"<>|\u0000-\u001f\u007f]/g, '_').replace(/^[. ]+|[. ]+$/g, '');
+    return base || 'zapnik-output';
+  }
+
+  // Links: the settings in use, or (at the end) the whole run, shown in a box to copy and
+  // put on the clipboard where the browser lets the page.
+  const shareBox = $('share-box');
+  const shareLink = $('share-link');
+  const shareNote = $('share-note');
+  function showLink(address) {
+    shareBox.hidden = false;
+    shareLink.value = address;
+    shareNote.textContent = '';
+    const copied = navigator.clipboard && window.isSecureContext
+      ? navigator.clipboard.writeText(address).then(() => true, () => false) : Promise.resolve(false);
+    copied.then((done) => { shareNote.textContent = done ? 'Copied.' : 'Copy it from the box.'; });
+  }
+  $('copy-link').addEventListener('click', () => showLink(settings.address()));
+  let runText = null;  // the run just ended, as recorded
+  $('share').addEventListener('click', async () => {
+    const fragment = await share.fragmentOf(runText);
+    if (fragment.length > share.maxChars) {
+      shareBox.hidden = false;
+      shareLink.value = '';
+      shareNote.textContent = `This run is too long to share as a link (${(fragment.length / 1024).toFixed(0)} KB).`;
+      return;
+    }
+    showLink(settings.address() + fragment);
+  });
+
   function finish(status) {
     if (ended) return;
     ended = true;
+    leaveTitle();
+    canvas.classList.remove('playing');
     stats.exitStatus = status;
     wakeWaiting();
     for (const name of settings.outputNames) {
       let bytes = null;
       try { bytes = program.FS.readFile(name); } catch (e) { bytes = null; }
-      if (bytes) offer(new Blob([bytes]), name.split('/').pop(), true);
+      if (bytes) offer(new Blob([bytes]), downloadName(name), true);
     }
+    runText = null;
+    try { runText = recordFile ? program.FS.readFile(recordFile, { encoding: 'utf8' }) : null; } catch (e) { runText = null; }
+    $('share').hidden = runText === null || status === 2;
     endLine.hidden = status === 2;
   }
 
@@ -293,35 +417,84 @@
     if (stats.exitStatus === 2) return;  // a bad setting: the same address would stop again
     ended = false;
     endLine.hidden = true;
+    $('share').hidden = true;
     held(false);
     downloads.textContent = '';
     messages.textContent = '';
-    outputText = '';
-    outputBox.textContent = '';
-    inputs = [];
     run();
   }
 
+  // A new choice of bugs or pictures: a run still at its title starts again with it at once;
+  // one under way keeps what it has, and the next run takes it.
+  function startAgainAtTitle() {
+    if (!atTitle || ended || !program) return;
+    if (pendingWait) clearTimeout(pendingWait.timer);
+    pendingWait = null;
+    onMessage = null;
+    program = null;
+    messages.textContent = '';
+    run();
+  }
+  settings.onBugsChange(startAgainAtTitle);
+  pictures.onChange(startAgainAtTitle);
+
   function run() {
     stats.runs++;
-    const page = { canvasSize, show, output, nextInput, wait, audioFrame, audioPush, held, look: settings.look };
+    outputText = '';
+    outputBox.textContent = '';
+    inputs = [];
+    held(false);
+    // A run that was given up (a new one started at the title) gets no more turns.
+    const mine = (f) => (...args) => (program === module ? f(...args) : undefined);
+    const page = { canvasSize, show: mine(show), output: mine(output), nextInput: mine(nextInput), wait: mine(wait),
+                   audioFrame, audioPush: mine(audioPush), held: mine(held), look: settings.look };
     resumedAt = performance.now();
-    // The options object becomes the program's module, FS and all.
-    const environment = settings.environment();
+    // The page records every run, to share it; a shared run is replayed once.
+    const extra = {};
+    recordFile = settings.recordName || '/zapnik-run.txt';
+    if (replayText !== null) {
+      extra.ZAPNIK_REPLAY = '/shared-run.txt';
+      recordFile = settings.recordName;
+    }
+    if (!settings.recordName && recordFile) extra.ZAPNIK_RECORD = recordFile;
+    const environment = settings.environment(extra);
     settings.started(environment);
-    program = {
+    const replay = replayText;
+    replayText = null;
+    $('replaying').hidden = replay === null;
+    // Tap to start is there from the start of a run (no layout shift when the title comes).
+    atTitle = replay === null;
+    tapStart.hidden = !atTitle;
+    canvas.classList.toggle('playing', !atTitle);
+    // The options object becomes the program's module, FS and all. The files are put in
+    // once the runtime is up, when the data files are in place, just before main.
+    const module = {
       arguments: settings.bugs === null ? [] : ['--', settings.bugs],
       page,
-      preRun: [(module) => { Object.assign(module.ENV, environment); }],
+      preRun: [(m) => { Object.assign(m.ENV, environment); }],
+      onRuntimeInitialized: () => {
+        pictures.install(module.FS);
+        if (replay !== null) module.FS.writeFile('/shared-run.txt', replay);
+      },
       print: (text) => console.log(text),
-      printErr: (text) => { messages.append(text + '\n'); console.warn(text); },
-      onExit: finish,
+      printErr: (text) => { if (program === module) messages.append(text + '\n'); console.warn(text); },
+      onExit: (status) => { if (program === module) finish(status); },
       onAbort: (what) => { messages.append('zapnik: the program stopped: ' + what + '\n'); },
     };
-    window.zapnikModule = program;
-    createZapnik(program);
+    program = module;
+    window.zapnikModule = module;
+    createZapnik(module);
   }
 
   settings.onGainChange(() => { if (audio) audio.gain.gain.value = settings.gain(); });
-  run();
+  // A shared run in the address is read first (it is compressed), then taken out of the
+  // address, so that a reload plays anew.
+  share.takeFragment().then((text) => {
+    replayText = text;
+  }, (e) => {
+    messages.append('zapnik: this link\'s run cannot be read: ' + e.message + '\n');
+  }).finally(() => {
+    canvas.focus({ preventScroll: true });
+    run();
+  });
 })();

@@ -1,6 +1,7 @@
-// The page's settings: the address's parameters (?fps=30 is ZAPNIK_FPS), then what the
-// page's own controls chose and kept in the browser's local storage (look, volume, sound on
-// or off), for each run of the program; and how loud the page plays what the run makes.
+// The page's settings: the address's parameters (?fps=30 is ZAPNIK_FPS; ?bugs=7 the game's
+// argument, which the bugs chooser sets too), then what the page's own controls chose and
+// kept in the browser's local storage (look, volume, sound on or off), for each run of the
+// program; the address to share them; and how loud the page plays what the run makes.
 'use strict';
 
 window.ZapnikSettings = (function () {
@@ -26,8 +27,16 @@ window.ZapnikSettings = (function () {
     try { localStorage.setItem('zapnik.' + name, value); } catch (e) { /* kept for this page only */ }
   }
 
-  // The settings of a new run: the address's first, then the stored choices.
-  function environment() {
+  // Emscripten's runtime copies each environment value into the program one UTF-16 unit to
+  // a byte: the page hands it the value's UTF-8 bytes, one to a unit, so é arrives as C3 A9.
+  const utf8Units = (text) => String.fromCharCode(...new TextEncoder().encode(text));
+
+  // The outputs the address names, which the page offers as downloads at the end.
+  const outputs = ['snapshot', 'wav', 'trace', 'record'];
+
+  // The settings of a new run: the address's first, then the stored choices; extra ones
+  // (the page's own recording, a shared run to replay) last.
+  function environment(extra = {}) {
     const env = {};
     params.forEach((value, name) => {
       if (name !== 'bugs') env['ZAPNIK_' + name.toUpperCase()] = value;
@@ -37,8 +46,34 @@ window.ZapnikSettings = (function () {
       const value = stored(name);
       if (!(variable in env) && value !== null) env[variable] = value;
     }
+    Object.assign(env, extra);
+    for (const name of Object.keys(env)) env[name] = utf8Units(env[name]);
     return env;
   }
+
+  // The address of these settings, as one would share it: without the outputs, without a
+  // replay, with the number of bugs chosen.
+  function address() {
+    const kept = new URLSearchParams();
+    params.forEach((value, name) => {
+      if (!outputs.includes(name) && name !== 'replay') kept.append(name, value);
+    });
+    const query = kept.toString();
+    return location.origin + location.pathname + (query ? '?' + query : '');
+  }
+
+  // The bugs chooser: the address's number, or the game's own when the address has none. A
+  // choice goes into the address, for the runs that follow and a reload.
+  const bugsControl = document.getElementById('bugs');
+  bugsControl.value = /^[1-9]$/.test(params.get('bugs') || '') ? params.get('bugs') : '';
+  let onBugs = () => {};
+  bugsControl.addEventListener('change', () => {
+    if (bugsControl.value) params.set('bugs', bugsControl.value);
+    else params.delete('bugs');
+    const query = params.toString();
+    history.replaceState(history.state, '', location.pathname + (query ? '?' + query : '') + location.hash);
+    onBugs();
+  });
 
   const switchedOn = (value) => value === undefined || ['on', '1', 'yes'].includes(value);
   let runVolume = 50;  // what the running program synthesises at
@@ -92,13 +127,16 @@ window.ZapnikSettings = (function () {
   }
 
   return {
-    bugs: params.get('bugs'),
+    get bugs() { return params.get('bugs'); },
     look,
     nextLook,
-    outputNames: ['snapshot', 'wav', 'trace', 'record'].map((name) => params.get(name)).filter((name) => name),
+    outputNames: outputs.map((name) => params.get(name)).filter((name) => name),
+    recordName: params.get('record'),
     environment,
+    address,
     started,
     gain,
     onGainChange: (f) => { onChange = f; },
+    onBugsChange: (f) => { onBugs = f; },
   };
 })();

@@ -1,0 +1,35 @@
+# The last step of the site's build (cmake -P): the service worker, made from its template
+# with the list of the site's files and a cache named for their contents, so that the same
+# files give the same sw.js and any change gives a new cache; then FILE.gz beside each file
+# that compresses (gzip -n: the same bytes every time), for servers that send those.
+#   cmake -DSITE=site -DTEMPLATE=sw.js -P finish_site.cmake
+file(GLOB files RELATIVE ${SITE} ${SITE}/*)
+list(FILTER files EXCLUDE REGEX "\\.(gz|new)$")
+list(REMOVE_ITEM files sw.js)
+list(SORT files)
+set(digests "")
+set(names "'./'")
+foreach(name IN LISTS files)
+  file(SHA256 ${SITE}/${name} digest)
+  string(APPEND digests "${name} ${digest}\n")
+  string(APPEND names ", '${name}'")
+endforeach()
+string(SHA256 version "${digests}")
+string(SUBSTRING ${version} 0 12 version)
+file(READ ${TEMPLATE} worker)
+string(REPLACE "@CACHE@" "zapnik-${version}" worker "${worker}")
+string(REPLACE "@FILES@" "${names}" worker "${worker}")
+file(WRITE ${SITE}/sw.js.new "${worker}")
+file(COPY_FILE ${SITE}/sw.js.new ${SITE}/sw.js ONLY_IF_DIFFERENT)
+file(REMOVE ${SITE}/sw.js.new)
+
+find_program(GZIP gzip REQUIRED)
+foreach(name IN LISTS files ITEMS sw.js)
+  if(NOT name MATCHES "\\.(html|js|wasm|data|webmanifest)$")
+    continue()
+  endif()
+  execute_process(COMMAND ${GZIP} -9 -n -k -f ${SITE}/${name} RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "gzip failed on ${name}")
+  endif()
+endforeach()
