@@ -7,8 +7,9 @@ Each case gets its own X server (Xvfb) and its own PulseAudio with a null sink, 
 together and measured over the same SECONDS (10 unless told), so that the machine's load
 falls on all alike and each server's work is the game's: the game at 60 frames a second in
 a 1280 x 960 window, silent and with sound; the screensaver, silent, on a 3840 x 2160 and a
-1920 x 1080 root. --before runs the same cases for a second build beside them (main's, say),
-for before and after in one run. CPU is the time on a core of every thread (schedstat),
+1920 x 1080 root; and the floor under them, BUILD/bin/zapnik_wake_floor, which only wakes 60
+times a second (and flushes an X connection, or puts nine small images). --before runs the
+same cases for a second build beside them (main's, say), for before and after in one run. CPU is the time on a core of every thread (schedstat),
 wake-ups are each thread's voluntary context switches, peak memory is VmHWM. The sound's delay is
 measured afterwards, alone: BUILD/bin/zapnik_sound_latency through a private server. Prints
 a table and the ratios; judges nothing. Needs Xvfb, xdotool, pulseaudio and pactl.
@@ -140,11 +141,11 @@ def measure(pids, seconds):
     return {n: Sample(p).since(before[n], wall) for n, p in pids.items()}
 
 
-def latency(build, root):
+def latency(build, root, name):
     tool = os.path.join(build, "bin", "zapnik_sound_latency")
     if not os.path.exists(tool):
         return None
-    server_p, server = start_pulse(os.path.join(root, "latency"))
+    server_p, server = start_pulse(os.path.join(root, name))
     try:
         env = dict(os.environ, PULSE_SERVER=server)
         env.pop("SDL_AUDIODRIVER", None)
@@ -160,13 +161,13 @@ def main():
     ap.add_argument("build")
     ap.add_argument("seconds", nargs="?", type=float, default=10)
     ap.add_argument("--before", help="a second build measured beside it")
-    ap.add_argument("--only", help="cases to run, by name: silent,sound,saver")
+    ap.add_argument("--only", help="cases to run, by name: silent,sound,saver,floor")
     ap.add_argument("--seed", default="4", help="ZAPNIK_TIME for every game (4: three bugs fried in 10 s)")
     a = ap.parse_args()
     a.build = os.path.abspath(a.build)
     a.before = a.before and os.path.abspath(a.before)
     builds = [("", a.build)] + ([("before: ", a.before)] if a.before else [])
-    only = set(a.only.split(",")) if a.only else {"silent", "sound", "saver"}
+    only = set(a.only.split(",")) if a.only else {"silent", "sound", "saver", "floor"}
     root = tempfile.mkdtemp(prefix="zapnik-cost-")
     procs = []
     try:
@@ -194,6 +195,17 @@ def main():
                              extra={"ZAPNIK_SCALE": "0"})
                     procs += [s, x]
                     savers[f"{tag}screensaver {size}"] = s.pid
+        floor = os.path.join(a.build, "bin", "zapnik_wake_floor")
+        if "floor" in only and os.path.exists(floor):
+            for mode, what in (("sleep", "a wake-up a frame"), ("flush", "and an X flush"),
+                               ("puts", "and nine 48x32 puts")):
+                env = dict(os.environ)
+                if mode != "sleep":
+                    x, env["DISPLAY"] = start_xvfb("1280x960")
+                    procs.append(x)
+                f = subprocess.Popen([floor, mode], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+                procs.append(f)
+                savers[f"floor: {what}"] = f.pid
         for display, g in games:
             into_play(display, g.pid)
         time.sleep(2)  # play and the screensavers under way
@@ -214,8 +226,8 @@ def main():
             if {"silent", "sound"} <= only:
                 print(f"{tag}whole system with sound: {whole('sound'):.2f} % = {whole('sound') / whole('silent'):.2f}x "
                       f"the silent game's {whole('silent'):.2f} %")
-        for tag, build in builds:
-            line = latency(build, root) if "sound" in only else None
+        for n, (tag, build) in enumerate(builds):
+            line = latency(build, root, f"latency-{n}") if "sound" in only else None
             if line:
                 print(f"{tag}sound delay: {line}")
     finally:

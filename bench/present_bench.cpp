@@ -40,15 +40,23 @@ void BM_MemcpyWindow(benchmark::State& state)
 }
 BENCHMARK(BM_MemcpyWindow);
 
-// A whole frame into a 1280 x 960 window (a new palette draws everything): args are the
+// Changes that cover the whole picture: a new screen.
+pc::DirtyRects everything()
+{
+    pc::DirtyRects all;
+    all.add_all();
+    return all;
+}
+
+// A whole frame into a 1280 x 960 window (a new screen, and a new palette too): args are the
 // picture's height, 480 (sharp, 2x) or 350 (2x then the smooth step to 960 rows).
 void present_whole_frames(benchmark::State& state, pc::Look look)
 {
     const int height = static_cast<int>(state.range(0));
     auto px = scene(height);
     std::vector<uint32_t> window(kWindowW * kWindowH);
-    const pc::DirtyRects none;
-    pc::Frame pic{px.data(), 640, height, colours(), &none};
+    const pc::DirtyRects all = everything();
+    pc::Frame pic{px.data(), 640, height, colours(), &all};
     const pc::Target target{window.data(), kWindowW, kWindowW, kWindowH, {}};
     pc::Presenter presenter;
     presenter.set_look(look);
@@ -62,17 +70,18 @@ void present_whole_frames(benchmark::State& state, pc::Look look)
 void BM_PresentWholeFrame(benchmark::State& state) { present_whole_frames(state, pc::Look::sharp); }
 BENCHMARK(BM_PresentWholeFrame)->Arg(480)->Arg(350)->Arg(200);
 
-// A whole 480-line frame into the first window of a 1366 x 768 desktop, 920 x 690: no
-// whole multiple, so the presenter's exact plain path, against its fast path at 1280 x 960.
-void BM_PresentWholeFrameNotAMultiple(benchmark::State& state)
+// A whole 480-line frame into a window that is no whole multiple of it, so smoothed across
+// as well as down: args are the window's size, the first window of a 1366 x 768 desktop,
+// 920 x 690 (1.44 times), and a 4K screensaver's root, 3840 x 2160 (4.5 times, with bars).
+void present_not_a_multiple(benchmark::State& state, const pc::PresentKernels* kernels)
 {
-    constexpr int w = 920, h = 690;
+    const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
     auto px = scene(480);
     std::vector<uint32_t> window(static_cast<std::size_t>(w) * h);
-    const pc::DirtyRects none;
-    pc::Frame pic{px.data(), 640, 480, colours(), &none};
+    const pc::DirtyRects all = everything();
+    pc::Frame pic{px.data(), 640, 480, colours(), &all};
     const pc::Target target{window.data(), w, w, h, {}};
-    pc::Presenter presenter;
+    pc::Presenter presenter(kernels);
     uint8_t flip = 0;
     for (auto _ : state) {
         pic.colours[14].r = ++flip;
@@ -80,7 +89,39 @@ void BM_PresentWholeFrameNotAMultiple(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * window.size() * 4);
 }
-BENCHMARK(BM_PresentWholeFrameNotAMultiple);
+void BM_PresentWholeFrameNotAMultiple(benchmark::State& state)
+{
+    present_not_a_multiple(state, pc::best_present_kernels());
+}
+BENCHMARK(BM_PresentWholeFrameNotAMultiple)->Args({920, 690})->Args({3840, 2160});
+// The same through the plain per-pixel loops, which drew these sizes before there were SIMD
+// loops for them.
+void BM_PresentWholeFrameNotAMultiplePlain(benchmark::State& state) { present_not_a_multiple(state, nullptr); }
+BENCHMARK(BM_PresentWholeFrameNotAMultiplePlain)->Args({920, 690})->Args({3840, 2160});
+
+// A fried bug's flash: colour 14, shown by a few groups of pixels across the picture, changes,
+// and nothing else does; args are the window's size, as above and 1280 x 960.
+void BM_PresentPaletteFlash(benchmark::State& state)
+{
+    const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+    auto px = scene(480);
+    for (auto& p : px) p %= 14;
+    for (int k = 0; k < 12; ++k)  // the ground's few yellow specks, and the fried bug
+        for (int y = 40 * k; y < 40 * k + 6; ++y)
+            for (int x = 50 * k + 20; x < 50 * k + 26; ++x) px[y * 640 + x] = 14;
+    std::vector<uint32_t> window(static_cast<std::size_t>(w) * h);
+    const pc::DirtyRects none;
+    pc::Frame pic{px.data(), 640, 480, colours(), &none};
+    const pc::Target target{window.data(), w, w, h, {}};
+    pc::Presenter presenter;
+    presenter.present(pic, target, false);
+    uint8_t flip = 0;
+    for (auto _ : state) {
+        pic.colours[14].r = ++flip;
+        benchmark::DoNotOptimize(presenter.present(pic, target, false).data());
+    }
+}
+BENCHMARK(BM_PresentPaletteFlash)->Args({1280, 960})->Args({3840, 2160});
 
 // The same in the CRT look: scanlines, beam spread, the beam's width by brightness.
 void BM_PresentWholeFrameCrt(benchmark::State& state) { present_whole_frames(state, pc::Look::crt); }
@@ -178,7 +219,15 @@ const bool kRatios =
     bench_ratios::against("BM_PresentWholeFrameCrt/480", "BM_PresentWholeFrame/480", "<= 2.0x") &&
     bench_ratios::against("BM_PresentWholeFrameCrt/350", "BM_PresentWholeFrame/350", "<= 2.0x") &&
     bench_ratios::against("BM_PresentWholeFrameCrt/200", "BM_PresentWholeFrame/200", "<= 2.0x") &&
-    bench_ratios::against("BM_PresentWholeFrameNotAMultiple", "BM_PresentWholeFrame/480") &&
+    bench_ratios::against("BM_PresentWholeFrameNotAMultiple/920/690", "BM_PresentWholeFrame/480", "<= 6.0x") &&
+    bench_ratios::against("BM_PresentWholeFrameNotAMultiple/920/690", "BM_PresentWholeFrameNotAMultiplePlain/920/690",
+                          "<= 0.4x") &&
+    bench_ratios::against("BM_PresentWholeFrameNotAMultiple/3840/2160", "BM_PresentWholeFrame/480") &&
+    bench_ratios::against("BM_PresentWholeFrameNotAMultiple/3840/2160",
+                          "BM_PresentWholeFrameNotAMultiplePlain/3840/2160", "<= 0.6x") &&
+    // A flash against drawing all of the picture, which it did before.
+    bench_ratios::against("BM_PresentPaletteFlash/1280/960", "BM_PresentWholeFrame/480", "<= 0.3x") &&
+    bench_ratios::against("BM_PresentPaletteFlash/3840/2160", "BM_PresentWholeFrameNotAMultiple/3840/2160", "<= 0.05x") &&
     bench_ratios::against("BM_PresentNineBugFrame", "BM_MemcpyWindow", "<= 15 us") &&
     bench_ratios::against("BM_PresentNineBugFrameCompared", "BM_MemcpyWindow") &&
     // A play frame in the CRT look: within the sharp look's bound (15 us) and half as much again.

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "util/rect.h"
+
 namespace pc {
 
 // The 16 colours as pixels, and as four 16-byte tables, one per byte of a pixel in memory.
@@ -33,7 +35,18 @@ struct PresentKernels {
     // a[i] and b[i] mixed, weight w of b (1-255 of 256), each 8-bit channel rounded down,
     // for i in [0, n): stored repeat times across into out.
     void (*blend)(const uint32_t* a, const uint32_t* b, uint32_t w, uint32_t* out, int n, int repeat);
+    // A row shown larger through per-column taps: px[a[i] - base] and px[a[i] + 1 - base]
+    // mixed, weight w[i] of the second (0-255 of 256), each 8-bit channel rounded down, for i
+    // in [0, n). a never falls and steps by at most 1; px is readable to a[n - 1] + 9 - base.
+    void (*resample)(const uint32_t* px, int base, const int32_t* a, const uint32_t* w, uint32_t* out, int n);
+    // The bounding box of the pixels of a width x height picture (rows width apart) whose
+    // colour number (low four bits) is one of colours (bit c for colour c); false when none is.
+    bool (*find_colours)(const uint8_t* src, int width, int height, uint16_t colours, Rect& box);
 };
+
+// The plain forms of the two above, for the presenter's plain loops and the SIMD forms' tails.
+void resample_plain(const uint32_t* px, int base, const int32_t* a, const uint32_t* w, uint32_t* out, int n);
+bool find_colours_plain(const uint8_t* src, int width, int height, uint16_t colours, Rect& box);
 
 // The fastest forms this CPU runs; null when it runs none.
 const PresentKernels* best_present_kernels();

@@ -157,6 +157,88 @@ ZAPNIK_SSSE3 void blend_ssse3(const uint32_t* a, const uint32_t* b, uint32_t w, 
     blend_tail(a, b, w, out, i, n, repeat);
 }
 
+// Per-pixel weights (0-255) as the 16-bit factors of each channel of pixels 0-1 and 2-3.
+ZAPNIK_SSSE3 inline __m128i blend4_each(__m128i va, __m128i vb, __m128i w32)
+{
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(256);
+    const __m128i w16 = _mm_or_si128(w32, _mm_slli_epi32(w32, 16));
+    const __m128i wb_lo = _mm_unpacklo_epi32(w16, w16), wb_hi = _mm_unpackhi_epi32(w16, w16);
+    const __m128i wa_lo = _mm_sub_epi16(full, wb_lo), wa_hi = _mm_sub_epi16(full, wb_hi);
+    const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(va, zero), wa_lo),
+                                                    _mm_mullo_epi16(_mm_unpacklo_epi8(vb, zero), wb_lo)), 8);
+    const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(va, zero), wa_hi),
+                                                    _mm_mullo_epi16(_mm_unpackhi_epi8(vb, zero), wb_hi)), 8);
+    return _mm_packus_epi16(lo, hi);
+}
+
+// Four pixels read from at most five in a row: those from the first tap's on, and from the
+// one after, each put in place by a byte shuffle, then mixed.
+ZAPNIK_SSSE3 void resample_ssse3(const uint32_t* px, int base, const int32_t* a, const uint32_t* w, uint32_t* out,
+                                 int n)
+{
+    // Each pixel's offset from the first, times four, in all four of its bytes, plus 0-3.
+    const __m128i spread = _mm_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12);
+    const __m128i bytes = _mm_set1_epi32(0x03020100);
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const uint32_t* p = px + (a[i] - base);
+        const __m128i rel = _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i)), _mm_set1_epi32(a[i]));
+        const __m128i pick = _mm_add_epi8(_mm_shuffle_epi8(_mm_slli_epi32(rel, 2), spread), bytes);
+        const __m128i va = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), pick);
+        const __m128i vb = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1)), pick);
+        const __m128i vw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), blend4_each(va, vb, vw));
+    }
+    resample_plain(px, base, a + i, w + i, out + i, n - i);
+}
+
+ZAPNIK_SSSE3 __m128i colour_table(uint16_t colours)
+{
+    alignas(16) uint8_t t[16];
+    for (int c = 0; c < 16; ++c) t[c] = (colours >> c) & 1 ? 0x80 : 0;
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(t));
+}
+
+// Row by row: the first hit from the left and the last from the right, a block of kBlock at
+// a time by hits(block) (a bit a pixel), the pixels past the last whole block one by one.
+template <int kBlock, typename Hits>
+__attribute__((always_inline)) inline bool find_colours_in_blocks(const uint8_t* src, int width, int height, uint16_t colours, Rect& box, Hits hits)
+{
+    const int whole = width / kBlock * kBlock;
+    int x0 = width, x1 = -1, y0 = -1, y1 = -1;
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = src + static_cast<std::ptrdiff_t>(y) * width;
+        auto in = [&](int x) { return (colours >> (row[x] & 15)) & 1; };
+        int first = -1, last = -1;
+        for (int i = 0; i < whole && first < 0; i += kBlock)
+            if (const unsigned m = hits(row + i); m != 0) first = i + __builtin_ctz(m);
+        for (int x = width - 1; x >= whole && last < 0; --x)
+            if (in(x)) last = x;
+        if (first < 0)
+            for (int x = whole; x < width && first < 0; ++x)
+                if (in(x)) first = x;
+        if (first < 0) continue;
+        for (int j = whole - kBlock; last < 0; j -= kBlock)  // ends at the block of first at the latest
+            if (const unsigned m = hits(row + j); m != 0) last = j + 31 - __builtin_clz(m);
+        if (y0 < 0) y0 = y;
+        y1 = y;
+        x0 = std::min(x0, first);
+        x1 = std::max(x1, last);
+    }
+    if (y0 < 0) return false;
+    box = Rect{x0, y0, x1 + 1 - x0, y1 + 1 - y0};
+    return true;
+}
+
+ZAPNIK_SSSE3 bool find_colours_ssse3(const uint8_t* src, int width, int height, uint16_t colours, Rect& box)
+{
+    const __m128i table = colour_table(colours), low = _mm_set1_epi8(15);
+    return find_colours_in_blocks<16>(src, width, height, colours, box, [&](const uint8_t* at) ZAPNIK_SSSE3 {
+        const __m128i v = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), low);
+        return static_cast<unsigned>(_mm_movemask_epi8(_mm_shuffle_epi8(table, v)));
+    });
+}
+
 // ---- AVX2: 32 colour numbers to 32 pixels ----
 
 struct Planes256 {
@@ -273,8 +355,47 @@ ZAPNIK_AVX2 void blend_avx2(const uint32_t* a, const uint32_t* b, uint32_t w, ui
     blend_tail(a, b, w, out, i, n, repeat);
 }
 
-const PresentKernels kSsse3{"ssse3", expand_ssse3, blend_ssse3};
-const PresentKernels kAvx2{"avx2", expand_avx2, blend_avx2};
+// Per-pixel weights (0-255): unpacking works within 128-bit lanes, and so do the weights'.
+ZAPNIK_AVX2 inline __m256i blend8_each(__m256i va, __m256i vb, __m256i w32)
+{
+    const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(256);
+    const __m256i w16 = _mm256_or_si256(w32, _mm256_slli_epi32(w32, 16));
+    const __m256i wb_lo = _mm256_unpacklo_epi32(w16, w16), wb_hi = _mm256_unpackhi_epi32(w16, w16);
+    const __m256i wa_lo = _mm256_sub_epi16(full, wb_lo), wa_hi = _mm256_sub_epi16(full, wb_hi);
+    const __m256i lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(va, zero), wa_lo),
+                                                          _mm256_mullo_epi16(_mm256_unpacklo_epi8(vb, zero), wb_lo)), 8);
+    const __m256i hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(va, zero), wa_hi),
+                                                          _mm256_mullo_epi16(_mm256_unpackhi_epi8(vb, zero), wb_hi)), 8);
+    return _mm256_packus_epi16(lo, hi);
+}
+
+// Eight pixels read from at most nine in a row, put in place by a permute of eight.
+ZAPNIK_AVX2 void resample_avx2(const uint32_t* px, int base, const int32_t* a, const uint32_t* w, uint32_t* out, int n)
+{
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const uint32_t* p = px + (a[i] - base);
+        const __m256i rel =
+            _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i)), _mm256_set1_epi32(a[i]));
+        const __m256i va = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), rel);
+        const __m256i vb = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1)), rel);
+        const __m256i vw = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), blend8_each(va, vb, vw));
+    }
+    resample_plain(px, base, a + i, w + i, out + i, n - i);
+}
+
+ZAPNIK_AVX2 bool find_colours_avx2(const uint8_t* src, int width, int height, uint16_t colours, Rect& box)
+{
+    const __m256i table = _mm256_broadcastsi128_si256(colour_table(colours)), low = _mm256_set1_epi8(15);
+    return find_colours_in_blocks<32>(src, width, height, colours, box, [&](const uint8_t* at) ZAPNIK_AVX2 {
+        const __m256i v = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), low);
+        return static_cast<unsigned>(_mm256_movemask_epi8(_mm256_shuffle_epi8(table, v)));
+    });
+}
+
+const PresentKernels kSsse3{"ssse3", expand_ssse3, blend_ssse3, resample_ssse3, find_colours_ssse3};
+const PresentKernels kAvx2{"avx2", expand_avx2, blend_avx2, resample_avx2, find_colours_avx2};
 
 }  // namespace
 

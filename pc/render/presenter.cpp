@@ -9,6 +9,8 @@ namespace {
 
 constexpr int kTileWidth = 32;
 constexpr int kTileHeight = 16;
+// Pixels past a source line's end that the SIMD resampling may read (and weighs 0).
+constexpr std::size_t kResamplePad = 16;
 // Target rows written from one expanded source row in one pass.
 constexpr int kMaxRowsAtOnce = 16;
 
@@ -141,6 +143,17 @@ void Presenter::rebuild(const Frame& frame, int window_w, int window_h, const Pi
     };
     taps(layout_.area.w, src_w_, layout_.scale_x, columns_, col_first_, col_last_);
     taps(layout_.area.h, src_h_, layout_.scale_y, rows_, row_first_, row_last_);
+    // Shown larger, each window column mixes a source column with the next, or shows one.
+    column_a_.resize(columns_.size());
+    column_w_.resize(columns_.size());
+    columns_larger_ = true;
+    for (std::size_t o = 0; o < columns_.size(); ++o) {
+        const Tap& c = columns_[o];
+        column_a_[o] = c.a, column_w_[o] = c.w;
+        const int step = o == 0 ? 0 : c.a - columns_[o - 1].a;
+        if ((c.w != 0 && c.b != c.a + 1) || step < 0 || step > 1) columns_larger_ = false;
+    }
+    source_line_.assign(static_cast<std::size_t>(src_w_) + kResamplePad, 0);
     repeat_x_ = layout_.area.w == src_w_ * layout_.scale_x ? layout_.scale_x : 0;
     for (int o = 0; o < layout_.area.w && repeat_x_ > 0; ++o)
         if (columns_[o].w != 0 || columns_[o].a != o / repeat_x_) repeat_x_ = 0;
@@ -162,7 +175,7 @@ void Presenter::rebuild(const Frame& frame, int window_w, int window_h, const Pi
         }
         crt_pixels_.resize(src_w_ + 2);
         crt_pairs_.resize(8 * static_cast<std::size_t>(src_w_));
-        crt_lit_.resize(src_w_);
+        crt_lit_.assign(static_cast<std::size_t>(src_w_) + kResamplePad, 0);
     }
     valid_ = true;
 }
@@ -192,6 +205,17 @@ void Presenter::take_source_rect(const Rect& r)
     changed_.push_back(Rect{layout_.area.x + o.x, layout_.area.y + o.y, o.w, o.h});
 }
 
+void Presenter::take_colours(const Frame& frame, uint16_t colours)
+{
+    // A box in each band of rows: a picture's few pixels of one colour are often far apart.
+    const auto find = kernels_ != nullptr ? kernels_->find_colours : find_colours_plain;
+    for (int y = 0; y < src_h_; y += kTileHeight) {
+        const int rows = std::min(kTileHeight, src_h_ - y);
+        if (Rect box; find(frame.pixels + static_cast<std::ptrdiff_t>(y) * src_w_, src_w_, rows, colours, box))
+            take_source_rect(Rect{box.x, y + box.y, box.w, box.h});
+    }
+}
+
 void Presenter::draw_rect(const Frame& frame, const Target& target, const Rect& r)
 {
     // The bars beside and above or below the area are black.
@@ -216,7 +240,35 @@ void Presenter::draw(const Frame& frame, const Target& target, int x0, int x1, i
 {
     if (look_ != Look::sharp) draw_crt(frame, target, x0, x1, y0, y1);
     else if (kernels_ != nullptr && repeat_x_ > 0) draw_fast(frame, target, x0, x1, y0, y1);
+    else if (kernels_ != nullptr && columns_larger_) draw_scaled(frame, target, x0, x1, y0, y1);
     else draw_plain(frame, target, x0, x1, y0, y1);
+}
+
+// Each source row made into pixels at the source's width, then through the column taps into
+// a line of the window: rows that show one line copy it, the others mix two. The same
+// pixels as the plain loops, by the same arithmetic.
+void Presenter::draw_scaled(const Frame& frame, const Target& target, int x0, int x1, int y0, int y1)
+{
+    const int sx0 = columns_[x0].a, sx1 = columns_[x1 - 1].b + 1;
+    const int n = x1 - x0;
+    uint32_t* px = source_line_.data();
+    RowPair cache(line_a_.data(), line_b_.data());
+    auto line = [&](int src_row) {
+        return cache.get(src_row, [&](uint32_t* out) {
+            kernels_->expand(frame.pixels + static_cast<std::ptrdiff_t>(src_row) * src_w_ + sx0, sx1 - sx0, 1, table_,
+                             &px, 1);
+            kernels_->resample(px, sx0, column_a_.data() + x0, column_w_.data() + x0, out, n);
+        });
+    };
+    for (int y = y0; y < y1; ++y) {
+        uint32_t* out = target.at(layout_.area.x + x0, layout_.area.y + y);  // at column x0
+        const Tap r = rows_[y];
+        if (r.w == 0) std::memcpy(out, line(r.a), sizeof(uint32_t) * n);
+        else {
+            const uint32_t* a = line(r.a);
+            kernels_->blend(a, line(r.b), r.w, out, n, 1);
+        }
+    }
 }
 
 // Each source row expanded into the rows that show it alone, and at the source's width into
@@ -303,6 +355,10 @@ void Presenter::draw_crt(const Frame& frame, const Target& target, int x0, int x
         uint32_t* lit_row = crt_lit_.data();
         crt_->light(crt_pairs_.data(), n, r.weights, &lit_row, 1, 1);
         const uint32_t* lit = crt_lit_.data();
+        if (kernels_ != nullptr && columns_larger_) {
+            kernels_->resample(lit, sx0, column_a_.data() + x0, column_w_.data() + x0, out, x1 - x0);
+            continue;
+        }
         for (int x = x0; x < x1; ++x) {
             const Tap c = columns_[x];
             out[x - x0] = c.w ? blend_pixel(lit[c.a - sx0], lit[c.b - sx0], c.w) : lit[c.a - sx0];
@@ -359,15 +415,18 @@ const std::vector<Rect>& Presenter::prepare(const Frame& frame, int window_w, in
         changed_.assign(1, Rect{0, 0, window_w, window_h});
         return changed_;
     }
-    // New colours: only the lookup is made again, and the frame drawn; the bars stay.
-    const bool new_colours = frame.colours != colours_;
-    if (new_colours) set_colours(frame.colours);
+    // New colours: the lookup is made again, and the pixels that show them drawn; the bars stay.
+    uint16_t recoloured = 0;
+    for (int c = 0; c < 16; ++c)
+        if (frame.colours[c] != colours_[c]) recoloured |= static_cast<uint16_t>(1u << c);
+    if (recoloured != 0) set_colours(frame.colours);
     const bool told = frame.changes != nullptr && frame.pixels == drawn_pixels_;
     const bool known = told || (shown_valid_ && frame.pixels == drawn_pixels_);
-    if (new_colours || !known || (told && frame.changes->all())) {
+    if (!known || (told && frame.changes->all())) {
         take_all(frame);
         return changed_;
     }
+    if (recoloured != 0) take_colours(frame, recoloured);
     if (told) {
         for (const Rect& r : frame.changes->rects()) take_source_rect(r);
         shown_valid_ = false;

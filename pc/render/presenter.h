@@ -2,8 +2,10 @@
 // modes get tall pixels, as on a real monitor), sharp pixels by nearest-neighbour scaling
 // to the largest whole multiple that fits, then one smooth step to the window's size.
 // Only what changed since the last frame is drawn again: the frame says where, or the
-// presenter finds it by comparing with what it drew. Whole-number scales across run through
-// SIMD loops where the CPU has them; everything else through plain per-pixel taps. The CRT
+// presenter finds it by comparing with what it drew; new colours redraw the pixels that show
+// them. Where the CPU has SIMD loops, whole-number scales across run through them, and other
+// scales through them too, a source row at a time made into a window line through
+// per-column taps; else through the same taps pixel by pixel. The CRT
 // looks draw each window row from the source line whose beam lights it (crt_look.h).
 #pragma once
 
@@ -104,10 +106,13 @@ private:
     // Area columns [x0, x1) of rows [y0, y1).
     void draw(const Frame& frame, const Target& target, int x0, int x1, int y0, int y1);
     void draw_plain(const Frame& frame, const Target& target, int x0, int x1, int y0, int y1);
+    void draw_scaled(const Frame& frame, const Target& target, int x0, int x1, int y0, int y1);
     void draw_fast(const Frame& frame, const Target& target, int x0, int x1, int y0, int y1);
     void draw_crt(const Frame& frame, const Target& target, int x0, int x1, int y0, int y1);
     // The pairs of source line `line`, columns [sx0, sx1), for the CRT look's rows.
     void make_crt_line(const Frame& frame, int line, int sx0, int sx1);
+    // The pixels of frame that show one of colours (bit c for colour c), recorded as changed.
+    void take_colours(const Frame& frame, uint16_t colours);
     // The area's rectangle that source columns [sx0, sx1) of rows [sy0, sy1) reach; false if none.
     bool reach_area(int sx0, int sx1, int sy0, int sy1, Rect& out) const;
     // Target columns (or rows) [first, last] whose value reads source columns [s0, s1).
@@ -128,6 +133,10 @@ private:
     bool shown_valid_ = false;            // shown_ holds it
     std::vector<uint8_t> shown_;          // the source as last drawn, when it came without changes
     std::vector<Tap> columns_, rows_;     // per target column / row of the area
+    std::vector<int32_t> column_a_;       // columns_ apart, for the SIMD loops
+    std::vector<uint32_t> column_w_;
+    bool columns_larger_ = false;         // each column shows its a, or mixes it with a + 1
+    std::vector<uint32_t> source_line_;   // a source row as pixels, and a few spare
     std::vector<int> col_first_, col_last_, row_first_, row_last_;  // per source column / row
     std::vector<uint32_t> line_a_, line_b_;
     Look look_ = Look::sharp;

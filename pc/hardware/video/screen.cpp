@@ -319,8 +319,7 @@ void Screen::set_palette(int entry, int value)
 {
     if (entry < 0 || entry > 15 || value < 0) return;
     palette_[static_cast<std::size_t>(entry)] = static_cast<uint8_t>(value & 63);
-    changes_.add_all();
-    ++version_;
+    ++version_;  // no pixel changed: the displays compare colours
 }
 
 }  // namespace pc

@@ -38,7 +38,8 @@ public:
 
     // Grows by one whenever a pixel or the palette may have changed; displays redraw on change.
     uint64_t version() const { return version_; }
-    // Where pixels (or, as everything, the palette) changed since clear_changes().
+    // Where pixels changed since clear_changes() (a new mode: everything). A new palette is
+    // not among them: the displays compare colours, and redraw the pixels that show new ones.
     const DirtyRects& changes() const { return changes_; }
     void clear_changes() { changes_.clear(); }
 

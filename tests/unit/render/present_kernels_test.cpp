@@ -59,6 +59,64 @@ TEST(PresentKernels, ExpandAndBlendMatchTheirPlainMeaning)
     }
 }
 
+TEST(PresentKernels, ResampleAndFindColoursMatchTheirPlainMeaning)
+{
+    std::mt19937 rng(5);
+    for (const pc::PresentKernels* k : pc::available_present_kernels()) {
+        for (const int n : {1, 3, 4, 7, 8, 9, 17, 920}) {
+            // Taps that stay or step by one, at random, from column 40 on; the source line has
+            // the spare pixels the loops may read past its end.
+            std::vector<int32_t> a(n);
+            std::vector<uint32_t> w(n), got(n + 2, 0), want = got;
+            for (int i = 0; i < n; ++i) {
+                a[i] = i == 0 ? 40 : a[i - 1] + static_cast<int>(rng() % 2);
+                w[i] = i % 3 == 0 ? 0 : rng() % 256;
+            }
+            std::vector<uint32_t> px(a[n - 1] - 40 + 10);
+            for (auto& p : px) p = rng();
+            k->resample(px.data(), 40, a.data(), w.data(), got.data() + 1, n);
+            for (int i = 0; i < n; ++i) want[1 + i] = pc::blend_pixel(px[a[i] - 40], px[a[i] - 40 + 1], w[i]);
+            ASSERT_EQ(got, want) << k->name << " n " << n;
+        }
+        // Pictures of every width around the blocks' sizes, the colours sought few or none,
+        // at the edges and in the middle, high bits set that must not count.
+        for (const int width : {1, 15, 16, 17, 31, 32, 33, 63, 640})
+            for (int trial = 0; trial < 40; ++trial) {
+                const int height = 1 + static_cast<int>(rng() % 5);
+                std::vector<uint8_t> src(static_cast<std::size_t>(width) * height);
+                for (auto& v : src) v = static_cast<uint8_t>((rng() % 12) | (rng() % 2 ? 0x30 : 0));
+                const int hits = static_cast<int>(rng() % 4);
+                for (int h = 0; h < hits; ++h) {
+                    const int x = trial % 3 == 0 ? (h % 2 ? width - 1 : 0) : static_cast<int>(rng() % width);
+                    src[(rng() % height) * width + x] = static_cast<uint8_t>(12 + rng() % 4) | 0x40;
+                }
+                const auto colours = static_cast<uint16_t>(trial % 2 ? 0xF000 : 0x5000 | (1u << (rng() % 12)));
+                pc::Rect want{}, got{};
+                const bool want_found = pc::find_colours_plain(src.data(), width, height, colours, want);
+                const bool found = k->find_colours(src.data(), width, height, colours, got);
+                ASSERT_EQ(found, want_found) << k->name << " width " << width << " trial " << trial;
+                if (found) {
+                    ASSERT_EQ(got, want) << k->name << " width " << width << " trial " << trial;
+                }
+            }
+    }
+}
+
+// The plain search for colours, against the pixels themselves.
+TEST(PresentKernels, FindColoursGivesTheBoundingBoxOfThoseColours)
+{
+    std::vector<uint8_t> src(40 * 10, 3);
+    pc::Rect box{};
+    EXPECT_FALSE(pc::find_colours_plain(src.data(), 40, 10, 1u << 14, box));
+    src[2 * 40 + 30] = 14 | 0xE0;
+    src[7 * 40 + 5] = 14;
+    src[9 * 40 + 39] = 15;
+    ASSERT_TRUE(pc::find_colours_plain(src.data(), 40, 10, 1u << 14, box));
+    EXPECT_EQ(box, (pc::Rect{5, 2, 26, 6}));
+    ASSERT_TRUE(pc::find_colours_plain(src.data(), 40, 10, 1u << 14 | 1u << 15, box));
+    EXPECT_EQ(box, (pc::Rect{5, 2, 35, 8}));
+}
+
 struct Size {
     int src_w, src_h, win_w, win_h;
 };
@@ -70,7 +128,8 @@ const Size kSizes[] = {
     {640, 480, 3200, 2400}, {640, 480, 1920, 1080}, {640, 480, 1000, 700},  {640, 350, 640, 480},
     {640, 350, 1280, 960},  {640, 350, 1920, 1440}, {640, 350, 2560, 1920}, {640, 350, 1366, 768},
     {640, 200, 640, 480},   {640, 200, 1280, 960},  {640, 200, 1920, 1440}, {640, 200, 3200, 2400},
-    {640, 400, 1280, 960},  {640, 400, 1920, 1200}, {640, 400, 777, 555},
+    {640, 400, 1280, 960},  {640, 400, 1920, 1200}, {640, 400, 777, 555},  {640, 480, 3840, 2160},
+    {640, 480, 320, 240},
 };
 
 TEST(PresentKernels, EveryFormDrawsWhatThePlainPresenterDraws)

@@ -50,6 +50,21 @@ struct Window {
     uint32_t at(int x, int y) const { return px[static_cast<std::size_t>(y) * w + x]; }
 };
 
+// The bounding box of rects, which must not overlap.
+Rect covered(const std::vector<Rect>& rects)
+{
+    if (rects.empty()) return Rect{};
+    int x0 = rects[0].x, y0 = rects[0].y, x1 = x0, y1 = y0;
+    long area = 0;
+    for (const Rect& r : rects) {
+        x0 = std::min(x0, r.x), y0 = std::min(y0, r.y);
+        x1 = std::max(x1, r.x + r.w), y1 = std::max(y1, r.y + r.h);
+        area += long(r.w) * r.h;
+    }
+    EXPECT_EQ(area, long(x1 - x0) * (y1 - y0)) << "the rectangles overlap or leave gaps";
+    return Rect{x0, y0, x1 - x0, y1 - y0};
+}
+
 TEST(Presenter, WholeScaleIsSharpWithColoursInTheTargetsFormat)
 {
     std::mt19937 rng(7);
@@ -154,7 +169,7 @@ TEST(Presenter, RedrawsOnlyWhatChangedAndEndsAsAFullDrawWould)
     }
 }
 
-TEST(Presenter, NewColoursOrSizeDrawEverything)
+TEST(Presenter, AColourEveryPixelShowsOrANewSizeDrawEverything)
 {
     std::vector<uint8_t> src(640 * 480, 1);
     Frame pic{src.data(), 640, 480, some_colours()};
@@ -163,14 +178,61 @@ TEST(Presenter, NewColoursOrSizeDrawEverything)
     p.present(pic, win.target(), false);
 
     pic.colours[1] = pc::Rgb{1, 2, 3};  // a palette change recolours what is already drawn
-    const auto changed = p.present(pic, win.target(), false);
-    ASSERT_EQ(changed.size(), 1u);
-    EXPECT_EQ(changed[0], (Rect{0, 0, 640, 480}));
+    EXPECT_EQ(covered(p.present(pic, win.target(), false)), (Rect{0, 0, 640, 480}));
     EXPECT_EQ(win.at(320, 240), pc::PixelFormat{}.pack({1, 2, 3}));
 
     EXPECT_EQ(p.present(pic, win.target(), true).size(), 1u) << "asked for in full";
     Window bigger(800, 600);
     EXPECT_EQ(p.present(pic, bigger.target(), false).at(0), (Rect{0, 0, 800, 600}));
+}
+
+// A palette flash: one colour shown by a few small groups of pixels far apart changes, with
+// pixels told of and not. Only the bands of rows that show it are drawn again (at smooth
+// scales, with the neighbours mixed with it), and the window ends as a whole draw would,
+// in the plain and the SIMD loops alike; a colour no pixel shows draws nothing.
+TEST(Presenter, NewColoursRedrawThePixelsThatShowThemAsAWholeDrawWould)
+{
+    struct Size {
+        int ww, wh;
+    } sizes[] = {{1280, 960}, {1000, 700}, {1920, 1080}, {777, 555}};
+    std::vector<const pc::PresentKernels*> forms{nullptr};
+    if (pc::best_present_kernels() != nullptr) forms.push_back(pc::best_present_kernels());
+    for (const pc::PresentKernels* form : forms)
+        for (const auto& sz : sizes)
+            for (const bool told : {true, false}) {
+                std::mt19937 rng(sz.ww);
+                std::vector<uint8_t> src(640 * 480);
+                for (auto& v : src) v = rng() % 14;
+                for (int k = 0; k < 5; ++k) {
+                    const int x0 = rng() % 630, y0 = rng() % 470;
+                    for (int y = y0; y < y0 + 6; ++y)
+                        for (int x = x0; x < x0 + 5; ++x) src[y * 640 + x] = (x + y) % 2 ? 14 : 5 | 0x10;
+                }
+                pc::DirtyRects changes;
+                Frame pic{src.data(), 640, 480, some_colours(), told ? &changes : nullptr};
+                Window win(sz.ww, sz.wh);
+                pc::Presenter p(form);
+                p.present(pic, win.target(), false);
+
+                pic.colours[15] = pc::Rgb{1, 1, 1};
+                EXPECT_TRUE(p.present(pic, win.target(), false).empty()) << "no pixel shows colour 15";
+
+                for (const uint8_t red : {57, 60, 62}) {
+                    pic.colours[14] = pc::Rgb{red, 200, 9};
+                    src[(red * 7) * 640 + red] ^= 3;  // and a pixel elsewhere, told of
+                    changes.clear();
+                    changes.add(Rect{red, red * 7, 1, 1});
+                    long area = 0;
+                    for (const Rect& r : p.present(pic, win.target(), false)) area += long(r.w) * r.h;
+                    EXPECT_GT(area, 0);
+                    EXPECT_LT(area, long(sz.ww) * sz.wh / 20) << "the bands that show colour 14";
+                    Window fresh(sz.ww, sz.wh);
+                    pc::Presenter q(form);
+                    q.present(pic, fresh.target(), false);
+                    ASSERT_EQ(win.px, fresh.px) << (form ? form->name : "plain") << " " << sz.ww << "x" << sz.wh
+                                                << (told ? " told" : " compared") << " red " << int(red);
+                }
+            }
 }
 
 }  // namespace
@@ -189,9 +251,7 @@ TEST(Presenter, NewColoursRedrawTheAreaAloneAndToldChangesAreAllThatIsDrawn)
     const uint32_t marker = 0x12345678;
     win.px[10] = marker;  // in the left bar: a new colour must leave the bars alone
     frame.colours[1] = pc::Rgb{9, 8, 7};
-    const auto changed = p.present(frame, win.target(), false);
-    ASSERT_EQ(changed.size(), 1u);
-    EXPECT_EQ(changed[0], (Rect{100, 0, 800, 600}));
+    EXPECT_EQ(covered(p.present(frame, win.target(), false)), (Rect{100, 0, 800, 600}));
     EXPECT_EQ(win.px[10], marker);
     EXPECT_EQ(win.at(500, 300), pc::PixelFormat{}.pack({9, 8, 7}));
     win.px[10] = pc::PixelFormat{}.pack({0, 0, 0});

@@ -72,7 +72,9 @@ TEST(ScreenChanges, EveryChangedPixelIsInARectangleCloseToWhatWasDrawn)
     }
 }
 
-TEST(ScreenChanges, PaletteAndModeChangeEverything)
+// A new palette changes no pixel: the displays compare colours, and redraw the pixels that
+// show the new ones. It still counts as a change to show.
+TEST(ScreenChanges, ModeChangesEverythingAndThePaletteNoPixel)
 {
     pc::Screen s;
     s.start(*pc::detected_mode(pc::Adapter::ega));
@@ -82,9 +84,10 @@ TEST(ScreenChanges, PaletteAndModeChangeEverything)
     s.put_pixel(700, 10, 3);  // off the screen: nothing
     s.set_palette(16, 3);     // no such entry: nothing
     EXPECT_TRUE(s.changes().empty());
+    const uint64_t version = s.version();
     s.set_palette(3, 9);
-    EXPECT_TRUE(s.changes().all());
-    s.clear_changes();
+    EXPECT_TRUE(s.changes().empty());
+    EXPECT_GT(s.version(), version);
     s.stop();
     EXPECT_TRUE(s.changes().all());
 }
