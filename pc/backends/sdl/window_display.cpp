@@ -34,6 +34,7 @@
 #include "pc/machine/waits.h"
 #include "pc/render/notice.h"
 #include "pc/render/presenter.h"
+#include "pc/render/shown_frame.h"
 
 namespace pc {
 namespace {
@@ -335,17 +336,7 @@ private:
     Frame frame(Machine& m)
     {
         console_->follow_mode(m);
-        if (m.screen.active())
-            return Frame{m.screen.pixels(), m.screen.width(), m.screen.height(),
-                         palette_rgb(m.screen.mode(), m.screen.palette()), &m.screen.changes()};
-        if (text_pixels_.empty() || console_->text.version() != text_rendered_) {
-            text_pixels_.resize(TextScreen::kPixelWidth * TextScreen::kPixelHeight);
-            console_->text.render(text_pixels_.data());
-            text_rendered_ = console_->text.version();
-        }
-        Frame p{text_pixels_.data(), TextScreen::kPixelWidth, TextScreen::kPixelHeight, {}};
-        p.colours[TextScreen::kForeground] = ega_rgb(7);
-        return p;
+        return shown_.of(m.screen, console_->text);
     }
 
     void present(Machine& m, bool now)
@@ -534,8 +525,7 @@ private:
     bool quiet_ = false;
     int x11_fd_ = -1;
     std::shared_ptr<Console> console_;
-    std::vector<uint8_t> text_pixels_;
-    uint64_t text_rendered_ = 0;
+    ShownFrame shown_;
     Presenter presenter_;
     std::vector<SDL_Rect> sdl_rects_;
     std::unique_ptr<X11Painter> painter_;  // on X11 it draws, and SDL's window surface is never made

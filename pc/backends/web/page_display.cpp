@@ -13,6 +13,7 @@
 #include "pc/machine/text_console.h"
 #include "pc/machine/waits.h"
 #include "pc/render/look.h"
+#include "pc/render/shown_frame.h"
 
 namespace pc {
 namespace {
@@ -27,20 +28,6 @@ constexpr double kForeverMs = 1e9;
 constexpr uint8_t kTapKey = ' ';
 
 using Console = TextConsole;
-
-// The text screen's picture, drawn into pixels.
-Frame text_frame(const std::vector<uint8_t>& pixels)
-{
-    Frame f{pixels.data(), TextScreen::kPixelWidth, TextScreen::kPixelHeight, {}};
-    f.colours[TextScreen::kForeground] = ega_rgb(7);
-    return f;
-}
-
-void render_text(const TextScreen& text, std::vector<uint8_t>& pixels)
-{
-    pixels.resize(TextScreen::kPixelWidth * TextScreen::kPixelHeight);
-    text.render(pixels.data());
-}
 
 class PageDisplay final : public Display {
 public:
@@ -176,23 +163,12 @@ private:
         shown_version_ = version;
     }
 
-    Frame current_frame(Machine& m)
-    {
-        if (m.screen.active())
-            return Frame{m.screen.pixels(), m.screen.width(), m.screen.height(),
-                         palette_rgb(m.screen.mode(), m.screen.palette()), &m.screen.changes()};
-        if (console_->text.version() != text_rendered_) {
-            render_text(console_->text, text_pixels_);
-            text_rendered_ = console_->text.version();
-        }
-        return text_frame(text_pixels_);
-    }
+    Frame current_frame(Machine& m) { return shown_.of(m.screen, console_->text); }
 
     std::shared_ptr<Console> console_;
     Canvas canvas_;
     std::unique_ptr<PageSpeaker> speaker_;
-    std::vector<uint8_t> text_pixels_;
-    uint64_t text_rendered_ = UINT64_MAX;
+    ShownFrame shown_;
     bool shown_graphics_ = false;
     bool shown_held_ = false;  // the page says the program is held
     bool redraw_ = false;      // all of the picture is shown again at the next present
@@ -212,9 +188,8 @@ void show_page_message(const std::string& text)
     TextScreen screen;
     screen.write(text);
     std::vector<uint8_t> pixels;
-    render_text(screen, pixels);
     Canvas canvas;
-    canvas.show(text_frame(pixels), true);
+    canvas.show(text_frame(screen, pixels), true);
 }
 
 }  // namespace pc
