@@ -121,8 +121,8 @@ private:
 
     void open_stream()
     {
-        const pa_sample_spec spec{PA_SAMPLE_S16NE, SpeakerSynth::kRate, 1};
-        stream_ = pa_stream_new(context_, "Speaker", &spec, nullptr);
+        const pa_sample_spec format{PA_SAMPLE_S16NE, SpeakerSynth::kRate, 1};
+        stream_ = pa_stream_new(context_, "Speaker", &format, nullptr);
         if (stream_ == nullptr) {
             plan_.stream_lost();
             return;
