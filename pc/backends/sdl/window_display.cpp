@@ -33,6 +33,7 @@
 #include "pc/machine/text_console.h"
 #include "pc/machine/waits.h"
 #include "pc/render/notice.h"
+#include "pc/render/overlay.h"
 #include "pc/render/presenter.h"
 #include "pc/render/shown_frame.h"
 
@@ -212,8 +213,8 @@ public:
             const uint64_t now = m.clock.now_ns();
             left_ns = deadline_ns > now ? static_cast<int64_t>(deadline_ns - now) : 0;
         }
-        if (!notice_.empty()) {  // wake to take the notice down
-            const auto due = std::chrono::duration_cast<std::chrono::nanoseconds>(notice_until_ - std::chrono::steady_clock::now());
+        if (!overlay_.notice().empty()) {  // wake to take the notice down
+            const auto due = std::chrono::duration_cast<std::chrono::nanoseconds>(overlay_.notice_until() - std::chrono::steady_clock::now());
             const int64_t notice_ns = std::max<int64_t>(0, due.count());
             if (left_ns < 0 || notice_ns < left_ns) left_ns = notice_ns;
         }
@@ -303,10 +304,9 @@ private:
             text_counts_ = text_counts(e.key.keysym.mod) && !(last_screen_ && e.key.repeat);
             if (last_screen_ && e.key.repeat) break;
             // The key that takes the keys down, and its repeats, do nothing more.
-            if (e.key.repeat == 0) held_down_ = SDLK_UNKNOWN;
-            if ((!key_lines_.empty() && !is_modifier(e.key.keysym.sym)) || e.key.keysym.sym == held_down_) {
+            if (overlay_.takes_key(static_cast<uint32_t>(e.key.keysym.sym), e.key.repeat != 0, is_modifier(e.key.keysym.sym))) {
                 text_counts_ = false;
-                if (e.key.repeat == 0) show_keys(false), held_down_ = e.key.keysym.sym;
+                if (e.key.repeat == 0) redraw_all_ = true;
                 break;
             }
             const KeyResult r = map_key_down(e.key.keysym.sym, e.key.keysym.scancode, e.key.keysym.mod);
@@ -344,11 +344,7 @@ private:
         if (lost_) return;
         const bool graphics = m.screen.active();
         const uint64_t version = graphics ? m.screen.version() : console_->text.version();
-        const bool notice_over = !notice_.empty() && std::chrono::steady_clock::now() >= notice_until_;
-        if (notice_over) {
-            notice_.clear();
-            redraw_all_ = true;
-        }
+        if (overlay_.take_notice_down(std::chrono::steady_clock::now())) redraw_all_ = true;
         const bool changed = redraw_all_ || graphics != shown_graphics_ || version != shown_version_;
         if (!changed && !now) return;
         // A switch between text and graphics is shown at once: it is what a key leads to.
@@ -418,8 +414,8 @@ private:
         SDL_GetWindowSize(window_, &w, &h);
         const Frame pic = frame(m);
         paint_rects_ = presenter_.prepare(pic, w, h, painter_->format(), redraw_all_);
-        const Rect box = key_lines_.empty() ? Rect{} : text_box_area(w, h, key_lines_);
-        const Rect notice = notice_.empty() ? Rect{} : notice_area(w, h, notice_);
+        const Rect box = overlay_.keys().empty() ? Rect{} : text_box_area(w, h, overlay_.keys());
+        const Rect notice = overlay_.notice().empty() ? Rect{} : notice_area(w, h, overlay_.notice());
         if (!paint_rects_.empty() || redraw_all_) {
             if (!box.empty() && !notice.empty() && overlap(box, notice)) {
                 paint_rects_.push_back(bounding(box, notice));
@@ -430,8 +426,8 @@ private:
         }
         painter_->paint(paint_rects_, w, h, [&](const Target& target, const Rect& band) {
             presenter_.draw_rect(pic, target, band);
-            if (!box.empty() && inside(box, band)) draw_text_box(target, key_lines_);
-            if (!notice.empty() && inside(notice, band)) draw_notice(target, notice_);
+            if (!box.empty() && inside(box, band)) draw_text_box(target, overlay_.keys());
+            if (!notice.empty() && inside(notice, band)) draw_notice(target, overlay_.notice());
         });
         shown(m, graphics, version);
     }
@@ -488,9 +484,7 @@ private:
     // The notice stays up for a while over the picture, then the picture is shown whole.
     void show_notice(const std::string& text, std::chrono::milliseconds shown = kNoticeTime)
     {
-        notice_.clear();
-        for (const char c : text) notice_ += static_cast<unsigned char>(c) < 0x80 ? c : '?';  // ASCII is CP437 too
-        notice_until_ = std::chrono::steady_clock::now() + shown;
+        overlay_.show_notice(text, shown, std::chrono::steady_clock::now());
         redraw_all_ = true;
     }
 
@@ -498,21 +492,24 @@ private:
     // when its time is up, a key the keys.
     void overlay_text(SDL_Surface* surface, std::vector<SDL_Rect>& changed)
     {
-        if (notice_.empty() && key_lines_.empty()) return;
+        const std::string& notice = overlay_.notice();
+        const std::vector<std::string>& keys = overlay_.keys();
+        if (notice.empty() && keys.empty()) return;
         const bool lock = SDL_MUSTLOCK(surface);
         if (lock) SDL_LockSurface(surface);
-        if (!key_lines_.empty()) draw_text_box(target_of(surface), key_lines_);
-        if (!notice_.empty()) draw_notice(target_of(surface), notice_);
+        if (!keys.empty()) draw_text_box(target_of(surface), keys);
+        if (!notice.empty()) draw_notice(target_of(surface), notice);
         if (lock) SDL_UnlockSurface(surface);
-        for (const Rect r : {key_lines_.empty() ? Rect{} : text_box_area(surface->w, surface->h, key_lines_),
-                             notice_.empty() ? Rect{} : notice_area(surface->w, surface->h, notice_)})
+        for (const Rect r : {keys.empty() ? Rect{} : text_box_area(surface->w, surface->h, keys),
+                             notice.empty() ? Rect{} : notice_area(surface->w, surface->h, notice)})
             if (!r.empty()) changed.push_back(SDL_Rect{r.x, r.y, r.w, r.h});
     }
 
     // F1 shows the keys over the picture, and the next key takes them down.
     void show_keys(bool shown)
     {
-        key_lines_ = shown ? key_lines(KeysOf::window) : std::vector<std::string>{};
+        if (shown) overlay_.show_keys(key_lines(KeysOf::window));
+        else overlay_.hide_keys();
         redraw_all_ = true;
     }
 
@@ -540,10 +537,7 @@ private:
     std::chrono::steady_clock::time_point last_present_{};
     std::unique_ptr<AudioDevice> audio_;
     std::optional<WindowMemory> memory_;  // the window's own, not a manager's
-    std::string notice_;  // shown over the picture until notice_until_
-    std::vector<std::string> key_lines_;  // the keys, shown over the picture until a key
-    SDL_Keycode held_down_ = SDLK_UNKNOWN;  // the key that took them down, while it repeats
-    std::chrono::steady_clock::time_point notice_until_{};
+    Overlay overlay_;  // the notice and the keys over the picture
     WindowGif gif_{[this](const std::string& line) { show_notice(line); }};
 };
 

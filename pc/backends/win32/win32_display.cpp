@@ -23,6 +23,7 @@
 #include "pc/machine/text_console.h"
 #include "pc/machine/waits.h"
 #include "pc/render/notice.h"
+#include "pc/render/overlay.h"
 #include "pc/render/presenter.h"
 #include "pc/render/shown_frame.h"
 
@@ -162,7 +163,7 @@ public:
             const int64_t at = std::max<int64_t>(0, ns.count());
             if (left_ns < 0 || at < left_ns) left_ns = at;
         };
-        if (!notice_.empty()) sooner(notice_until_);  // wake to take the notice down
+        if (!overlay_.notice().empty()) sooner(overlay_.notice_until());  // wake to take the notice down
         if (pending_) sooner(last_present_ + kPresentInterval);
         else if (!forever && left_ns < static_cast<int64_t>(kShortWaitNs)) {
             m.clock.sleep_until_ns(deadline_ns);
@@ -302,10 +303,9 @@ private:
         text_counts_ = r.kind == VirtualKeyResult::Kind::text && !(last_screen_ && repeat);
         if (last_screen_ && repeat) return;
         // The key that takes the keys down, and its repeats, do nothing more.
-        if (!repeat) held_down_ = 0;
-        if ((!key_lines_.empty() && !is_modifier(w)) || (held_down_ != 0 && w == held_down_)) {
+        if (overlay_.takes_key(w, repeat, is_modifier(w))) {
             text_counts_ = false;
-            if (!repeat) show_keys(false), held_down_ = w;
+            if (!repeat) redraw_all_ = true;
             return;
         }
         switch (r.kind) {
@@ -413,10 +413,7 @@ private:
     {
         const bool graphics = m.screen.active();
         const uint64_t version = graphics ? m.screen.version() : console_->text.version();
-        if (!notice_.empty() && std::chrono::steady_clock::now() >= notice_until_) {
-            notice_.clear();
-            redraw_all_ = true;
-        }
+        if (overlay_.take_notice_down(std::chrono::steady_clock::now())) redraw_all_ = true;
         const bool changed = redraw_all_ || graphics != shown_graphics_ || version != shown_version_;
         if (!changed && !now) return;
         // A switch between text and graphics is shown at once: it is what a key leads to.
@@ -427,13 +424,13 @@ private:
         }
         std::vector<Rect> rects = presenter_.present(frame(m), target(), redraw_all_);
         if (!rects.empty() || redraw_all_) {  // the keys and the notice over what was drawn
-            if (!key_lines_.empty()) {
-                draw_text_box(target(), key_lines_);
-                rects.push_back(text_box_area(width_, height_, key_lines_));
+            if (!overlay_.keys().empty()) {
+                draw_text_box(target(), overlay_.keys());
+                rects.push_back(text_box_area(width_, height_, overlay_.keys()));
             }
-            if (!notice_.empty()) {
-                draw_notice(target(), notice_);
-                rects.push_back(notice_area(width_, height_, notice_));
+            if (!overlay_.notice().empty()) {
+                draw_notice(target(), overlay_.notice());
+                rects.push_back(notice_area(width_, height_, overlay_.notice()));
             }
         }
         for (const Rect& r : rects) {
@@ -484,16 +481,15 @@ private:
     // F1 shows the keys over the picture, and the next key takes them down.
     void show_keys(bool shown)
     {
-        key_lines_ = shown ? key_lines(KeysOf::window) : std::vector<std::string>{};
+        if (shown) overlay_.show_keys(key_lines(KeysOf::window));
+        else overlay_.hide_keys();
         redraw_all_ = true;
     }
 
     // The notice stays up for a while over the picture, then the picture is shown whole.
     void show_notice(const std::string& text)
     {
-        notice_.clear();
-        for (const char c : text) notice_ += static_cast<unsigned char>(c) < 0x80 ? c : '?';  // ASCII is CP437 too
-        notice_until_ = std::chrono::steady_clock::now() + kNoticeTime;
+        overlay_.show_notice(text, kNoticeTime, std::chrono::steady_clock::now());
         redraw_all_ = true;
     }
 
@@ -523,10 +519,7 @@ private:
     bool seen_active_ = false;
     std::chrono::steady_clock::time_point last_present_{};
     std::unique_ptr<WaveOut> sound_;
-    std::string notice_;  // shown over the picture until notice_until_
-    std::vector<std::string> key_lines_;  // the keys, shown over the picture until a key
-    WPARAM held_down_ = 0;  // the key that took them down, while it repeats
-    std::chrono::steady_clock::time_point notice_until_{};
+    Overlay overlay_;  // the notice and the keys over the picture
     WindowGif gif_{[this](const std::string& line) { show_notice(line); }};
 };
 
