@@ -11,6 +11,7 @@
 
 #include "pc/formats/png/indexed_png.h"
 #include "pc/formats/png/png_chunks.h"
+#include "tests/support/same_png_image.h"
 #include "tests/support/test_folder.h"
 
 namespace {
@@ -207,14 +208,7 @@ TEST_F(StbPng, ReadsEveryKindOfFileAsLibpngDoes)
         std::string their_error, our_error;
         ASSERT_TRUE(pc::read_png(file("a.png", bytes), theirs, their_error)) << their_error;
         ASSERT_EQ(pc::stb_read_png(bytes, ours, our_error), pc::PngRead::ok) << our_error;
-        EXPECT_EQ(ours.width, theirs.width);
-        EXPECT_EQ(ours.height, theirs.height);
-        EXPECT_EQ(ours.indexed, theirs.indexed);
-        EXPECT_EQ(ours.indices, theirs.indices);
-        EXPECT_EQ(ours.palette, theirs.palette);
-        EXPECT_EQ(ours.palette_alpha, theirs.palette_alpha);
-        EXPECT_EQ(ours.colours, theirs.colours);
-        EXPECT_EQ(ours.alpha, theirs.alpha);
+        expect_same_png_image(ours, theirs);
 
         // A damaged text chunk is left out by both; damaged pixels are refused by both.
         ASSERT_EQ(pc::stb_read_png(damaged(bytes, "tEXt"), ours, our_error), pc::PngRead::ok) << our_error;

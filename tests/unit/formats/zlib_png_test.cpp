@@ -13,6 +13,7 @@
 #include "pc/formats/png/indexed_png.h"
 #include "pc/formats/png/png_chunks.h"
 #include "util/crc32.h"
+#include "tests/support/same_png_image.h"
 #include "tests/support/test_folder.h"
 
 namespace {
@@ -115,14 +116,7 @@ TEST_F(ZlibPng, EveryKindOfFileReadsAsLibpngReadsIt)
                 std::string error;
                 ASSERT_TRUE(pc::read_png(path("a.png"), theirs, error)) << error;
                 ASSERT_TRUE(pc::read_zlib_png(file_bytes("a.png"), ours, error)) << error;
-                EXPECT_EQ(ours.width, theirs.width);
-                EXPECT_EQ(ours.height, theirs.height);
-                EXPECT_EQ(ours.indexed, theirs.indexed);
-                EXPECT_EQ(ours.indices, theirs.indices);
-                EXPECT_EQ(ours.palette, theirs.palette);
-                EXPECT_EQ(ours.palette_alpha, theirs.palette_alpha);
-                EXPECT_EQ(ours.colours, theirs.colours);
-                EXPECT_EQ(ours.alpha, theirs.alpha);
+                expect_same_png_image(ours, theirs);
             }
 }
 
