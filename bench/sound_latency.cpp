@@ -67,7 +67,8 @@ int main(int argc, char** argv)
     heard.stop();
 
     const std::vector<int16_t> samples = heard.samples();
-    const auto found = tones::find(samples, 48000, 2048);
+    constexpr int kThreshold = 2048;
+    const auto found = tones::find(samples, 48000, kThreshold);
     std::vector<double> delays;
     double worst_length = 0;
     std::vector<bool> matched(hz.size(), false);
@@ -82,16 +83,17 @@ int main(int argc, char** argv)
         matched[best] = true;
         const auto came = heard.came(static_cast<std::size_t>(tone.start));
         const double delay = std::chrono::duration<double, std::milli>(came - called[best]).count();
-        const double off = std::abs(tone.length() - meant[best]);
+        const double length = tones::at_half_height(samples, tone, kThreshold).length();
+        const double off = std::abs(length - meant[best]);
         delays.push_back(delay);
         worst_length = std::max(worst_length, off);
-        std::printf("tone %zu, %.1f Hz: came %.1f ms after its call, %.0f samples long (%.0f meant)\n", best, tone.hz,
-                    delay, tone.length(), meant[best]);
+        std::printf("tone %zu, %.1f Hz: came %.1f ms after its call, %.1f samples long (%.1f meant)\n", best, tone.hz,
+                    delay, length, meant[best]);
     }
     std::sort(delays.begin(), delays.end());
     const double median = delays.empty() ? 0 : delays[delays.size() / 2];
     const double most = delays.empty() ? 0 : delays.back();
-    std::printf("heard %zu of %d tones; delay median %.1f ms, most %.1f ms; length off by at most %.0f samples\n",
+    std::printf("heard %zu of %d tones; delay median %.1f ms, most %.1f ms; length off by at most %.1f samples\n",
                 delays.size(), count, median, most, worst_length);
     return 0;
 }

@@ -98,11 +98,11 @@ TEST_F(SoundServer, AToneStartsWithin30msOfItsCallAndLastsAsLongAsItShould)
     char line[512];
     while (std::fgets(line, sizeof line, p) != nullptr) out += line;
     ASSERT_EQ(pclose(p), 0) << out;
-    int heard = 0, called = 0, off = 0;
-    double median = 0, most = 0;
+    int heard = 0, called = 0;
+    double median = 0, most = 0, off = 0;
     const auto summary = out.rfind("heard ");
     ASSERT_NE(summary, std::string::npos) << out;
-    ASSERT_EQ(std::sscanf(out.c_str() + summary, "heard %d of %d tones; delay median %lf ms, most %lf ms; length off by at most %d",
+    ASSERT_EQ(std::sscanf(out.c_str() + summary, "heard %d of %d tones; delay median %lf ms, most %lf ms; length off by at most %lf",
                           &heard, &called, &median, &most, &off), 5) << out;
     EXPECT_EQ(heard, called) << out;
     // Under the sanitizers every thread runs several times slower.

@@ -1,6 +1,7 @@
 // Finds the tones in a recording of the speaker and measures them.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -87,6 +88,33 @@ inline std::vector<Tone> find(const std::vector<int16_t>& samples, int rate, int
     }
     close();
     return found;
+}
+
+// The tone's start and end where its level passes half its height, to a small part of a
+// sample. A step into sound and a step out of it pass half height at their own times, so its
+// length is unbiased; find() gives whole samples past a threshold, which adds up to about a
+// sample and rounds each end. The tone as found when it is too short or too low to tell.
+inline Tone at_half_height(const std::vector<int16_t>& s, const Tone& t, int threshold)
+{
+    const long first = static_cast<long>(t.start), end = static_cast<long>(t.end);
+    if (end - first < 16 || first < 1 || end >= static_cast<long>(s.size())) return t;
+    std::vector<int> levels;
+    for (long i = first + (end - first) / 4; i < end - (end - first) / 4; ++i) levels.push_back(std::abs(static_cast<int>(s[i])));
+    std::nth_element(levels.begin(), levels.begin() + static_cast<long>(levels.size() / 2), levels.end());
+    const double half = levels[levels.size() / 2] / 2.0;
+    if (half <= threshold) return t;
+    // Between a point below half height and one above it.
+    auto passes = [&](double below, double above) {
+        for (int step = 0; step < 30; ++step) {
+            const double mid = (below + above) / 2;
+            (std::abs(value_at(s, mid)) < half ? below : above) = mid;
+        }
+        return (below + above) / 2;
+    };
+    Tone r = t;
+    r.start = passes(static_cast<double>(first - 1), static_cast<double>(first + 2));
+    r.end = passes(static_cast<double>(end), static_cast<double>(end - 3));
+    return r;
 }
 
 // The amplitude of frequency hz in samples[from, from + n), Hann-windowed (Goertzel).
