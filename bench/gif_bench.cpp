@@ -19,7 +19,8 @@ std::vector<uint8_t> scene()
 {
     std::vector<uint8_t> s(kW * kH);
     for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x) s[y * kW + x] = y > 300 ? 2 : (x * 7 + y * 3) % 23 == 0 ? 15 : (x / 40 + y / 30) % 3;
+        for (int x = 0; x < kW; ++x)
+            s[y * kW + x] = y > 300 ? 2 : (x * 7 + y * 3) % 23 == 0 ? 15 : (x / 40 + y / 30) % 3;
     return s;
 }
 

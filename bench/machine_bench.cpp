@@ -186,4 +186,4 @@ const bool kRatios = bench_ratios::against("BM_XorPut24x16", "BM_CopyRowsBaselin
                      bench_ratios::against("BM_GetPixel", "BM_ReadByteBaseline") &&
                      bench_ratios::against("BM_GroundFill", "BM_MemsetGroundBaseline", "<= 10x") &&
                      bench_ratios::against("BM_NineBugFrame", "BM_NineBugBytesBaseline");
-}
+}  // namespace

@@ -227,7 +227,8 @@ const bool kRatios =
                           "BM_PresentWholeFrameNotAMultiplePlain/3840/2160", "<= 0.6x") &&
     // A flash against drawing all of the picture, which it did before.
     bench_ratios::against("BM_PresentPaletteFlash/1280/960", "BM_PresentWholeFrame/480", "<= 0.3x") &&
-    bench_ratios::against("BM_PresentPaletteFlash/3840/2160", "BM_PresentWholeFrameNotAMultiple/3840/2160", "<= 0.05x") &&
+    bench_ratios::against("BM_PresentPaletteFlash/3840/2160", "BM_PresentWholeFrameNotAMultiple/3840/2160",
+                          "<= 0.05x") &&
     bench_ratios::against("BM_PresentNineBugFrame", "BM_MemcpyWindow", "<= 15 us") &&
     bench_ratios::against("BM_PresentNineBugFrameCompared", "BM_MemcpyWindow") &&
     // A play frame in the CRT look: within the sharp look's bound (15 us) and half as much again.

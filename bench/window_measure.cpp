@@ -98,12 +98,16 @@ void press(Display* dpy, KeySym sym)
 Window start_play(pid_t game, Display* dpy)
 {
     Window w = 0;
-    wait_for([&] {
-        std::string out;
-        xsession::run("xdotool search --onlyvisible --pid " + std::to_string(game) + " --name '^Zapnik' 2>/dev/null", &out);
-        w = std::strtoul(out.c_str(), nullptr, 10);
-        return w != 0;
-    }, 10);
+    wait_for(
+        [&] {
+            std::string out;
+            xsession::run("xdotool search --onlyvisible --pid " + std::to_string(game) +
+                              " --name '^Zapnik' 2>/dev/null",
+                          &out);
+            w = std::strtoul(out.c_str(), nullptr, 10);
+            return w != 0;
+        },
+        10);
     if (w == 0) return 0;
     XSetInputFocus(dpy, w, RevertToParent, CurrentTime);
     XSync(dpy, False);
@@ -142,8 +146,8 @@ int latency(Display* dpy, const fs::path& dir, int tries)
         std::printf("try %2d: %.2f ms\n", t + 1, ms.back());
         std::fflush(stdout);
     }
-    std::printf("key during play -> score screen shown, %d tries: median %.2f ms, best %.2f ms, worst %.2f ms\n",
-                tries, percentile(ms, 0.5), percentile(ms, 0), percentile(ms, 1));
+    std::printf("key during play -> score screen shown, %d tries: median %.2f ms, best %.2f ms, worst %.2f ms\n", tries,
+                percentile(ms, 0.5), percentile(ms, 0), percentile(ms, 1));
     return 0;
 }
 
@@ -193,9 +197,10 @@ int cpu(Display* dpy, const fs::path& dir, double seconds)
     const double r1 = run_seconds(game.pid());
     const double user = c1.user - c0.user, system = c1.system - c0.system;
     const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
-    std::printf("CPU during play at 60 fps, 1280x960 window, over %.1f s: %.2f %% of a core by /proc/PID/stat "
-                "(user %.2f s, system %.2f s, in clock ticks), %.3f %% by schedstat (%.4f s)\n",
-                wall, 100 * (user + system) / wall, user, system, 100 * (r1 - r0) / wall, r1 - r0);
+    std::printf(
+        "CPU during play at 60 fps, 1280x960 window, over %.1f s: %.2f %% of a core by /proc/PID/stat "
+        "(user %.2f s, system %.2f s, in clock ticks), %.3f %% by schedstat (%.4f s)\n",
+        wall, 100 * (user + system) / wall, user, system, 100 * (r1 - r0) / wall, r1 - r0);
     return 0;
 }
 

@@ -22,12 +22,15 @@ int dos::program_main(int argc, char** argv)
     using namespace zapnik;
 
     _fmode = O_BINARY;
+    // Each message is split after \xAF, which would otherwise read on into the next letters.
+    // clang-format off
     backdrop_image = load_asset("znk.001", "\a\n\n<ZAPNIK \xAF" "Cannot open ZNK.001\xAE ABORT>\n\n",
                                 "\a\n\n<ZAPNIK \xAF" "ZNK.001 is damaged\xAE ABORT>\n\n");
     bug_sprite = load_asset("znk.002", "\a\n\n<ZAPNIK \xAF" "Cannot open ZNK.002\xAE ABORT>\n\n",
                             "\a\n\n<ZAPNIK \xAF" "ZNK.002 is damaged\xAE ABORT>\n\n");
     fried_sprite = load_asset("znk.003", "\a\n\n<ZAPNIK \xAF" "Cannot open ZNK.003\xAE ABORT>\n\n",
                               "\a\n\n<ZAPNIK \xAF" "ZNK.003 is damaged\xAE ABORT>\n\n");
+    // clang-format on
 
     printf("\n\nZapnik  Version 1.0  by the Zapnik developers, 2026");
     printf("\n        Press any key to begin, then");

@@ -23,7 +23,10 @@ long size;
     char upper[16] = {};
     for (std::size_t i = 0; name[i] != '\0' && i + 1 < sizeof upper; ++i)
         upper[i] = (name[i] >= 'a' && name[i] <= 'z') ? static_cast<char>(name[i] - 32) : name[i];
+    // The message is split after \xAF, which would otherwise read on into the next letters.
+    // clang-format off
     printf("\a\n\n<ZAPNIK \xAF" "Not enough memory for %s\xAE ABORT>\n\n", upper);
+    // clang-format on
     exit(1);
 }
 
@@ -50,7 +53,8 @@ void* load_asset(const char* name, const char* cannot_open, const char* damaged)
     if (buffer == nullptr) out_of_memory(name);
     std::memcpy(buffer, header, sizeof header);
     const std::size_t rows = needed - sizeof header;
-    if (static_cast<std::size_t>(size) < needed || read(handle, buffer + sizeof header, rows) != static_cast<long>(rows))
+    if (static_cast<std::size_t>(size) < needed ||
+        read(handle, buffer + sizeof header, rows) != static_cast<long>(rows))
         fail(damaged);
     close(handle);
     return buffer;

@@ -77,8 +77,9 @@ bool write_file(const std::string& path, const std::vector<uint8_t>& bytes, std:
 
 std::string too_wide_for_backdrop(int width)
 {
-    return "the picture is " + std::to_string(width) + " pixels wide; the backdrop is put at x = " +
-           std::to_string(kBackdropX) + " and may be at most " + std::to_string(kBackdropMaxWidth) + " wide";
+    return "the picture is " + std::to_string(width) +
+           " pixels wide; the backdrop is put at x = " + std::to_string(kBackdropX) + " and may be at most " +
+           std::to_string(kBackdropMaxWidth) + " wide";
 }
 
 // The options and file names of one command.
@@ -190,8 +191,7 @@ int info(const Command& command, std::ostream& out, std::ostream& err)
     std::string problem;
     if (length == 0) problem = "the file is empty";
     else if (!has_header) problem = "the file is shorter than the 4-byte picture header";
-    else if (length < needed)
-        problem = "the file is short: its picture needs " + std::to_string(needed) + " bytes";
+    else if (length < needed) problem = "the file is short: its picture needs " + std::to_string(needed) + " bytes";
     else if (needed > pc::kHeapBytes)
         problem = "its picture needs " + std::to_string(needed) + " bytes, more than the PC's " +
                   std::to_string(pc::kHeapBytes / 1024) + " KiB of memory";
@@ -284,8 +284,7 @@ int run_image_tool(const std::vector<std::string>& args, std::ostream& out, std:
     }
     const std::size_t wanted = verb == "info" ? 1 : 2;
     if (command.files.size() != wanted) {
-        err << "zapnik-image: " << verb << " takes " << (wanted == 1 ? "one file" : "two files") << '\n'
-            << kUsage;
+        err << "zapnik-image: " << verb << " takes " << (wanted == 1 ? "one file" : "two files") << '\n' << kUsage;
         return 2;
     }
     if (verb == "encode") return encode(command, err);

@@ -28,7 +28,8 @@ int main(int argc, char** argv)
     pc::PngImage snapshot;
     std::string error;
     if (!pc::read_png(argv[1], snapshot, error) || !snapshot.indexed || snapshot.palette.size() < 16) {
-        std::fprintf(stderr, "look_shot: %s: %s\n", argv[1], error.empty() ? "not a 16-colour snapshot" : error.c_str());
+        std::fprintf(stderr, "look_shot: %s: %s\n", argv[1],
+                     error.empty() ? "not a 16-colour snapshot" : error.c_str());
         return 1;
     }
     pc::Frame frame{snapshot.indices.data(), snapshot.width, snapshot.height, {}};
@@ -38,7 +39,8 @@ int main(int argc, char** argv)
     std::vector<uint32_t> pixels(static_cast<std::size_t>(layout.area.w) * layout.area.h);
     pc::Presenter presenter;
     presenter.set_look(*look);
-    presenter.present(frame, pc::Target{pixels.data(), layout.area.w, layout.area.w, layout.area.h, {16, 8, 0, 0}}, true);
+    presenter.present(frame, pc::Target{pixels.data(), layout.area.w, layout.area.w, layout.area.h, {16, 8, 0, 0}},
+                      true);
     std::vector<uint8_t> rgb;
     rgb.reserve(pixels.size() * 3);
     double luma = 0;

@@ -83,7 +83,8 @@ bool ReplacedFile::open(const std::string& path, std::string& error)
     const bool existed = kind_of(target_) == Kind::regular;
     const unsigned mode = file_mode_or(target_, 0644);
     const fs::path target = host_path(target_);
-    const std::string name = "." + utf8_path(target.filename()).substr(0, kNameBytesKept) + "." + std::to_string(getpid());
+    const std::string name =
+        "." + utf8_path(target.filename()).substr(0, kNameBytesKept) + "." + std::to_string(getpid());
     // One name to each writer: the process's id, and a count past names that a dead one left.
     for (unsigned n = 0; n < kMostNames && fd_ < 0; ++n) {
         fresh_ = utf8_path(target.parent_path() / host_path(name + "-" + std::to_string(n)));

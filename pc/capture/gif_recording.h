@@ -21,7 +21,8 @@ public:
 
     // Opens path and starts watching the screen; null, with the reason, when it cannot be made.
     // The recording goes on while the pointer given is held.
-    static std::shared_ptr<GifRecording> start(Machine& machine, const std::string& path, Ended ended, std::string& error);
+    static std::shared_ptr<GifRecording> start(Machine& machine, const std::string& path, Ended ended,
+                                               std::string& error);
 
     // Ends the recording now (the last frame shows until now). Later calls do nothing.
     void stop();

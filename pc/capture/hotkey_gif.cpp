@@ -27,7 +27,8 @@ void WindowGif::toggle(Machine& m)
         recording_ = GifRecording::start(
             m, name,
             [say, name](bool ok, const std::string& why) {
-                std::fprintf(stderr, ok ? "zapnik: GIF %s\n" : "zapnik: GIF %s not complete: %s\n", name.c_str(), why.c_str());
+                std::fprintf(stderr, ok ? "zapnik: GIF %s\n" : "zapnik: GIF %s not complete: %s\n", name.c_str(),
+                             why.c_str());
                 say(ok ? "GIF saved: " + name : "GIF not complete: " + why);
             },
             error);

@@ -52,8 +52,10 @@ bool record_speaker(Machine& m, std::string& error)
     const auto say_if_full = [recording, said_full, path, name] {
         if (*said_full || !recording->full()) return;
         *said_full = true;
-        std::fprintf(stderr, "zapnik: %s: %s has reached the 4 GiB limit of a WAV file; the sound "
-                             "after this point is not recorded\n", name.c_str(), path.c_str());
+        std::fprintf(stderr,
+                     "zapnik: %s: %s has reached the 4 GiB limit of a WAV file; the sound "
+                     "after this point is not recorded\n",
+                     name.c_str(), path.c_str());
     };
     m.speaker.add_sink([recording, say_if_full](const SpeakerTransition& t) {
         recording->add(t);
@@ -95,8 +97,8 @@ bool snapshot_at_close(Machine& m, std::string& error)
 {
     const std::string path = m.settings.snapshot_path;
     if (path.empty()) return true;
-    const std::string failed = setting_name(m.settings, SettingId::snapshot) + ": cannot write the snapshot '" +
-                               shown_text(path) + "': ";
+    const std::string failed =
+        setting_name(m.settings, SettingId::snapshot) + ": cannot write the snapshot '" + shown_text(path) + "': ";
     const bool replaced = ReplacedFile::replaceable(path);
     if (replaced) {
         ReplacedFile probe;
@@ -115,8 +117,8 @@ bool snapshot_at_close(Machine& m, std::string& error)
         bool ok = true;
         if (replaced) {
             ReplacedFile file;
-            ok = file.open(path, why) && written(write_snapshot(screen, file.fresh_path(), why), file.fresh_path(), why) &&
-                 file.commit(why);
+            ok = file.open(path, why) &&
+                 written(write_snapshot(screen, file.fresh_path(), why), file.fresh_path(), why) && file.commit(why);
         } else {
             ok = written(write_snapshot(screen, path, why), path, why);
         }
@@ -135,8 +137,8 @@ bool record_gif(Machine& m, std::string& error)
 {
     const std::string path = m.settings.gif_path;
     if (path.empty()) return true;
-    const std::string failed = setting_name(m.settings, SettingId::gif) + ": cannot write the GIF '" +
-                               shown_text(path) + "': ";
+    const std::string failed =
+        setting_name(m.settings, SettingId::gif) + ": cannot write the GIF '" + shown_text(path) + "': ";
     Machine* mp = &m;
     const auto said = [failed, mp](bool ok, const std::string& why) {
         if (ok) return;

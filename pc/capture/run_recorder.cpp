@@ -22,7 +22,7 @@ namespace {
 
 struct Recording {
     uint32_t start_time = 0;  // what the clock read at the start
-    int fd = -1;  // a FIFO's or a device's, held open from the start; -1 for a file replaced at the end
+    int fd = -1;              // a FIFO's or a device's, held open from the start; -1 for a file replaced at the end
     std::vector<KeyScript::Entry> keys;
 };
 
@@ -76,8 +76,8 @@ bool record_run(Machine& m, std::string& error)
     if (path.empty()) return true;
     auto recording = std::make_shared<Recording>();
     recording->start_time = m.settings.fixed_time.value_or(static_cast<uint32_t>(std::time(nullptr)));
-    const std::string failed = setting_name(m.settings, SettingId::record) + ": cannot write the recorded run '" +
-                               shown_text(path) + "': ";
+    const std::string failed =
+        setting_name(m.settings, SettingId::record) + ": cannot write the recorded run '" + shown_text(path) + "': ";
     // A file is replaced once the run is written whole, so that a run that dies keeps the
     // old one; that it can be made is seen now. A FIFO or a device is written in place, and
     // held open from now on so that the end never waits for a reader.

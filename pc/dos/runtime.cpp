@@ -128,10 +128,7 @@ int32_t time(int32_t* when)
     return now;
 }
 
-void exit(int status)
-{
-    pc::exit_program(m(), status);
-}
+void exit(int status) { pc::exit_program(m(), status); }
 
 int getch()
 {

@@ -31,18 +31,18 @@ inline constexpr int O_BINARY = 0x8000;
 
 extern int _fmode;  // mode for opens that name none; files are always raw here
 
-int open(const char* path, int access);      // existing file only; handle >= 0, or -1
-long filelength(int handle);                 // bytes; -1 on error or when not a regular file
+int open(const char* path, int access);                  // existing file only; handle >= 0, or -1
+long filelength(int handle);                             // bytes; -1 on error or when not a regular file
 long read(int handle, void* buffer, std::size_t count);  // bytes read, or -1
-int close(int handle);                       // 0, or -1
-void* malloc(std::size_t bytes);             // null when the heap cannot supply it (640 KiB in all)
-void free(void* block);                      // null does nothing
+int close(int handle);                                   // 0, or -1
+void* malloc(std::size_t bytes);                         // null when the heap cannot supply it (640 KiB in all)
+void free(void* block);                                  // null does nothing
 int printf(const char* format, ...) __attribute__((format(printf, 1, 2)));  // "\n" goes out as CR LF
-int32_t atol(const char* text);              // decimal, wraps modulo 2^32
-int rand();                                  // 0-32767
-void srand(uint16_t seed);                   // restarts the sequence
-int32_t time(int32_t* when);                 // seconds since 1970
-[[noreturn]] void exit(int status);          // flushes, ends with the low 8 bits of status
+int32_t atol(const char* text);                                             // decimal, wraps modulo 2^32
+int rand();                                                                 // 0-32767
+void srand(uint16_t seed);                                                  // restarts the sequence
+int32_t time(int32_t* when);                                                // seconds since 1970
+[[noreturn]] void exit(int status);  // flushes, ends with the low 8 bits of status
 
 // The program's entry, which the runtime's start-up code calls.
 int program_main(int argc, char** argv);

@@ -160,7 +160,8 @@ void AnimationFrames::emit(uint64_t delay_cs)
         sink_(frame_);
     }
     for (int y = drawn.y; y < drawn.y + drawn.h; ++y)
-        std::memcpy(shown_.data() + y * w + drawn.x, pending_.data() + y * w + drawn.x, static_cast<std::size_t>(drawn.w));
+        std::memcpy(shown_.data() + y * w + drawn.x, pending_.data() + y * w + drawn.x,
+                    static_cast<std::size_t>(drawn.w));
     shown_colours_ = pending_colours_;
     shown_any_ = true;
 }

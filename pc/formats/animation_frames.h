@@ -27,7 +27,7 @@ struct AnimationFrame {
     Rect rect;                    // where the frame's pixels go
     std::vector<uint8_t> pixels;  // rect.w * rect.h colour numbers, or kSeeThrough
     std::array<Rgb, 16> colours{};
-    unsigned delay_cs = 0;        // how long the frame shows, before the next one
+    unsigned delay_cs = 0;  // how long the frame shows, before the next one
 };
 
 class AnimationFrames {

@@ -231,8 +231,9 @@ std::optional<RecordedRun> read_recorded_run(std::string_view text, std::string&
                 return fail("not a recorded run: the first line must be '" + std::string(kMagic) + " " +
                             std::to_string(kRecordedRunVersion) + "'");
             if (version < kOldestRecordedRunVersion || version > kRecordedRunVersion)
-                return fail("this is a recorded run of version " + std::to_string(version) + "; this zapnik reads versions " +
-                            std::to_string(kOldestRecordedRunVersion) + " to " + std::to_string(kRecordedRunVersion));
+                return fail("this is a recorded run of version " + std::to_string(version) +
+                            "; this zapnik reads versions " + std::to_string(kOldestRecordedRunVersion) + " to " +
+                            std::to_string(kRecordedRunVersion));
             versioned = true;
             continue;
         }
@@ -291,8 +292,9 @@ std::optional<RecordedRun> read_recorded_run(std::string_view text, std::string&
     if (!run.time && run.end_poll > 0)
         return error = "no 'time' line: a replay must know the clock's reading that seeded the bugs", std::nullopt;
     if (last_key_poll > run.end_poll)
-        return error = "line " + std::to_string(last_key_line) + ": a key at key poll " + std::to_string(last_key_poll) +
-                       ", after the end of play at key poll " + std::to_string(run.end_poll),
+        return error = "line " + std::to_string(last_key_line) + ": a key at key poll " +
+                       std::to_string(last_key_poll) + ", after the end of play at key poll " +
+                       std::to_string(run.end_poll),
                std::nullopt;
     return run;
 }

@@ -33,13 +33,13 @@ std::array<uint8_t, kHeaderBytes> header(uint64_t samples)
     std::memcpy(h.data(), "RIFF", 4);
     put32(h.data() + 4, 36 + data_bytes);
     std::memcpy(h.data() + 8, "WAVEfmt ", 8);
-    put32(h.data() + 16, 16);                         // fmt chunk size
-    put16(h.data() + 20, 1);                          // PCM
-    put16(h.data() + 22, 1);                          // mono
-    put32(h.data() + 24, SpeakerSynth::kRate);        // samples per second
-    put32(h.data() + 28, SpeakerSynth::kRate * 2);    // bytes per second
-    put16(h.data() + 32, 2);                          // bytes per sample frame
-    put16(h.data() + 34, 16);                         // bits per sample
+    put32(h.data() + 16, 16);                       // fmt chunk size
+    put16(h.data() + 20, 1);                        // PCM
+    put16(h.data() + 22, 1);                        // mono
+    put32(h.data() + 24, SpeakerSynth::kRate);      // samples per second
+    put32(h.data() + 28, SpeakerSynth::kRate * 2);  // bytes per second
+    put16(h.data() + 32, 2);                        // bytes per sample frame
+    put16(h.data() + 34, 16);                       // bits per sample
     std::memcpy(h.data() + 36, "data", 4);
     put32(h.data() + 40, data_bytes);
     return h;

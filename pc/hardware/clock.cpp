@@ -14,7 +14,9 @@ uint64_t monotonic_ns()
 Clock::Clock(bool virtual_time) : virtual_(virtual_time), start_ns_(monotonic_ns()) {}
 
 Clock::Clock(const Clock& other)
-    : virtual_(other.virtual_), virtual_now_ns_(other.virtual_now_ns_), start_ns_(other.start_ns_),
+    : virtual_(other.virtual_),
+      virtual_now_ns_(other.virtual_now_ns_),
+      start_ns_(other.start_ns_),
       state_(other.state_.load())
 {
 }
@@ -47,8 +49,7 @@ void Clock::sleep_until_ns(uint64_t deadline_ns) const
     if (virtual_ || (state & kHeld)) return;
     const uint64_t absolute = start_ns_ + state + deadline_ns;
     const timespec ts = timespec_of_ns(absolute);
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
-    }
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {}
 }
 
 void Clock::hold()

@@ -6,6 +6,8 @@ namespace pc {
 namespace {
 
 // Bytes 0-31 and 127 show as pictures on the PC's screen, not as control characters.
+// Laid out by hand: eight code points a line, as the code page's tables show them.
+// clang-format off
 constexpr std::array<char32_t, 256> kUnicode = {
     0x0000, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
@@ -40,6 +42,7 @@ constexpr std::array<char32_t, 256> kUnicode = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
+// clang-format on
 
 }  // namespace
 

@@ -21,5 +21,4 @@ std::optional<uint8_t> unicode_to_cp437(char32_t c);
 // 128, control characters included, keep their meaning.
 std::string cp437_bytes_to_utf8(std::string_view bytes);
 
-
 }  // namespace pc

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "util/build_info.h"
@@ -27,7 +27,7 @@ struct DataLookup {
     bool reported = false;
     std::string tried;  // for the report
 };
-DataLookup data_lookup;  // decided once, before the program runs
+DataLookup data_lookup;           // decided once, before the program runs
 std::vector<std::string> opened;  // the data files opened, by the program's names
 
 bool same_ignoring_case(const std::string& a, const std::string& b)

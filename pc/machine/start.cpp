@@ -65,7 +65,7 @@ StartOutcome switch_on_machine(Machine& m, WindowFactory open_window)
     }
     if (!m.display) m.display = make_headless_display();
 
-    m.script.deliver(0, m.keys);  // keys typed while the program loads
+    m.script.deliver(0, m.keys);   // keys typed while the program loads
     if (m.settings.screensaver) {  // no typed key reaches a screensaver: it types the one that starts play
         m.keys.shut_out_typed(true);
         m.keys.push_scripted(Key::character(' '));

@@ -117,9 +117,10 @@ uint8_t wait_for_code(Machine& m)
         }
         if (!m.stdin_keys.live() && !m.display->delivers_keys()) {
             std::fflush(stdout);
-            std::fputs("zapnik: waiting for a key, but none can come: standard input has ended "
-                       "and there is no window\n",
-                       stderr);
+            std::fputs(
+                "zapnik: waiting for a key, but none can come: standard input has ended "
+                "and there is no window\n",
+                stderr);
             exit_program(m, 1);
         }
         sleep_serviced(m, kForeverNs, true);

@@ -18,8 +18,7 @@ namespace {
 
 constexpr int kMaxRows = 16;
 
-void light_tail(const uint8_t* pairs, int from, int n, const CrtWeights& w, uint32_t* const* out, int rows,
-                int repeat)
+void light_tail(const uint8_t* pairs, int from, int n, const CrtWeights& w, uint32_t* const* out, int rows, int repeat)
 {
     if (from >= n) return;
     uint32_t* at[kMaxRows];
@@ -230,15 +229,9 @@ const CrtKernels kAvx2{"avx2", spread_avx2, light_avx2};
 
 }  // namespace
 
-const CrtKernels* ssse3_crt_kernels()
-{
-    return __builtin_cpu_supports("ssse3") ? &kSsse3 : nullptr;
-}
+const CrtKernels* ssse3_crt_kernels() { return __builtin_cpu_supports("ssse3") ? &kSsse3 : nullptr; }
 
-const CrtKernels* avx2_crt_kernels()
-{
-    return __builtin_cpu_supports("avx2") ? &kAvx2 : nullptr;
-}
+const CrtKernels* avx2_crt_kernels() { return __builtin_cpu_supports("avx2") ? &kAvx2 : nullptr; }
 
 }  // namespace pc
 

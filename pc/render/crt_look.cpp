@@ -52,7 +52,7 @@ std::vector<CrtRow> crt_rows(int out_rows, int lines, unsigned colour_bytes)
     for (int y = 0; y < out_rows; ++y) {
         const double s0 = y / per_line, s1 = (y + 1) / per_line;
         const double c = mean_shape(s0, s1);
-        const double dark = 1 + lift + depth * c;       // weight of v for a dim pixel
+        const double dark = 1 + lift + depth * c;         // weight of v for a dim pixel
         const double bright = 1 - lift + wide_swing * c;  // for a full one
         CrtRow& r = rows[y];
         r.line = std::clamp(static_cast<int>((y + 0.5) / per_line), 0, lines - 1);

@@ -7,10 +7,10 @@
 namespace pc {
 namespace {
 
-constexpr int kMargin = 8;   // from the window's edges
-constexpr int kPadding = 4;  // around a notice's text in its bar
-constexpr int kBoxPadding = 8;  // around a box's lines
-constexpr Rgb kBar{0, 0, 0xAA};      // blue, as a DOS message box
+constexpr int kMargin = 8;              // from the window's edges
+constexpr int kPadding = 4;             // around a notice's text in its bar
+constexpr int kBoxPadding = 8;          // around a box's lines
+constexpr Rgb kBar{0, 0, 0xAA};         // blue, as a DOS message box
 constexpr Rgb kText{0xFF, 0xFF, 0x55};  // yellow
 
 int widest(const std::vector<std::string>& lines)

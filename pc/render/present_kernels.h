@@ -30,8 +30,7 @@ struct PresentKernels {
     const char* name;
     // Colour numbers src[0, n) (low four bits count), each repeat times across, stored as
     // pixels into every one of the rows out[0, rows).
-    void (*expand)(const uint8_t* src, int n, int repeat, const ColourTable& colours, uint32_t* const* out,
-                   int rows);
+    void (*expand)(const uint8_t* src, int n, int repeat, const ColourTable& colours, uint32_t* const* out, int rows);
     // a[i] and b[i] mixed, weight w of b (1-255 of 256), each 8-bit channel rounded down,
     // for i in [0, n): stored repeat times across into out.
     void (*blend)(const uint32_t* a, const uint32_t* b, uint32_t w, uint32_t* out, int n, int repeat);

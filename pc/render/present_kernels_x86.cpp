@@ -15,8 +15,7 @@ namespace pc {
 namespace {
 
 // The pixels that SIMD steps leave at the end of a row.
-void expand_tail(const uint8_t* src, int from, int n, int repeat, const ColourTable& c, uint32_t* const* out,
-                 int rows)
+void expand_tail(const uint8_t* src, int from, int n, int repeat, const ColourTable& c, uint32_t* const* out, int rows)
 {
     for (int i = from; i < n; ++i) {
         const uint32_t p = c.pixel[src[i] & 15];
@@ -26,7 +25,8 @@ void expand_tail(const uint8_t* src, int from, int n, int repeat, const ColourTa
 
 void blend_tail(const uint32_t* a, const uint32_t* b, uint32_t w, uint32_t* out, int from, int n, int repeat)
 {
-    for (int i = from; i < n; ++i) std::fill_n(out + static_cast<std::ptrdiff_t>(i) * repeat, repeat, blend_pixel(a[i], b[i], w));
+    for (int i = from; i < n; ++i)
+        std::fill_n(out + static_cast<std::ptrdiff_t>(i) * repeat, repeat, blend_pixel(a[i], b[i], w));
 }
 
 // Another factor: the colour numbers widened into a small buffer a piece at a time, then
@@ -126,9 +126,11 @@ ZAPNIK_SSSE3 inline __m128i blend4(__m128i va, __m128i vb, __m128i wa, __m128i w
     const __m128i zero = _mm_setzero_si128();
     // Channels as 16-bit numbers: a * (256 - w) + b * w stays below 65536.
     const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(va, zero), wa),
-                                                    _mm_mullo_epi16(_mm_unpacklo_epi8(vb, zero), wb)), 8);
+                                                    _mm_mullo_epi16(_mm_unpacklo_epi8(vb, zero), wb)),
+                                      8);
     const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(va, zero), wa),
-                                                    _mm_mullo_epi16(_mm_unpackhi_epi8(vb, zero), wb)), 8);
+                                                    _mm_mullo_epi16(_mm_unpackhi_epi8(vb, zero), wb)),
+                                      8);
     return _mm_packus_epi16(lo, hi);
 }
 
@@ -165,9 +167,11 @@ ZAPNIK_SSSE3 inline __m128i blend4_each(__m128i va, __m128i vb, __m128i w32)
     const __m128i wb_lo = _mm_unpacklo_epi32(w16, w16), wb_hi = _mm_unpackhi_epi32(w16, w16);
     const __m128i wa_lo = _mm_sub_epi16(full, wb_lo), wa_hi = _mm_sub_epi16(full, wb_hi);
     const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(va, zero), wa_lo),
-                                                    _mm_mullo_epi16(_mm_unpacklo_epi8(vb, zero), wb_lo)), 8);
+                                                    _mm_mullo_epi16(_mm_unpacklo_epi8(vb, zero), wb_lo)),
+                                      8);
     const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(va, zero), wa_hi),
-                                                    _mm_mullo_epi16(_mm_unpackhi_epi8(vb, zero), wb_hi)), 8);
+                                                    _mm_mullo_epi16(_mm_unpackhi_epi8(vb, zero), wb_hi)),
+                                      8);
     return _mm_packus_epi16(lo, hi);
 }
 
@@ -182,7 +186,8 @@ ZAPNIK_SSSE3 void resample_ssse3(const uint32_t* px, int base, const int32_t* a,
     int i = 0;
     for (; i + 4 <= n; i += 4) {
         const uint32_t* p = px + (a[i] - base);
-        const __m128i rel = _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i)), _mm_set1_epi32(a[i]));
+        const __m128i rel =
+            _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i)), _mm_set1_epi32(a[i]));
         const __m128i pick = _mm_add_epi8(_mm_shuffle_epi8(_mm_slli_epi32(rel, 2), spread), bytes);
         const __m128i va = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), pick);
         const __m128i vb = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1)), pick);
@@ -202,7 +207,8 @@ ZAPNIK_SSSE3 __m128i colour_table(uint16_t colours)
 // Row by row: the first hit from the left and the last from the right, a block of kBlock at
 // a time by hits(block) (a bit a pixel), the pixels past the last whole block one by one.
 template <int kBlock, typename Hits>
-__attribute__((always_inline)) inline bool find_colours_in_blocks(const uint8_t* src, int width, int height, uint16_t colours, Rect& box, Hits hits)
+__attribute__((always_inline)) inline bool find_colours_in_blocks(const uint8_t* src, int width, int height,
+                                                                  uint16_t colours, Rect& box, Hits hits)
 {
     const int whole = width / kBlock * kBlock;
     int x0 = width, x1 = -1, y0 = -1, y1 = -1;
@@ -300,8 +306,7 @@ ZAPNIK_AVX2 void expand_avx2(const uint8_t* src, int n, int repeat, const Colour
         for (; i + 16 <= n; i += 16) {
             const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
             const __m128i d0 = _mm_unpacklo_epi8(s, s), d1 = _mm_unpackhi_epi8(s, s);
-            lookup_store32(_mm256_set_m128i(_mm_unpackhi_epi8(d0, d0), _mm_unpacklo_epi8(d0, d0)), t, out, rows,
-                           4 * i);
+            lookup_store32(_mm256_set_m128i(_mm_unpackhi_epi8(d0, d0), _mm_unpacklo_epi8(d0, d0)), t, out, rows, 4 * i);
             lookup_store32(_mm256_set_m128i(_mm_unpackhi_epi8(d1, d1), _mm_unpacklo_epi8(d1, d1)), t, out, rows,
                            4 * i + 32);
         }
@@ -318,9 +323,11 @@ ZAPNIK_AVX2 inline __m256i blend8(__m256i va, __m256i vb, __m256i wa, __m256i wb
 {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(va, zero), wa),
-                                                          _mm256_mullo_epi16(_mm256_unpacklo_epi8(vb, zero), wb)), 8);
+                                                          _mm256_mullo_epi16(_mm256_unpacklo_epi8(vb, zero), wb)),
+                                         8);
     const __m256i hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(va, zero), wa),
-                                                          _mm256_mullo_epi16(_mm256_unpackhi_epi8(vb, zero), wb)), 8);
+                                                          _mm256_mullo_epi16(_mm256_unpackhi_epi8(vb, zero), wb)),
+                                         8);
     return _mm256_packus_epi16(lo, hi);
 }
 
@@ -363,9 +370,11 @@ ZAPNIK_AVX2 inline __m256i blend8_each(__m256i va, __m256i vb, __m256i w32)
     const __m256i wb_lo = _mm256_unpacklo_epi32(w16, w16), wb_hi = _mm256_unpackhi_epi32(w16, w16);
     const __m256i wa_lo = _mm256_sub_epi16(full, wb_lo), wa_hi = _mm256_sub_epi16(full, wb_hi);
     const __m256i lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(va, zero), wa_lo),
-                                                          _mm256_mullo_epi16(_mm256_unpacklo_epi8(vb, zero), wb_lo)), 8);
+                                                          _mm256_mullo_epi16(_mm256_unpacklo_epi8(vb, zero), wb_lo)),
+                                         8);
     const __m256i hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(va, zero), wa_hi),
-                                                          _mm256_mullo_epi16(_mm256_unpackhi_epi8(vb, zero), wb_hi)), 8);
+                                                          _mm256_mullo_epi16(_mm256_unpackhi_epi8(vb, zero), wb_hi)),
+                                         8);
     return _mm256_packus_epi16(lo, hi);
 }
 
@@ -378,7 +387,8 @@ ZAPNIK_AVX2 void resample_avx2(const uint32_t* px, int base, const int32_t* a, c
         const __m256i rel =
             _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i)), _mm256_set1_epi32(a[i]));
         const __m256i va = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), rel);
-        const __m256i vb = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1)), rel);
+        const __m256i vb =
+            _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1)), rel);
         const __m256i vw = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + i));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), blend8_each(va, vb, vw));
     }
@@ -399,15 +409,9 @@ const PresentKernels kAvx2{"avx2", expand_avx2, blend_avx2, resample_avx2, find_
 
 }  // namespace
 
-const PresentKernels* ssse3_present_kernels()
-{
-    return __builtin_cpu_supports("ssse3") ? &kSsse3 : nullptr;
-}
+const PresentKernels* ssse3_present_kernels() { return __builtin_cpu_supports("ssse3") ? &kSsse3 : nullptr; }
 
-const PresentKernels* avx2_present_kernels()
-{
-    return __builtin_cpu_supports("avx2") ? &kAvx2 : nullptr;
-}
+const PresentKernels* avx2_present_kernels() { return __builtin_cpu_supports("avx2") ? &kAvx2 : nullptr; }
 
 }  // namespace pc
 

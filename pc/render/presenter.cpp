@@ -92,8 +92,7 @@ bool Presenter::reach_area(int sx0, int sx1, int sy0, int sy1, Rect& out) const
     return true;
 }
 
-bool Presenter::reach(const std::vector<int>& first, const std::vector<int>& last, int s0, int s1,
-                      int& out0, int& out1)
+bool Presenter::reach(const std::vector<int>& first, const std::vector<int>& last, int s0, int s1, int& out0, int& out1)
 {
     out0 = INT32_MAX;
     out1 = -1;

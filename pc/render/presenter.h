@@ -84,7 +84,8 @@ public:
     // than itself: which rectangles of a window of that size and format must be drawn for
     // frame (after which the frame counts as shown), then each of them, or any band of
     // whole rows of one, drawn into a target that holds that band, from the same frame.
-    const std::vector<Rect>& prepare(const Frame& frame, int window_w, int window_h, const PixelFormat& format, bool full);
+    const std::vector<Rect>& prepare(const Frame& frame, int window_w, int window_h, const PixelFormat& format,
+                                     bool full);
     void draw_rect(const Frame& frame, const Target& target, const Rect& r);
 
     // The look to draw in from the next present on, which draws everything when it changes.
@@ -93,8 +94,8 @@ public:
 
 private:
     struct Tap {
-        int a = 0, b = 0;   // the two source pixels blended, a on the left (or above)
-        uint32_t w = 0;     // weight of b, 0-256
+        int a = 0, b = 0;  // the two source pixels blended, a on the left (or above)
+        uint32_t w = 0;    // weight of b, 0-256
     };
 
     void rebuild(const Frame& frame, int window_w, int window_h, const PixelFormat& format);
@@ -116,8 +117,8 @@ private:
     // The area's rectangle that source columns [sx0, sx1) of rows [sy0, sy1) reach; false if none.
     bool reach_area(int sx0, int sx1, int sy0, int sy1, Rect& out) const;
     // Target columns (or rows) [first, last] whose value reads source columns [s0, s1).
-    static bool reach(const std::vector<int>& first, const std::vector<int>& last, int s0, int s1,
-                      int& out0, int& out1);
+    static bool reach(const std::vector<int>& first, const std::vector<int>& last, int s0, int s1, int& out0,
+                      int& out1);
 
     std::vector<Rect> changed_;
     FrameLayout layout_{};
@@ -128,25 +129,25 @@ private:
     std::array<Rgb, 16> colours_{};
     PixelFormat format_{};
     bool valid_ = false;
-    int repeat_x_ = 0;  // each source column shows as this many whole columns; 0: not so
+    int repeat_x_ = 0;                       // each source column shows as this many whole columns; 0: not so
     const uint8_t* drawn_pixels_ = nullptr;  // the frame last drawn
-    bool shown_valid_ = false;            // shown_ holds it
-    std::vector<uint8_t> shown_;          // the source as last drawn, when it came without changes
-    std::vector<Tap> columns_, rows_;     // per target column / row of the area
-    std::vector<int32_t> column_a_;       // columns_ apart, for the SIMD loops
+    bool shown_valid_ = false;               // shown_ holds it
+    std::vector<uint8_t> shown_;             // the source as last drawn, when it came without changes
+    std::vector<Tap> columns_, rows_;        // per target column / row of the area
+    std::vector<int32_t> column_a_;          // columns_ apart, for the SIMD loops
     std::vector<uint32_t> column_w_;
-    bool columns_larger_ = false;         // each column shows its a, or mixes it with a + 1
-    std::vector<uint32_t> source_line_;   // a source row as pixels, and a few spare
+    bool columns_larger_ = false;                                   // each column shows its a, or mixes it with a + 1
+    std::vector<uint32_t> source_line_;                             // a source row as pixels, and a few spare
     std::vector<int> col_first_, col_last_, row_first_, row_last_;  // per source column / row
     std::vector<uint32_t> line_a_, line_b_;
     Look look_ = Look::sharp;
     const CrtKernels* crt_;
-    std::vector<CrtRow> crt_rows_;                   // per target row of the area
-    bool crt_squares_ = false;                       // some row's weights use v^2
+    std::vector<CrtRow> crt_rows_;                     // per target row of the area
+    bool crt_squares_ = false;                         // some row's weights use v^2
     std::vector<int> crt_line_first_, crt_line_last_;  // per source row
-    std::vector<uint32_t> crt_pixels_;               // a source line's pixels, a neighbour each side
+    std::vector<uint32_t> crt_pixels_;                 // a source line's pixels, a neighbour each side
     std::vector<uint8_t> crt_pairs_;
-    std::vector<uint32_t> crt_lit_;                  // a lit row at the source's width
+    std::vector<uint32_t> crt_lit_;  // a lit row at the source's width
 };
 
 }  // namespace pc

@@ -13,7 +13,8 @@ namespace pc {
 namespace {
 
 #ifdef _WIN32
-constexpr const char* kNoSettingsHome = "--save-config has no settings file to write: APPDATA is not set (--config=FILE names one)";
+constexpr const char* kNoSettingsHome =
+    "--save-config has no settings file to write: APPDATA is not set (--config=FILE names one)";
 constexpr const char* kSettingsFile = "%APPDATA%\\zapnik\\zapnik.conf";
 #else
 constexpr const char* kNoSettingsHome =
@@ -47,10 +48,7 @@ CommandLine answer(CommandLine::Action action, std::string error = {})
     return c;
 }
 
-CommandLine refusal(std::string why)
-{
-    return answer(CommandLine::Action::refuse, std::move(why) + kHelpHint);
-}
+CommandLine refusal(std::string why) { return answer(CommandLine::Action::refuse, std::move(why) + kHelpHint); }
 
 // The options about the settings file rather than a setting.
 struct FileOptions {
@@ -113,8 +111,8 @@ CommandLine read_command_line(int argc, const char* const* argv, const Lookup& e
 
         const std::size_t eq = arg.find('=');
         const std::string name = arg.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
-        const auto alias = std::find_if(std::begin(kAliases), std::end(kAliases),
-                                        [&](const Alias& a) { return name == a.option; });
+        const auto alias =
+            std::find_if(std::begin(kAliases), std::end(kAliases), [&](const Alias& a) { return name == a.option; });
         if (alias != std::end(kAliases)) {
             if (eq != std::string::npos) return refusal("--" + name + " takes no value");
             options[&setting(alias->setting)] = alias->value;
@@ -134,8 +132,7 @@ CommandLine read_command_line(int argc, const char* const* argv, const Lookup& e
     CommandLine c;
     c.action = file_options.action;
     c.config_path = file_options.config ? *file_options.config : default_settings_path(environment);
-    if (c.action == CommandLine::Action::save_config && c.config_path.empty())
-        return refusal(kNoSettingsHome);
+    if (c.action == CommandLine::Action::save_config && c.config_path.empty()) return refusal(kNoSettingsHome);
     std::string error;
     SettingsFile file;
     if (!file_options.no_config && !c.config_path.empty()) {
@@ -173,7 +170,9 @@ std::string help_text()
         "from ZAPNIK_DATA, else from the installed data folder.\n"
         "\n"
         "Options (each also an environment variable, and a line like \"fps = 30\" of the\n"
-        "settings file " + std::string(kSettingsFile) + "; an option beats its variable, which beats\n"
+        "settings file " +
+        std::string(kSettingsFile) +
+        "; an option beats its variable, which beats\n"
         "the file):\n";
     const auto add = [&](std::string left, const std::string& right) {
         left = "  " + left;
@@ -183,7 +182,8 @@ std::string help_text()
     };
     for (const SettingInfo& info : setting_table()) {
         std::string left = std::string("--") + info.option;
-        left += info.bare_value != nullptr ? std::string("[=") + info.value_name + "]" : std::string("=") + info.value_name;
+        left +=
+            info.bare_value != nullptr ? std::string("[=") + info.value_name + "]" : std::string("=") + info.value_name;
         add(left, info.help);
         add("", std::string("(") + info.variable + ")");
     }

@@ -18,7 +18,7 @@ struct CommandLine {
     Settings settings;
     ResolvedSettings in_force;  // settings with where each came from
     std::string config_path;    // the settings file --save-config writes: empty for none
-    OptionValues options;  // the settings given as options, not through the environment
+    OptionValues options;       // the settings given as options, not through the environment
     // The program's name and its own arguments, exactly as typed.
     std::vector<std::string> program_args;
     // A screensaver manager's words met among the options (-root, -window-id ID), and

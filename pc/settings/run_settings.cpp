@@ -12,7 +12,8 @@ namespace {
 void note_given_names(CommandLine& c)
 {
     for (const SettingInForce& value : c.in_force.each)
-        if (value.origin != Origin::default_value) c.settings.given_as.names[value.info->id] = c.in_force.name_of(value.info->id);
+        if (value.origin != Origin::default_value)
+            c.settings.given_as.names[value.info->id] = c.in_force.name_of(value.info->id);
 }
 
 // A screensaver is silent unless this run asks for sound: a "sound = on" in the settings

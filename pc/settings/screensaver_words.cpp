@@ -78,8 +78,8 @@ std::size_t window_word_length(const char* const* args, std::size_t count)
 }
 
 bool choose_manager_window(const Settings& settings, const std::vector<std::string>& option_words,
-                           std::vector<std::string>* program_args, const Lookup& environment,
-                           ManagerWindow& window, std::string& why)
+                           std::vector<std::string>* program_args, const Lookup& environment, ManagerWindow& window,
+                           std::string& why)
 {
     if (!settings.screensaver) {
         if (option_words.empty()) return true;
@@ -87,10 +87,13 @@ bool choose_manager_window(const Settings& settings, const std::vector<std::stri
     }
     const std::string screensaver = setting_name(settings, SettingId::screensaver);
     if (!settings.key_script.empty())
-        return why = setting_name(settings, SettingId::keys) + " does not go with " + screensaver + ", which no key ends", false;
+        return why =
+                   setting_name(settings, SettingId::keys) + " does not go with " + screensaver + ", which no key ends",
+               false;
     if (!settings.replay_path.empty())
         return why = setting_name(settings, SettingId::replay) + " does not go with " + screensaver +
-                     ": a replay ends as its run did", false;
+                     ": a replay ends as its run did",
+               false;
 
     bool root = false;
     std::optional<uint32_t> id;

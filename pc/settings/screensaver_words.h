@@ -24,7 +24,7 @@ std::size_t window_word_length(const char* const* args, std::size_t count);
 // the root window. False, with why, for a bad id, a window word without the screensaver, or
 // a setting that does not go with it.
 bool choose_manager_window(const Settings& settings, const std::vector<std::string>& option_words,
-                           std::vector<std::string>* program_args, const Lookup& environment,
-                           ManagerWindow& window, std::string& why);
+                           std::vector<std::string>* program_args, const Lookup& environment, ManagerWindow& window,
+                           std::string& why);
 
 }  // namespace pc

@@ -11,7 +11,8 @@ namespace {
 std::optional<SettingInForce> given_value(const SettingInfo& info, const OptionValues& options,
                                           const Lookup& environment, const SettingsFile& file)
 {
-    if (const auto it = options.find(&info); it != options.end()) return SettingInForce{&info, Origin::option, it->second};
+    if (const auto it = options.find(&info); it != options.end())
+        return SettingInForce{&info, Origin::option, it->second};
     if (auto value = environment(info.variable)) return SettingInForce{&info, Origin::environment, std::move(*value)};
     if (const auto it = file.values.find(&info); it != file.values.end())
         return SettingInForce{&info, Origin::file, it->second.text, it->second.line};

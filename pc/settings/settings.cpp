@@ -31,12 +31,13 @@ const std::array<SettingInfo, kSettingCount> kSettings{{
      .value_name = "window|headless",
      .help = "show the screen in a window, or nowhere",
      .expected = "window or headless",
-     .apply = [](Settings& s, const std::string& v, std::string&) {
-         if (v == "headless") s.display = DisplayKind::headless;
-         else if (v == "window") s.display = DisplayKind::window;
-         else return false;
-         return true;
-     },
+     .apply =
+         [](Settings& s, const std::string& v, std::string&) {
+             if (v == "headless") s.display = DisplayKind::headless;
+             else if (v == "window") s.display = DisplayKind::window;
+             else return false;
+             return true;
+         },
      .default_value = "window",
      .lifetime = Lifetime::one_run},
     {.id = SettingId::adapter,
@@ -45,11 +46,12 @@ const std::array<SettingInfo, kSettingCount> kSettings{{
      .value_name = "vga|ega|ega-200|ega-mono|none",
      .help = "the display adapter that graphics start detects (default vga)",
      .expected = "vga, ega, ega-200, ega-mono or none",
-     .apply = [](Settings& s, const std::string& v, std::string&) {
-         const auto adapter = adapter_from_name(v);
-         if (adapter) s.adapter = *adapter;
-         return adapter.has_value();
-     },
+     .apply =
+         [](Settings& s, const std::string& v, std::string&) {
+             const auto adapter = adapter_from_name(v);
+             if (adapter) s.adapter = *adapter;
+             return adapter.has_value();
+         },
      .default_value = "vga",
      .lifetime = Lifetime::kept},
     {.id = SettingId::scale,
@@ -77,11 +79,12 @@ const std::array<SettingInfo, kSettingCount> kSettings{{
      .value_name = "sharp|crt|crt-green|crt-amber",
      .help = "sharp pixels (default), or as the mode's monitor showed it",
      .expected = "sharp, crt, crt-green or crt-amber",
-     .apply = [](Settings& s, const std::string& v, std::string&) {
-         const auto look = look_from_name(v);
-         if (look) s.look = *look;
-         return look.has_value();
-     },
+     .apply =
+         [](Settings& s, const std::string& v, std::string&) {
+             const auto look = look_from_name(v);
+             if (look) s.look = *look;
+             return look.has_value();
+         },
      .default_value = "sharp",
      .lifetime = Lifetime::kept},
     {.id = SettingId::sound,
@@ -126,12 +129,13 @@ const std::array<SettingInfo, kSettingCount> kSettings{{
      .value_name = "real|virtual",
      .help = "virtual: time passes only by the program's delays",
      .expected = "real or virtual",
-     .apply = [](Settings& s, const std::string& v, std::string&) {
-         if (v == "virtual") s.virtual_clock = true;
-         else if (v == "real") s.virtual_clock = false;
-         else return false;
-         return true;
-     },
+     .apply =
+         [](Settings& s, const std::string& v, std::string&) {
+             if (v == "virtual") s.virtual_clock = true;
+             else if (v == "real") s.virtual_clock = false;
+             else return false;
+             return true;
+         },
      .default_value = "real",
      .lifetime = Lifetime::one_run},
     {.id = SettingId::time,
@@ -140,12 +144,13 @@ const std::array<SettingInfo, kSettingCount> kSettings{{
      .value_name = "SECONDS",
      .help = "the clock reads this time (seconds since 1970) all along",
      .expected = "a whole number of seconds from 0 to 4294967295",
-     .apply = [](Settings& s, const std::string& v, std::string&) {
-         uint64_t n = 0;
-         if (!parse_whole_number(v, UINT32_MAX, n)) return false;
-         s.fixed_time = static_cast<uint32_t>(n);
-         return true;
-     },
+     .apply =
+         [](Settings& s, const std::string& v, std::string&) {
+             uint64_t n = 0;
+             if (!parse_whole_number(v, UINT32_MAX, n)) return false;
+             s.fixed_time = static_cast<uint32_t>(n);
+             return true;
+         },
      .lifetime = Lifetime::one_run},
     {.id = SettingId::keys,
      .variable = "ZAPNIK_KEYS",
@@ -153,11 +158,12 @@ const std::array<SettingInfo, kSettingCount> kSettings{{
      .value_name = "\"N:K ...\"",
      .help = "type key code K before the N-th key poll",
      .expected = "N:K items",
-     .apply = [](Settings& s, const std::string& v, std::string& why) {
-         if (!KeyScript::parse(v, why)) return false;
-         s.key_script = v;
-         return true;
-     },
+     .apply =
+         [](Settings& s, const std::string& v, std::string& why) {
+             if (!KeyScript::parse(v, why)) return false;
+             s.key_script = v;
+             return true;
+         },
      .lifetime = Lifetime::one_run},
     {.id = SettingId::record,
      .variable = "ZAPNIK_RECORD",

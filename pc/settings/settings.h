@@ -93,7 +93,6 @@ struct Settings {
     bool operator==(const Settings&) const = default;
 };
 
-
 // Whether a setting is a preference worth keeping in the settings file, or belongs to one
 // run (its output files, a key script, the test aids); --save-config keeps only the former.
 // Each row of the table decides (a test holds it to that); undecided counts as one run.

@@ -70,7 +70,8 @@ std::string default_settings_path(const Lookup& environment)
     return windows_settings_path(environment);
 #endif
     const auto config_home = environment("XDG_CONFIG_HOME");
-    if (config_home && !config_home->empty() && config_home->front() == '/') return *config_home + "/zapnik/zapnik.conf";
+    if (config_home && !config_home->empty() && config_home->front() == '/')
+        return *config_home + "/zapnik/zapnik.conf";
     const auto home = environment("HOME");
     if (home && !home->empty()) return *home + "/.config/zapnik/zapnik.conf";
     return {};
@@ -110,7 +111,8 @@ std::optional<SettingsFile> parse_settings_file(std::string_view text, const std
             continue;
         }
         if (const auto before = file.values.find(info); before != file.values.end()) {
-            error = where + info->option + " is given again (first on line " + std::to_string(before->second.line) + ")";
+            error =
+                where + info->option + " is given again (first on line " + std::to_string(before->second.line) + ")";
             return std::nullopt;
         }
         std::string why;

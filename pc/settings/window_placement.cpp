@@ -5,7 +5,7 @@
 namespace pc {
 namespace {
 
-constexpr int kTitleBar = 64;  // room left for a window manager's title bar, at most
+constexpr int kTitleBar = 64;                     // room left for a window manager's title bar, at most
 constexpr int kGripWidth = 64, kGripHeight = 32;  // enough of a title bar to drag it by
 constexpr int kMinimumWidth = 320, kMinimumHeight = 240;
 

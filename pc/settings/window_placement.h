@@ -22,7 +22,7 @@ Rect first_window_size(int usable_w, int usable_h);
 bool reachable_on_some_screen(const Rect& r, std::span<const Rect> screens);
 
 struct WindowPlacement {
-    Rect window;  // its inside's size, and where its frame goes when placed
+    Rect window;          // its inside's size, and where its frame goes when placed
     bool placed = false;  // false: centred on the first screen
     bool fullscreen = false;
 };

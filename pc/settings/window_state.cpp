@@ -61,8 +61,7 @@ std::string window_state_text(const WindowState& state)
 {
     const Rect& r = state.window;
     return std::string(kFirstLine) + "\nposition " + std::to_string(r.x) + " " + std::to_string(r.y) + "\nsize " +
-           std::to_string(r.w) + " " + std::to_string(r.h) + "\nfullscreen " + (state.fullscreen ? "on" : "off") +
-           "\n";
+           std::to_string(r.w) + " " + std::to_string(r.h) + "\nfullscreen " + (state.fullscreen ? "on" : "off") + "\n";
 }
 
 std::optional<WindowState> parse_window_state(std::string_view text)

@@ -1,10 +1,10 @@
 // Fuzz target: a data file's picture put on the screen. The first five bytes pick the adapter,
 // point and the operation; the rest is the buffer as loaded, of any length. A put never
 // reads past the buffer, and an XOR put made twice at one point leaves the screen as it was.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <algorithm>
 #include <cstring>
 #include <span>
 #include <vector>
@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     const std::size_t pixels = static_cast<std::size_t>(screen.width()) * screen.height();
     if (before.size() != pixels) {
         before.resize(pixels);
-        for (std::size_t i = 0; i < pixels; ++i) before[i] = static_cast<uint8_t>((i / 7 + i / static_cast<std::size_t>(screen.width())) & 15);
+        for (std::size_t i = 0; i < pixels; ++i)
+            before[i] = static_cast<uint8_t>((i / 7 + i / static_cast<std::size_t>(screen.width())) & 15);
     }
     std::memcpy(screen.pixels(), before.data(), pixels);
     if (image.size() >= 4) {

@@ -15,7 +15,8 @@ std::optional<pc::Settings> settings_of(const std::string& text, const char* pat
 {
     const auto file = pc::parse_settings_file(text, path, error);
     if (!file) return std::nullopt;
-    const auto resolved = pc::resolve_settings({}, [](const char*) { return std::optional<std::string>(); }, *file, error);
+    const auto resolved = pc::resolve_settings(
+        {}, [](const char*) { return std::optional<std::string>(); }, *file, error);
     if (!resolved) std::abort();  // every value was checked as the file was read
     return resolved->settings;
 }
@@ -33,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
             if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) std::abort();
         return 0;
     }
-    const auto resolved = pc::resolve_settings({}, [](const char*) { return std::optional<std::string>(); }, *file, error);
+    const auto resolved = pc::resolve_settings(
+        {}, [](const char*) { return std::optional<std::string>(); }, *file, error);
     if (!resolved) std::abort();
     const std::string printed = pc::settings_file_text(*resolved, pc::ConfigText::in_force);
     const auto again = settings_of(printed, "printed.conf", error);

@@ -12,9 +12,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
-    static const char* const names[] = {"ZAPNIK_ADAPTER", "ZAPNIK_DISPLAY", "ZAPNIK_CLOCK",  "ZAPNIK_TIME",
-                                        "ZAPNIK_FPS",     "ZAPNIK_KEYS",    "ZAPNIK_SCALE",  "ZAPNIK_FULLSCREEN",
-                                        "ZAPNIK_SOUND",   "ZAPNIK_WAV",     "ZAPNIK_TRACE",  "ZAPNIK_SNAPSHOT"};
+    static const char* const names[] = {"ZAPNIK_ADAPTER", "ZAPNIK_DISPLAY", "ZAPNIK_CLOCK", "ZAPNIK_TIME",
+                                        "ZAPNIK_FPS",     "ZAPNIK_KEYS",    "ZAPNIK_SCALE", "ZAPNIK_FULLSCREEN",
+                                        "ZAPNIK_SOUND",   "ZAPNIK_WAV",     "ZAPNIK_TRACE", "ZAPNIK_SNAPSHOT"};
     std::map<std::string, std::string> env;
     const std::string text(reinterpret_cast<const char*>(data), size);
     std::size_t at = 0;

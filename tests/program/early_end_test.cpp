@@ -25,7 +25,8 @@ protected:
         // No zapper to fry bugs on: the speaker stays silent, so the WAV file has only
         // silence, which no tone brings out.
         write("znk.001", make_picture(300, 220, [](int, int r) { return r < 20 ? 1 : 0; }));
-        const auto sprite = make_picture(16, 12, [](int c, int r) { return (c == 0 || c == 15) && (r == 0 || r == 11) ? 0 : 4; });
+        const auto sprite =
+            make_picture(16, 12, [](int c, int r) { return (c == 0 || c == 15) && (r == 0 || r == 11) ? 0 : 4; });
         write("znk.002", sprite);
         write("znk.003", sprite);
     }

@@ -21,8 +21,8 @@ using testing_pictures::make_picture;
 
 void write_file(const fs::path& path, const std::vector<uint8_t>& bytes)
 {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 // What a 350- or 480-line display shows for an EGA colour value r g b R G B: a primary bit
@@ -46,7 +46,9 @@ protected:
                        return r < 20 ? 1 : (c * 7 + r * 3) % 5 == 0 ? 9 : 0;
                    }));
         const auto sprite = [](int colour) {
-            return make_picture(16, 12, [colour](int c, int r) { return (c == 0 || c == 15) && (r == 0 || r == 11) ? 0 : colour; });
+            return make_picture(16, 12, [colour](int c, int r) {
+                return (c == 0 || c == 15) && (r == 0 || r == 11) ? 0 : colour;
+            });
         };
         write_file(dir / "znk.002", sprite(4));
         // Put over light grey by exclusive or, 9 gives 14: the fried sprite shows in the
@@ -78,7 +80,8 @@ TEST_F(GifOfARun, ItsFramesAddUpToTheSnapshotAndItsDelaysToTheRunsTime)
         const char* keys;
         int height;
     };
-    for (const Case c : {Case{"vga", "0:32 1:13", 480}, Case{"ega", "0:32 400:13", 350}, Case{"vga", "0:32 1200:113", 480}}) {
+    for (const Case c :
+         {Case{"vga", "0:32 1:13", 480}, Case{"ega", "0:32 400:13", 350}, Case{"vga", "0:32 1200:113", 480}}) {
         SCOPED_TRACE(std::string(c.adapter) + " " + c.keys);
         const auto r = play(c.keys, {{"ZAPNIK_ADAPTER", c.adapter}});
         ASSERT_EQ(r.status, 0) << r.err;
@@ -94,14 +97,15 @@ TEST_F(GifOfARun, ItsFramesAddUpToTheSnapshotAndItsDelaysToTheRunsTime)
             if (line.rfind("delay ", 0) == 0) delay_ms += std::stol(line.substr(6));
             if (line.rfind("kbhit", 0) == 0) ++polls;
         }
-        std::vector<Colour> entry_14;      // as the frames have it, each change once
+        std::vector<Colour> entry_14;       // as the frames have it, each change once
         std::vector<Colour> fried_colours;  // of entry 14 in frames that draw pixels of it
         gif_reading::Animation gif;
         std::string error;
         ASSERT_TRUE(gif_reading::read((dir / "run.gif").string(), gif, error,
                                       [&](const gif_reading::Frame& f, const std::vector<Colour>&) {
                                           ASSERT_GT(f.colours.size(), 16u);
-                                          if (entry_14.empty() || entry_14.back() != f.colours[14]) entry_14.push_back(f.colours[14]);
+                                          if (entry_14.empty() || entry_14.back() != f.colours[14])
+                                              entry_14.push_back(f.colours[14]);
                                           if (std::count(f.indices.begin(), f.indices.end(), 14) > 0)
                                               fried_colours.push_back(f.colours[14]);
                                       }))
@@ -109,7 +113,8 @@ TEST_F(GifOfARun, ItsFramesAddUpToTheSnapshotAndItsDelaysToTheRunsTime)
         EXPECT_EQ(entry_14, flashes);
         if (polls > 1000) {  // the sprite shows in each of the three colours
             for (const int flash : {62, 57, 60})
-                EXPECT_NE(std::find(fried_colours.begin(), fried_colours.end(), ega_colour(flash)), fried_colours.end()) << flash;
+                EXPECT_NE(std::find(fried_colours.begin(), fried_colours.end(), ega_colour(flash)), fried_colours.end())
+                    << flash;
         }
 
         pc::PngImage snapshot;
@@ -118,7 +123,8 @@ TEST_F(GifOfARun, ItsFramesAddUpToTheSnapshotAndItsDelaysToTheRunsTime)
         ASSERT_EQ(gif.height, c.height);
         ASSERT_EQ(snapshot.height, c.height);
         std::vector<Colour> shot;
-        for (const uint8_t i : snapshot.indices) shot.push_back(Colour{snapshot.palette[i].r, snapshot.palette[i].g, snapshot.palette[i].b});
+        for (const uint8_t i : snapshot.indices)
+            shot.push_back(Colour{snapshot.palette[i].r, snapshot.palette[i].g, snapshot.palette[i].b});
         EXPECT_TRUE(gif.canvas == shot) << "the last frame is not the screen as graphics closed";
         EXPECT_TRUE(gif.loops);
 

@@ -32,7 +32,8 @@ protected:
     void SetUp() override
     {
         test_folder::Test::SetUp();
-        for (const char* name : {"znk.001", "znk.002", "znk.003"}) fs::copy_file(fs::path(ZAPNIK_DATA) / name, dir / name);
+        for (const char* name : {"znk.001", "znk.002", "znk.003"})
+            fs::copy_file(fs::path(ZAPNIK_DATA) / name, dir / name);
     }
 };
 
@@ -40,7 +41,8 @@ protected:
 // standard error into stderr.txt.
 class OnTerminal {
 public:
-    OnTerminal(const fs::path& dir, const std::map<std::string, std::string>& settings, const std::vector<std::string>& args)
+    OnTerminal(const fs::path& dir, const std::map<std::string, std::string>& settings,
+               const std::vector<std::string>& args)
     {
         if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) return;
         fcntl(master_, F_SETFL, O_NONBLOCK);
@@ -71,7 +73,8 @@ public:
     const std::string& shown()
     {
         char chunk[4096];
-        for (ssize_t n; (n = ::read(master_, chunk, sizeof chunk)) > 0;) shown_.append(chunk, static_cast<std::size_t>(n));
+        for (ssize_t n; (n = ::read(master_, chunk, sizeof chunk)) > 0;)
+            shown_.append(chunk, static_cast<std::size_t>(n));
         return shown_;
     }
     bool shows(const std::string& text, double seconds)
@@ -81,13 +84,15 @@ public:
     // The exit status (128 + the signal that ended it), -1 while still running after seconds.
     int wait(double seconds)
     {
-        xsession::wait_until([&] {
-            shown();
-            int raw = 0;
-            if (status_ < 0 && waitpid(pid_, &raw, WNOHANG) == pid_)
-                status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-            return status_ >= 0;
-        }, seconds);
+        xsession::wait_until(
+            [&] {
+                shown();
+                int raw = 0;
+                if (status_ < 0 && waitpid(pid_, &raw, WNOHANG) == pid_)
+                    status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+                return status_ >= 0;
+            },
+            seconds);
         shown();
         return status_;
     }
@@ -141,7 +146,8 @@ TEST_F(OutsideFaults, LosingTheDisplayEndsPlayAsClosingTheWindowDoes)
                       "--gif=run.gif", "--snapshot=snap.png", "--trace=trace.txt"});
         const Window w = x.find_window("Zapnik", 10);
         ASSERT_NE(w, 0u) << program_run::slurp(dir / "stderr.txt");
-        ASSERT_TRUE(xsession::wait_until([&] { return program_run::slurp(dir / "trace.txt").find("kbhit") != std::string::npos; }, 10))
+        ASSERT_TRUE(xsession::wait_until(
+            [&] { return program_run::slurp(dir / "trace.txt").find("kbhit") != std::string::npos; }, 10))
             << "play never started";
         usleep(1'500'000);
 
@@ -157,7 +163,8 @@ TEST_F(OutsideFaults, LosingTheDisplayEndsPlayAsClosingTheWindowDoes)
 
         // Every output whole: the recording replays to the same score, the WAV's header has
         // its length, the GIF its trailer, the snapshot its picture.
-        EXPECT_NE(program_run::slurp(dir / "run.txt").find("\nend "), std::string::npos) << program_run::slurp(dir / "run.txt");
+        EXPECT_NE(program_run::slurp(dir / "run.txt").find("\nend "), std::string::npos)
+            << program_run::slurp(dir / "run.txt");
         const auto replayed = program_run::run(dir, {"--no-config", "--replay=run.txt", "--clock=virtual"}, {});
         EXPECT_EQ(replayed.status, 0) << replayed.err;
         EXPECT_EQ(score_of(replayed.out), score);
@@ -239,7 +246,8 @@ TEST_F(OutsideFaults, ShortOfMemoryTheProgramEndsInOneLineNeverBySignal)
     fine_kib.push_back(8192);
     for (const auto& [name, args] : outputs) {
         for (const uint64_t extra_kib : name == "window" ? coarse_kib : fine_kib) {
-            std::vector<std::string> all{"--no-config", "--time=42", name == "window" ? "--keys=0:32 30:113" : "--keys=0:32 120:113"};
+            std::vector<std::string> all{"--no-config", "--time=42",
+                                         name == "window" ? "--keys=0:32 30:113" : "--keys=0:32 120:113"};
             all.insert(all.end(), args.begin(), args.end());
             std::map<std::string, std::string> settings{{"DISPLAY", x.display()}, {"SDL_AUDIODRIVER", "dummy"}};
             if (name != "window") settings.emplace("ZAPNIK_CLOCK", "virtual");
@@ -248,15 +256,20 @@ TEST_F(OutsideFaults, ShortOfMemoryTheProgramEndsInOneLineNeverBySignal)
             const std::string what = name + " at " + std::to_string(floor_kib + extra_kib) + " KiB";
             // A sound device that cannot start is said and the run goes on silent.
             auto said = lines_of(r.err);
-            std::erase_if(said, [](const std::string& line) { return line.rfind("zapnik: no audio device (", 0) == 0; });
-            const bool one_line_of_memory =
-                said.size() == 1 && (said[0].find("memory") != std::string::npos || said[0].find("Memory") != std::string::npos);
+            std::erase_if(said,
+                          [](const std::string& line) { return line.rfind("zapnik: no audio device (", 0) == 0; });
+            const bool one_line_of_memory = said.size() == 1 && (said[0].find("memory") != std::string::npos ||
+                                                                 said[0].find("Memory") != std::string::npos);
             std::string end;
             if (r.status == 0 && !score_of(r.out).empty() && said.empty()) end = "played";
-            else if (r.status == 1 && said == std::vector<std::string>{"zapnik: out of memory: the program ends"}) end = "out of memory";
-            else if (r.status == 1 && !score_of(r.out).empty() && one_line_of_memory) end = "played, an output short of memory";
-            else if (r.status == 1 && r.out.find("Not enough memory for ZNK.00") != std::string::npos) end = "no memory for a picture";
-            else if (r.status == 255 && said.size() == 1 && said[0].rfind("zapnik: no window: ", 0) == 0) end = "no window";
+            else if (r.status == 1 && said == std::vector<std::string>{"zapnik: out of memory: the program ends"})
+                end = "out of memory";
+            else if (r.status == 1 && !score_of(r.out).empty() && one_line_of_memory)
+                end = "played, an output short of memory";
+            else if (r.status == 1 && r.out.find("Not enough memory for ZNK.00") != std::string::npos)
+                end = "no memory for a picture";
+            else if (r.status == 255 && said.size() == 1 && said[0].rfind("zapnik: no window: ", 0) == 0)
+                end = "no window";
             EXPECT_NE(end, "") << what << ": status " << r.status << "\n" << r.out << r.err;
             ++ends[end];
         }
@@ -282,7 +295,8 @@ TEST_F(OutsideFaults, OutOfDescriptorsTheReasonIsSaid)
         for (const auto* args : {&headless, &window}) {
             std::vector<std::string> all{"--no-config", "--keys=0:32 30:113"};
             all.insert(all.end(), args->begin(), args->end());
-            const auto r = run_limited(dir, RLIMIT_NOFILE, most, all, {{"DISPLAY", x.display()}, {"SDL_AUDIODRIVER", "dummy"}});
+            const auto r =
+                run_limited(dir, RLIMIT_NOFILE, most, all, {{"DISPLAY", x.display()}, {"SDL_AUDIODRIVER", "dummy"}});
             const std::string what = all.back() + " with " + std::to_string(most) + " descriptors";
             if (r.status == 0 && !score_of(r.out).empty()) {
                 ++played;
@@ -290,7 +304,7 @@ TEST_F(OutsideFaults, OutOfDescriptorsTheReasonIsSaid)
             }
             ++said;
             EXPECT_NE(r.err.find("Too many open files"), std::string::npos) << what << ": status " << r.status << "\n"
-                                                                           << r.out << r.err;
+                                                                            << r.out << r.err;
         }
     }
     EXPECT_GT(played, 0);

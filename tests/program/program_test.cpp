@@ -1,7 +1,7 @@
 // The whole program, run from its binary with its settings, checked by what it prints, its
 // exit status and its trace of service calls.
-#include <gtest/gtest.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -27,13 +27,22 @@ const std::string kNotInitialised = "\r\nBGI Error: Graphics not initialized (us
 
 std::string score_line(int n) { return "You fried " + std::to_string(n) + " nasty little bugs!\r\n\r\n\a"; }
 
-std::string cannot_open(const char* upper) { return std::string("\a\r\n\r\n<ZAPNIK \xAF" "Cannot open ") + upper + "\xAE ABORT>\r\n\r\n"; }
-std::string damaged(const char* upper) { return std::string("\a\r\n\r\n<ZAPNIK \xAF") + upper + " is damaged\xAE ABORT>\r\n\r\n"; }
+std::string cannot_open(const char* upper)
+{
+    return std::string(
+               "\a\r\n\r\n<ZAPNIK \xAF"
+               "Cannot open ") +
+           upper + "\xAE ABORT>\r\n\r\n";
+}
+std::string damaged(const char* upper)
+{
+    return std::string("\a\r\n\r\n<ZAPNIK \xAF") + upper + " is damaged\xAE ABORT>\r\n\r\n";
+}
 
 void write_file(const fs::path& path, const std::vector<uint8_t>& bytes)
 {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 // A night sky with, when zapper is set, a light-grey block over the area the bugs drift to.
@@ -48,7 +57,8 @@ std::vector<uint8_t> backdrop(bool zapper)
 // A bug whose four corners are clear, so the probes read what lies under them.
 std::vector<uint8_t> sprite(int colour)
 {
-    return make_picture(16, 12, [colour](int c, int r) { return (c == 0 || c == 15) && (r == 0 || r == 11) ? 0 : colour; });
+    return make_picture(16, 12,
+                        [colour](int c, int r) { return (c == 0 || c == 15) && (r == 0 || r == 11) ? 0 : colour; });
 }
 
 class Program : public ::testing::Test {
@@ -137,8 +147,9 @@ TEST_F(Program, EveryTraceLineHasItsFormat)
     ASSERT_GT(trace.size(), 1000u);
     for (const auto& l : trace) ASSERT_TRUE(std::regex_match(l, formats)) << l;
     const std::vector<std::string> start(trace.begin(), trace.begin() + 8);
-    EXPECT_EQ(start, (std::vector<std::string>{"getch = 32", "initgraph = 9 2", "getmaxx = 639", "getmaxy = 479",
-                                               "putimage 150 0 0 300x220", "time = 1000", "srand 1000", "rand = 18625"}));
+    EXPECT_EQ(start,
+              (std::vector<std::string>{"getch = 32", "initgraph = 9 2", "getmaxx = 639", "getmaxy = 479",
+                                        "putimage 150 0 0 300x220", "time = 1000", "srand 1000", "rand = 18625"}));
 }
 
 TEST_F(Program, TheBugLimitComesFromTheFirstArgument)
@@ -148,11 +159,27 @@ TEST_F(Program, TheBugLimitComesFromTheFirstArgument)
         int bugs;
     };
     const Case cases[] = {
-        {{}, 9},       {{"0"}, 5},   {{"-0"}, 5},  {{"-"}, 5},     {{"abc"}, 5},   {{"x5"}, 5},
-        {{"12"}, 9},   {{"10"}, 9},  {{"7x"}, 7},  {{"+7"}, 7},    {{"1"}, 1},     {{"9"}, 9},
-        {{"65536"}, 5}, {{"-3"}, 1}, {{"32768"}, 1}, {{"3", "8"}, 3},
+        {{}, 9},
+        {{"0"}, 5},
+        {{"-0"}, 5},
+        {{"-"}, 5},
+        {{"abc"}, 5},
+        {{"x5"}, 5},
+        {{"12"}, 9},
+        {{"10"}, 9},
+        {{"7x"}, 7},
+        {{"+7"}, 7},
+        {{"1"}, 1},
+        {{"9"}, 9},
+        {{"65536"}, 5},
+        {{"-3"}, 1},
+        {{"32768"}, 1},
+        {{"3", "8"}, 3},
         // The machine's options come off first; the game sees the rest as typed.
-        {{"--fullscreen", "7"}, 7}, {{"--scale", "2", "6"}, 6}, {{"--", "-3"}, 1}, {{"--fps=0", "4", "--x"}, 4},
+        {{"--fullscreen", "7"}, 7},
+        {{"--scale", "2", "6"}, 6},
+        {{"--", "-3"}, 1},
+        {{"--fps=0", "4", "--x"}, 4},
     };
     for (const auto& c : cases) {
         const auto r = play("0:32 4000:13", c.args);
@@ -268,8 +295,10 @@ TEST_F(Program, WithoutAnAdapterTheLibraryEndsTheProgram)
 
 TEST_F(Program, EachAdapterStartsItsMode)
 {
-    const std::pair<const char*, const char*> cases[] = {
-        {"vga", "initgraph = 9 2"}, {"ega", "initgraph = 3 1"}, {"ega-200", "initgraph = 3 0"}, {"ega-mono", "initgraph = 5 3"}};
+    const std::pair<const char*, const char*> cases[] = {{"vga", "initgraph = 9 2"},
+                                                         {"ega", "initgraph = 3 1"},
+                                                         {"ega-200", "initgraph = 3 0"},
+                                                         {"ega-mono", "initgraph = 5 3"}};
     for (const auto& [adapter, line] : cases) {
         const auto r = play("0:32 50:13", {}, {{"ZAPNIK_ADAPTER", adapter}});
         EXPECT_EQ(r.status, 0) << adapter;
@@ -286,17 +315,33 @@ TEST_F(Program, LoadingFailuresPrintOnlyTheirMessage)
     };
     const Case cases[] = {
         {"first_missing", [](const fs::path& d) { fs::remove(d / "znk.001"); }, cannot_open("ZNK.001")},
-        {"second_and_third_missing", [](const fs::path& d) { fs::remove(d / "znk.002"); fs::remove(d / "znk.003"); },
+        {"second_and_third_missing",
+         [](const fs::path& d) {
+             fs::remove(d / "znk.002");
+             fs::remove(d / "znk.003");
+         },
          cannot_open("ZNK.002")},
         {"third_missing", [](const fs::path& d) { fs::remove(d / "znk.003"); }, cannot_open("ZNK.003")},
         {"first_empty", [](const fs::path& d) { write_file(d / "znk.001", {}); }, damaged("ZNK.001")},
         {"third_empty", [](const fs::path& d) { write_file(d / "znk.003", {}); }, damaged("ZNK.003")},
-        {"second_a_folder", [](const fs::path& d) { fs::remove(d / "znk.002"); fs::create_directory(d / "znk.002"); },
+        {"second_a_folder",
+         [](const fs::path& d) {
+             fs::remove(d / "znk.002");
+             fs::create_directory(d / "znk.002");
+         },
          damaged("ZNK.002")},
         {"second_shorter_than_its_header_says",
-         [](const fs::path& d) { auto s = sprite(4); s.resize(s.size() - 1); write_file(d / "znk.002", s); },
+         [](const fs::path& d) {
+             auto s = sprite(4);
+             s.resize(s.size() - 1);
+             write_file(d / "znk.002", s);
+         },
          damaged("ZNK.002")},
-        {"first_only_a_header_word", [](const fs::path& d) { write_file(d / "znk.001", {1, 0, 0}); }, damaged("ZNK.001")},
+        {"first_only_a_header_word",
+         [](const fs::path& d) {
+             write_file(d / "znk.001", {1, 0, 0});
+         },
+         damaged("ZNK.001")},
     };
     for (const auto& c : cases) {
         SetUp();
@@ -313,7 +358,8 @@ TEST_F(Program, DataFilesComeFromZapnikDataWhateverTheirCase)
     const fs::path data = dir / "DOS DISK", empty = dir / "empty";
     fs::create_directories(data);
     fs::create_directories(empty);
-    for (const char* n : {"1", "2", "3"}) fs::rename(dir / (std::string("znk.00") + n), data / (std::string("ZNK.00") + n));
+    for (const char* n : {"1", "2", "3"})
+        fs::rename(dir / (std::string("znk.00") + n), data / (std::string("ZNK.00") + n));
     run_dir = empty;
     const auto r = play("0:32 30:13", {}, {{"ZAPNIK_DATA", data.string()}});
     EXPECT_EQ(r.status, 0) << r.err;
@@ -427,7 +473,9 @@ TEST_F(Program, PicturesAreReadOnlyAsFarAsTheirHeaderSaysAndWithinThePcsMemory)
     EXPECT_EQ(count("putimage 150 0 0 1x1"), 1);
 
     // Pictures that need more than 640 KiB: the file's whole length, or only a header.
-    const std::string no_memory = "\a\r\n\r\n<ZAPNIK \xAF" "Not enough memory for ZNK.002\xAE ABORT>\r\n\r\n";
+    const std::string no_memory =
+        "\a\r\n\r\n<ZAPNIK \xAF"
+        "Not enough memory for ZNK.002\xAE ABORT>\r\n\r\n";
     write_data(false);
     write_file(dir / "znk.002", make_picture(640, 2100, [](int c, int r) { return (c + r) % 16; }));
     r = play("0:32 5:13");
@@ -453,8 +501,9 @@ TEST_F(Program, EveryOutputFailureIsSaidAndPlayGoesOn)
         const char* setting;
         const char* said;
     } cases[] = {
-        {"ZAPNIK_TRACE", "zapnik: ZAPNIK_TRACE: cannot write the trace file '/dev/full': No space left on device; "
-                         "tracing stops here"},
+        {"ZAPNIK_TRACE",
+         "zapnik: ZAPNIK_TRACE: cannot write the trace file '/dev/full': No space left on device; "
+         "tracing stops here"},
         {"ZAPNIK_WAV", "zapnik: ZAPNIK_WAV: cannot write /dev/full: No space left on device"},
         {"ZAPNIK_SNAPSHOT", "zapnik: ZAPNIK_SNAPSHOT: cannot write the snapshot '/dev/full': No space left on device"},
         {"ZAPNIK_RECORD", "zapnik: ZAPNIK_RECORD: cannot write the recorded run '/dev/full': No space left on device"},
@@ -483,7 +532,9 @@ TEST_F(Program, AnOutputIsCheckedAtStartAndNamedAsGiven)
         {{"--config=" + file, "--wav=ok.wav"}, {}, "zapnik: " + file + ":2: snapshot: cannot write the snapshot"},
         {{"--wav=no-such-folder/x.wav"}, {}, "zapnik: --wav: cannot write no-such-folder/x.wav"},
         {{}, {{"ZAPNIK_WAV", "no-such-folder/x.wav"}}, "zapnik: ZAPNIK_WAV: cannot write no-such-folder/x.wav"},
-        {{"--config=" + file, "--snapshot=ok.png"}, {}, "zapnik: " + file + ":3: wav: cannot write no-such-folder/x.wav"},
+        {{"--config=" + file, "--snapshot=ok.png"},
+         {},
+         "zapnik: " + file + ":3: wav: cannot write no-such-folder/x.wav"},
         {{"--trace=no-such-folder/t.txt"}, {}, "zapnik: --trace: cannot write the trace file"},
         {{"--gif=no-such-folder/r.gif"}, {}, "zapnik: --gif: cannot write the GIF"},
         {{"--record=no-such-folder/run.txt"}, {}, "zapnik: --record: cannot write the recorded run"},
@@ -516,7 +567,8 @@ TEST_F(Program, AFifoThatNothingReadsIsABadSettingSaidAtStart)
     for (const char* setting : {"ZAPNIK_TRACE", "ZAPNIK_WAV", "ZAPNIK_SNAPSHOT", "ZAPNIK_GIF"}) {
         program_run::Launch how;
         how.give_up_after_ms = 10000;
-        const auto r = run(dir, {}, {{"ZAPNIK_CLOCK", "virtual"}, {"ZAPNIK_KEYS", "0:32 5:13"}, {setting, "fifo"}}, how);
+        const auto r =
+            run(dir, {}, {{"ZAPNIK_CLOCK", "virtual"}, {"ZAPNIK_KEYS", "0:32 5:13"}, {setting, "fifo"}}, how);
         EXPECT_EQ(r.status, 2) << setting;
         EXPECT_EQ(r.out, "") << setting;
         EXPECT_NE(r.err.find("fifo"), std::string::npos) << setting << ": " << r.err;
@@ -534,7 +586,8 @@ TEST_F(Program, AFifoWithAReaderTakesTheSnapshot)
         got.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     });
     usleep(100 * 1000);  // the reader opens first
-    const auto r = run(dir, {}, {{"ZAPNIK_CLOCK", "virtual"}, {"ZAPNIK_KEYS", "0:32 5:13"}, {"ZAPNIK_SNAPSHOT", "fifo"}});
+    const auto r =
+        run(dir, {}, {{"ZAPNIK_CLOCK", "virtual"}, {"ZAPNIK_KEYS", "0:32 5:13"}, {"ZAPNIK_SNAPSHOT", "fifo"}});
     reader.join();
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
@@ -620,8 +673,8 @@ TEST_F(Program, VersionIsTheProjects)
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out.rfind(std::string("zapnik ") + ZAPNIK_VERSION + "\nCopyright (C) ", 0), 0u) << r.out;
     // The licence of the program as built: the built-in console font's.
-    for (const char* words : {"GNU General Public License version 2", "distributed under\nthe GNU GPL version 2",
-                              "NO WARRANTY"})
+    for (const char* words :
+         {"GNU General Public License version 2", "distributed under\nthe GNU GPL version 2", "NO WARRANTY"})
         EXPECT_NE(r.out.find(words), std::string::npos) << words;
 }
 

@@ -1,6 +1,6 @@
 // Recorded runs, played again: the same trace, the same score, the same end.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,8 +38,8 @@ protected:
         test_folder::Test::SetUp();
         // A light-grey block where the bugs drift, so that some are fried and the score counts.
         write_bytes("znk.001", testing_pictures::make_picture(300, 220, [](int c, int r) {
-            return c >= 55 && c <= 145 && r >= 110 && r <= 205 ? 7 : 1;
-        }));
+                        return c >= 55 && c <= 145 && r >= 110 && r <= 205 ? 7 : 1;
+                    }));
         write_bytes("znk.002", testing_pictures::solid_picture(16, 12, 4));
         write_bytes("znk.003", testing_pictures::solid_picture(16, 12, 14));
     }
@@ -50,32 +50,39 @@ protected:
         const auto lines = lines_of(text);
         return std::count(lines.begin(), lines.end(), line);
     }
-
 };
 
 TEST_F(Replay, GivesTheSameTraceAndScoreWhateverIsTypedAndRecordsTheSameRun)
 {
     // Seeded from the real clock; the bug limit and an argument that needs escaping.
     const auto first = run(dir, {"4", "two words"},
-                           {{"ZAPNIK_CLOCK", "virtual"}, {"ZAPNIK_FPS", "0"}, {"ZAPNIK_KEYS", "0:32 700:0,72"},
-                            {"ZAPNIK_RECORD", "run.txt"}, {"ZAPNIK_TRACE", "t1.txt"}});
+                           {{"ZAPNIK_CLOCK", "virtual"},
+                            {"ZAPNIK_FPS", "0"},
+                            {"ZAPNIK_KEYS", "0:32 700:0,72"},
+                            {"ZAPNIK_RECORD", "run.txt"},
+                            {"ZAPNIK_TRACE", "t1.txt"}});
     ASSERT_EQ(first.status, 0) << first.err;
     const std::string recorded = slurp(dir / "run.txt");
     EXPECT_EQ(number_after(recorded, "\ntime "), number_after(trace("t1.txt"), "\ntime = ")) << recorded;
     EXPECT_NE(recorded.find("\nargument 4\nargument two\\x20words\nkeys 0:32\nkeys 700:0,72\n"), std::string::npos)
         << recorded;
     // What the replay checks itself against: the data files read, and the score.
-    EXPECT_TRUE(std::regex_search(recorded, std::regex("\npicture znk\\.001 [0-9A-F]{8}\npicture znk\\.002 [0-9A-F]{8}\n"
-                                                       "picture znk\\.003 [0-9A-F]{8}\nscore You fried [0-9]+ nasty "
-                                                       "little bugs!\nend 700 key\n")))
+    EXPECT_TRUE(
+        std::regex_search(recorded, std::regex("\npicture znk\\.001 [0-9A-F]{8}\npicture znk\\.002 [0-9A-F]{8}\n"
+                                               "picture znk\\.003 [0-9A-F]{8}\nscore You fried [0-9]+ nasty "
+                                               "little bugs!\nend 700 key\n")))
         << recorded;
     ASSERT_GT(count(trace("t1.txt"), "setpalette 14 62"), 0) << "no bug was fried: a weak test";
 
     // The recording beats the environment; keys typed at the terminal do not reach the game.
     write_file(dir / "typed.txt", "qqqq");
     const auto again = run(dir, {"--replay=run.txt"},
-                           {{"ZAPNIK_CLOCK", "virtual"}, {"ZAPNIK_TRACE", "t2.txt"}, {"ZAPNIK_RECORD", "again.txt"},
-                            {"ZAPNIK_ADAPTER", "ega"}, {"ZAPNIK_TIME", "5"}, {"ZAPNIK_KEYS", "0:32 3:13"}},
+                           {{"ZAPNIK_CLOCK", "virtual"},
+                            {"ZAPNIK_TRACE", "t2.txt"},
+                            {"ZAPNIK_RECORD", "again.txt"},
+                            {"ZAPNIK_ADAPTER", "ega"},
+                            {"ZAPNIK_TIME", "5"},
+                            {"ZAPNIK_KEYS", "0:32 3:13"}},
                            Input::file, (dir / "typed.txt").string());
     EXPECT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(again.out, first.out);
@@ -88,8 +95,10 @@ TEST_F(Replay, ARunStoppedBySignalEndsAtTheSamePoll)
 {
     program_run::Launch how;
     how.signal_after_ms = 600;
-    const auto first = run(dir, {}, {{"ZAPNIK_FPS", "400"}, {"ZAPNIK_KEYS", "0:32"}, {"ZAPNIK_RECORD", "run.txt"},
-                                     {"ZAPNIK_TRACE", "t1.txt"}}, how);
+    const auto first =
+        run(dir, {},
+            {{"ZAPNIK_FPS", "400"}, {"ZAPNIK_KEYS", "0:32"}, {"ZAPNIK_RECORD", "run.txt"}, {"ZAPNIK_TRACE", "t1.txt"}},
+            how);
     ASSERT_EQ(first.status, 128 + SIGTERM) << first.err;
     const std::string recorded = slurp(dir / "run.txt");
     const long polls = count(trace("t1.txt"), "kbhit = 0") + count(trace("t1.txt"), "kbhit = 1");
@@ -146,7 +155,8 @@ TEST_F(Replay, WhatWouldMakeTheRunAnotherIsRefused)
         {{"--replay=run.txt", "7"}, "the game's arguments cannot be given with --replay"},
         {{"--replay=bad.txt"}, "--replay: bad.txt, line 3: 'x' is not N:K"},
         {{"--replay=untimed.txt"}, "--replay: untimed.txt, no 'time' line"},
-        {{"--replay=late.txt"}, "--replay: late.txt, line 6: a key at key poll 99999, after the end of play at key poll 3"},
+        {{"--replay=late.txt"},
+         "--replay: late.txt, line 6: a key at key poll 99999, after the end of play at key poll 3"},
         {{"--replay=missing.txt"}, "--replay: cannot read 'missing.txt'"},
         {{"--replay=folder"}, "--replay: cannot read 'folder': not a regular file"},
         {{"--record=folder/"}, "--record: cannot write the recorded run 'folder/'"},
@@ -164,8 +174,11 @@ TEST_F(Replay, WhatWouldMakeTheRunAnotherIsRefused)
 
 TEST_F(Replay, WithOtherPicturesItSaysSoAndAnotherScoreIsAFault)
 {
-    const auto first = run(dir, {}, {{"ZAPNIK_CLOCK", "virtual"}, {"ZAPNIK_TIME", "42"}, {"ZAPNIK_KEYS", "0:32 2000:113"},
-                                     {"ZAPNIK_RECORD", "run.txt"}});
+    const auto first = run(dir, {},
+                           {{"ZAPNIK_CLOCK", "virtual"},
+                            {"ZAPNIK_TIME", "42"},
+                            {"ZAPNIK_KEYS", "0:32 2000:113"},
+                            {"ZAPNIK_RECORD", "run.txt"}});
     ASSERT_EQ(first.status, 0) << first.err;
     ASSERT_GT(number_after(first.out, "You fried "), 0) << "no bug was fried: a weak test";
 
@@ -179,12 +192,15 @@ TEST_F(Replay, WithOtherPicturesItSaysSoAndAnotherScoreIsAFault)
     EXPECT_EQ(other.status, 1);
     const auto said = lines_of(other.err);
     ASSERT_EQ(said.size(), 2u) << other.err;
-    EXPECT_TRUE(std::regex_match(said[0], std::regex("zapnik: --replay: run\\.txt was recorded with znk\\.001 of CRC-32 "
-                                                     "[0-9A-F]{8}, and \\./znk\\.001 has CRC-32 [0-9A-F]{8}: the "
-                                                     "replay may go otherwise")))
+    EXPECT_TRUE(
+        std::regex_match(said[0], std::regex("zapnik: --replay: run\\.txt was recorded with znk\\.001 of CRC-32 "
+                                             "[0-9A-F]{8}, and \\./znk\\.001 has CRC-32 [0-9A-F]{8}: the "
+                                             "replay may go otherwise")))
         << said[0];
-    EXPECT_EQ(said[1], "zapnik: --replay: run.txt ended with 'You fried 0 nasty little bugs!', the recorded run with "
-                       "'You fried " + std::to_string(number_after(first.out, "You fried ")) + " nasty little bugs!'");
+    EXPECT_EQ(said[1],
+              "zapnik: --replay: run.txt ended with 'You fried 0 nasty little bugs!', the recorded run with "
+              "'You fried " +
+                  std::to_string(number_after(first.out, "You fried ")) + " nasty little bugs!'");
 
     // A recording of the older version, without data files and score, replays as ever.
     std::string old = std::regex_replace(slurp(dir / "run.txt"), std::regex("(picture|score) [^\n]*\n"), "");

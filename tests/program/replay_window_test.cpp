@@ -33,8 +33,11 @@ TEST_F(WindowReplay, ARunTypedInTheWindowReplaysTheSameHeadlessAndInTheWindow)
 {
     std::string trace_path = (dir / "t1.txt").string();
     {
-        auto p = quiet_program({"6"}, {{"ZAPNIK_SCALE", "1"}, {"ZAPNIK_FPS", "100"}, {"ZAPNIK_SOUND", "off"},
-                                       {"ZAPNIK_RECORD", "run.txt"}, {"ZAPNIK_TRACE", trace_path}});
+        auto p = quiet_program({"6"}, {{"ZAPNIK_SCALE", "1"},
+                                       {"ZAPNIK_FPS", "100"},
+                                       {"ZAPNIK_SOUND", "off"},
+                                       {"ZAPNIK_RECORD", "run.txt"},
+                                       {"ZAPNIK_TRACE", trace_path}});
         Window w = 0;
         ASSERT_TRUE(title_in_window(p, w));
         ASSERT_TRUE(x.key(w, "space"));
@@ -48,8 +51,10 @@ TEST_F(WindowReplay, ARunTypedInTheWindowReplaysTheSameHeadlessAndInTheWindow)
     const std::string first_trace = slurp(trace_path);
     const std::string recorded = slurp(dir / "run.txt");
     std::smatch m;
-    ASSERT_TRUE(std::regex_search(recorded, m, std::regex("\nargument 6\nkeys 0:32\nkeys (\\d+):113\n(picture [^\n]*\n){3}score [^\n]*\n"
-                                                          "end (\\d+) key\n")))
+    ASSERT_TRUE(
+        std::regex_search(recorded, m,
+                          std::regex("\nargument 6\nkeys 0:32\nkeys (\\d+):113\n(picture [^\n]*\n){3}score [^\n]*\n"
+                                     "end (\\d+) key\n")))
         << recorded;
     EXPECT_EQ(m[1], m[3]);  // the Return after play never reached a poll, so it is not there
     EXPECT_EQ(std::stol(m[1]), lines_starting(first_trace, "kbhit"));
@@ -68,8 +73,8 @@ TEST_F(WindowReplay, ARunTypedInTheWindowReplaysTheSameHeadlessAndInTheWindow)
     // frames a second play lasts 1.5 s); the one after play closes the last screen, and so
     // does closing the window, which does not make a key's end a window's.
     for (const bool close : {false, true}) {
-        auto p = quiet_program({"--replay=run.txt", "--trace=t3.txt", "--record=again.txt", "--scale=1", "--fps=40",
-                                "--nosound"});
+        auto p = quiet_program(
+            {"--replay=run.txt", "--trace=t3.txt", "--record=again.txt", "--scale=1", "--fps=40", "--nosound"});
         const Window w = x.find_window("Zapnik", 10);
         ASSERT_NE(w, 0u) << p.err();
         x.key(w, "x");

@@ -67,7 +67,8 @@ long pixels_differing(const Image& a, const Image& b)
 {
     if (a.width != b.width || a.height != b.height) return -1;
     long n = 0;
-    for (std::size_t i = 0; i < a.rgb.size(); i += 3) n += a.rgb[i] != b.rgb[i] || a.rgb[i + 1] != b.rgb[i + 1] || a.rgb[i + 2] != b.rgb[i + 2];
+    for (std::size_t i = 0; i < a.rgb.size(); i += 3)
+        n += a.rgb[i] != b.rgb[i] || a.rgb[i + 1] != b.rgb[i + 1] || a.rgb[i + 2] != b.rgb[i + 2];
     return n;
 }
 
@@ -102,11 +103,13 @@ protected:
     Image drawn(Window w)
     {
         Image img;
-        wait_until([&] {
-            img = x.screenshot(w);
-            const Coverage c = coverage(img);
-            return c.unpainted == 0 && c.bottom > img.height / 2;
-        }, 10);
+        wait_until(
+            [&] {
+                img = x.screenshot(w);
+                const Coverage c = coverage(img);
+                return c.unpainted == 0 && c.bottom > img.height / 2;
+            },
+            10);
         return img;
     }
 
@@ -166,11 +169,14 @@ TEST_F(Screensaver, DrawsIntoTheManagerWindowAtItsSizeAndFollowsItsResizes)
     XClearArea(dpy, w, 0, 0, 0, 0, True);
     XSync(dpy, False);
     Image tall;
-    ASSERT_TRUE(wait_until([&] {
-        tall = x.screenshot(w);
-        const Coverage c = coverage(tall);
-        return tall.width == 300 && c.unpainted == 0 && c.bottom > 250;
-    }, 10)) << "not drawn again after the resize";
+    ASSERT_TRUE(wait_until(
+        [&] {
+            tall = x.screenshot(w);
+            const Coverage c = coverage(tall);
+            return tall.width == 300 && c.unpainted == 0 && c.bottom > 250;
+        },
+        10))
+        << "not drawn again after the resize";
     expect_fitted(tall, "300 x 500");
 
     expect_ended_by_term(s);
@@ -184,7 +190,8 @@ TEST_F(Screensaver, TakesTheWindowHandedOverInTheEnvironment)
 {
     const Window decoy = make_window(200, 150, 700);
     const Window w = make_window(640, 480);
-    auto s = quiet_program({"--screensaver", "-root", "3"}, {{"XSCREENSAVER_WINDOW", hex(w)}, {"ZAPNIK_TRACE", "trace.txt"}});
+    auto s = quiet_program({"--screensaver", "-root", "3"},
+                           {{"XSCREENSAVER_WINDOW", hex(w)}, {"ZAPNIK_TRACE", "trace.txt"}});
     expect_fitted(drawn(w), "640 x 480");
     EXPECT_GT(coverage(x.screenshot(decoy)).unpainted, 0) << "drawn elsewhere too";
     ASSERT_TRUE(frames_pass(s, 10));

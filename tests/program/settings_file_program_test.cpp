@@ -19,10 +19,7 @@ using program_run::run;
 
 class ProgramSettingsFile : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        home = test_folder::fresh("conf");
-    }
+    void SetUp() override { home = test_folder::fresh("conf"); }
     void TearDown() override { fs::remove_all(home); }
 
     fs::path usual_file() const { return home / ".config" / "zapnik" / "zapnik.conf"; }
@@ -48,7 +45,8 @@ TEST_F(ProgramSettingsFile, AnUnknownNameIsSaidAndLeftOut)
     const auto r = run(home, {}, {{"HOME", home.string()}, {"ZAPNIK_KEYS", "0:32 5:113"}, {"ZAPNIK_CLOCK", "virtual"}});
     EXPECT_EQ(r.status, 1) << "the test folder has no data files: " << r.err;
     EXPECT_EQ(r.err.rfind("zapnik: " + usual_file().string() +
-                              ":3: unknown setting 'zoom', left out (zapnik --help lists the settings)\n", 0),
+                              ":3: unknown setting 'zoom', left out (zapnik --help lists the settings)\n",
+                          0),
               0u)
         << r.err;
     EXPECT_NE(r.out.find("Cannot open ZNK.001"), std::string::npos) << "the game did not start: " << r.out;
@@ -56,7 +54,8 @@ TEST_F(ProgramSettingsFile, AnUnknownNameIsSaidAndLeftOut)
 
 TEST_F(ProgramSettingsFile, SavedPreferencesAreTheNextRunsAndSayWhere)
 {
-    const auto saved = run(home, {"--look=crt", "--scale=2", "--adapter=ega", "--save-config"}, {{"HOME", home.string()}});
+    const auto saved =
+        run(home, {"--look=crt", "--scale=2", "--adapter=ega", "--save-config"}, {{"HOME", home.string()}});
     ASSERT_EQ(saved.status, 0) << saved.err;
     EXPECT_EQ(saved.out, "Saved the settings in " + usual_file().string() + "\n");
     ASSERT_TRUE(fs::is_regular_file(usual_file()));
@@ -79,10 +78,8 @@ TEST_F(ProgramSettingsFile, SavingFollowsALinkToARegularFileOnly)
         int status;
         const char* said;
     } cases[] = {
-        {"regular", 0, "Saved the settings in "},
-        {"dangling", 0, "Saved the settings in "},
-        {"fifo", 2, " is not a regular file"},
-        {"device", 2, " is not a regular file"},
+        {"regular", 0, "Saved the settings in "}, {"dangling", 0, "Saved the settings in "},
+        {"fifo", 2, " is not a regular file"},    {"device", 2, " is not a regular file"},
         {"folder", 2, " is not a regular file"},
     };
     for (const auto& c : cases) {
@@ -141,7 +138,8 @@ TEST_F(ProgramSettingsFile, SavesAtTheSameTimeEachPutAWholeFileInPlace)
             const int null = ::open("/dev/null", O_RDWR);
             dup2(null, 1);
             dup2(null, 2);
-            program_run::exec_program({"--scale=" + std::to_string(i % 17), "--volume=" + std::to_string(i), "--save-config"},
+            program_run::exec_program({"--scale=" + std::to_string(i % 17), "--volume=" + std::to_string(i),
+                                       "--save-config"},
                                       program_run::environment({{"HOME", home.string()}}));
         }
         savers.push_back(pid);
@@ -153,12 +151,14 @@ TEST_F(ProgramSettingsFile, SavesAtTheSameTimeEachPutAWholeFileInPlace)
     const std::string text = program_run::slurp(usual_file());
     int whole = 0;
     for (int i = 0; i < kSavers; ++i) {
-        const std::string scale = "\nscale = " + std::to_string(i % 17) + "\n", volume = "\nvolume = " + std::to_string(i) + "\n";
+        const std::string scale = "\nscale = " + std::to_string(i % 17) + "\n",
+                          volume = "\nvolume = " + std::to_string(i) + "\n";
         whole += text.find(scale) != std::string::npos && text.find(volume) != std::string::npos;
     }
     EXPECT_EQ(whole, 1) << text;
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(usual_file().parent_path())) names.push_back(entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(usual_file().parent_path()))
+        names.push_back(entry.path().filename());
     EXPECT_EQ(names, std::vector<std::string>{"zapnik.conf"}) << "no saver's file is left";
 }
 

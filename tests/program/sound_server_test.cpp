@@ -92,7 +92,9 @@ TEST_F(SoundServer, AToneStartsWithin30msOfItsCallAndLastsAsLongAsItShould)
 {
     // The measuring program sounds 8 tones of 50 ms through the desktop's output and times
     // each in the server's monitor.
-    FILE* p = popen(("PULSE_SERVER=" + server.address() + " SDL_AUDIODRIVER= " ZAPNIK_SOUND_LATENCY " 8 50 250 2>&1").c_str(), "r");
+    FILE* p =
+        popen(("PULSE_SERVER=" + server.address() + " SDL_AUDIODRIVER= " ZAPNIK_SOUND_LATENCY " 8 50 250 2>&1").c_str(),
+              "r");
     ASSERT_NE(p, nullptr);
     std::string out;
     char line[512];
@@ -102,8 +104,11 @@ TEST_F(SoundServer, AToneStartsWithin30msOfItsCallAndLastsAsLongAsItShould)
     double median = 0, most = 0, off = 0;
     const auto summary = out.rfind("heard ");
     ASSERT_NE(summary, std::string::npos) << out;
-    ASSERT_EQ(std::sscanf(out.c_str() + summary, "heard %d of %d tones; delay median %lf ms, most %lf ms; length off by at most %lf",
-                          &heard, &called, &median, &most, &off), 5) << out;
+    ASSERT_EQ(std::sscanf(out.c_str() + summary,
+                          "heard %d of %d tones; delay median %lf ms, most %lf ms; length off by at most %lf", &heard,
+                          &called, &median, &most, &off),
+              5)
+        << out;
     EXPECT_EQ(heard, called) << out;
     // Under the sanitizers every thread runs several times slower.
     EXPECT_LE(most, std::getenv("ZAPNIK_SANITIZED") != nullptr ? 60 : 30) << out;
@@ -116,8 +121,11 @@ TEST_F(SoundServer, FriedEffectsComeOutWholeOnPitchAndInOrderAndSilenceCostsNoth
     std::string error;
     ASSERT_TRUE(heard.start(server.address(), error)) << error;
     // Seed 2 fries three bugs by key poll 625: 72 blips, then the BIOS beep.
-    Program p(dir, on_server({{"ZAPNIK_FPS", "0"}, {"ZAPNIK_TIME", "2"}, {"ZAPNIK_KEYS", "0:32 700:113"},
-                              {"ZAPNIK_WAV", "run.wav"}, {"ZAPNIK_SCALE", "1"}}));
+    Program p(dir, on_server({{"ZAPNIK_FPS", "0"},
+                              {"ZAPNIK_TIME", "2"},
+                              {"ZAPNIK_KEYS", "0:32 700:113"},
+                              {"ZAPNIK_WAV", "run.wav"},
+                              {"ZAPNIK_SCALE", "1"}}));
     const Window w = x.find_window("Zapnik", 10);
     ASSERT_NE(w, 0u) << p.err();
     ASSERT_TRUE(p.out_has("bugs!\r\n\r\n\a", 60)) << p.out();
@@ -152,8 +160,11 @@ TEST_F(SoundServer, FriedEffectsComeOutWholeOnPitchAndInOrderAndSilenceCostsNoth
 TEST_F(SoundServer, AServerKilledDuringPlayIsSaidOnceAndTheNextToneFindsANewOne)
 {
     // Seed 2 at 60 frames a second fries a bug at key poll 152 and another at 292.
-    Program p(dir, on_server({{"ZAPNIK_TIME", "2"}, {"ZAPNIK_KEYS", "0:32 320:113"}, {"ZAPNIK_TRACE", "trace.txt"},
-                              {"ZAPNIK_WAV", "run.wav"}, {"ZAPNIK_SCALE", "1"}}));
+    Program p(dir, on_server({{"ZAPNIK_TIME", "2"},
+                              {"ZAPNIK_KEYS", "0:32 320:113"},
+                              {"ZAPNIK_TRACE", "trace.txt"},
+                              {"ZAPNIK_WAV", "run.wav"},
+                              {"ZAPNIK_SCALE", "1"}}));
     const std::string first_fry_over = "sound 8830\n";  // the 24th blip's pitch, then its end
     ASSERT_TRUE(p.trace_has(first_fry_over, 20)) << p.trace().size();
     ASSERT_TRUE(p.trace_has(first_fry_over + "delay 1\nnosound\n", 2));

@@ -23,8 +23,8 @@ using testing_pictures::make_picture;
 
 void write_file(const fs::path& path, const std::vector<uint8_t>& bytes)
 {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 bool same_settings(const termios& a, const termios& b)
@@ -68,10 +68,7 @@ protected:
         return true;
     }
 
-    bool playing() const
-    {
-        return program_run::slurp(dir / "trace.txt").find("kbhit = 0") != std::string::npos;
-    }
+    bool playing() const { return program_run::slurp(dir / "trace.txt").find("kbhit = 0") != std::string::npos; }
 
     // Starts the program on a fresh terminal, brings it to the title or into play, ends it.
     void run(const Ending& ending, bool in_play)
@@ -102,7 +99,8 @@ protected:
             _exit(121);
         }
         shown.clear();
-        const bool titled = read_terminal(10000, [&] { return shown.find("Press any key to exit!") != std::string::npos; });
+        const bool titled =
+            read_terminal(10000, [&] { return shown.find("Press any key to exit!") != std::string::npos; });
         bool started = titled;
         if (titled && in_play) {
             ASSERT_EQ(::write(master, " ", 1), 1);
@@ -112,11 +110,11 @@ protected:
             if (!ending.typed.empty())
                 EXPECT_EQ(::write(master, ending.typed.data(), ending.typed.size()),
                           static_cast<ssize_t>(ending.typed.size()));
-            else
-                kill(pid, ending.signal);
+            else kill(pid, ending.signal);
         }
         int raw = 0;
-        read_terminal(20000, [&] { return waitpid(pid, &raw, WNOHANG) == pid; }) || (kill(pid, SIGKILL), waitpid(pid, &raw, 0));
+        read_terminal(20000, [&] { return waitpid(pid, &raw, WNOHANG) == pid; }) ||
+            (kill(pid, SIGKILL), waitpid(pid, &raw, 0));
         read_terminal(50, [] { return false; });  // the last of the output
         termios after{};
         ASSERT_EQ(tcgetattr(slave, &after), 0);
@@ -176,8 +174,9 @@ TEST_F(Terminal, EveryEndingPutsTheTerminalBackAndAStopDuringPlayPrintsTheScore)
 // message on the next line.
 TEST_F(Terminal, AMessageDuringPlayStartsOnAFreshLine)
 {
-    const auto r = program_run::run_in_terminal(
-        dir, {{"ZAPNIK_CLOCK", "virtual"}, {"ZAPNIK_KEYS", "0:32 50:113"}, {"ZAPNIK_SNAPSHOT", "/dev/full"}});
+    const auto r = program_run::run_in_terminal(dir, {{"ZAPNIK_CLOCK", "virtual"},
+                                                      {"ZAPNIK_KEYS", "0:32 50:113"},
+                                                      {"ZAPNIK_SNAPSHOT", "/dev/full"}});
     const auto message = r.out.find("zapnik: ");
     ASSERT_NE(message, std::string::npos) << r.out;
     EXPECT_EQ(r.out.substr(message - 7, 7), "exit!\r\n") << r.out;

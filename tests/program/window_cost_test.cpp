@@ -35,8 +35,11 @@ class WindowCost : public window_session::WindowSession {};
 
 TEST_F(WindowCost, DuringPlayTheProgramWakesOnceAFrame)
 {
-    Program p = quiet_program({}, {{"ZAPNIK_SCALE", "2"}, {"ZAPNIK_TIME", "4"}, {"ZAPNIK_KEYS", "0:32"},
-                                   {"ZAPNIK_TRACE", "trace.txt"}, {"ZAPNIK_SOUND", "off"}});
+    Program p = quiet_program({}, {{"ZAPNIK_SCALE", "2"},
+                                   {"ZAPNIK_TIME", "4"},
+                                   {"ZAPNIK_KEYS", "0:32"},
+                                   {"ZAPNIK_TRACE", "trace.txt"},
+                                   {"ZAPNIK_SOUND", "off"}});
     ASSERT_TRUE(p.trace_has("kbhit = 0")) << p.err();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     // The program's own thread: each time it slept (a voluntary switch), something woke it.

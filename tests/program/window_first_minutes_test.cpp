@@ -44,10 +44,12 @@ protected:
     ::testing::AssertionResult titled(Window w, const std::string& title)
     {
         std::string net, net_type, old, old_type;
-        const bool ok = wait_until([&] {
-            return x.property(w, "_NET_WM_NAME", net, net_type) && x.property(w, "WM_NAME", old, old_type) &&
-                   net == title && old == title && net_type == "UTF8_STRING" && old_type == "UTF8_STRING";
-        }, 10);
+        const bool ok = wait_until(
+            [&] {
+                return x.property(w, "_NET_WM_NAME", net, net_type) && x.property(w, "WM_NAME", old, old_type) &&
+                       net == title && old == title && net_type == "UTF8_STRING" && old_type == "UTF8_STRING";
+            },
+            10);
         if (ok) return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "_NET_WM_NAME(" << net_type << ") = '" << net << "', WM_NAME("
                                              << old_type << ") = '" << old << "', not '" << title << "'";
@@ -99,18 +101,24 @@ xsession::Image with_keys(const xsession::Image& picture)
 // down without reaching the program; the machine's screen and outputs never have them.
 TEST_F(FirstMinutes, F1ShowsTheKeysUntilTheNextKey)
 {
-    Program p = quiet_program({}, {{"ZAPNIK_SCALE", "1"}, {"ZAPNIK_TRACE", "trace.txt"}, {"ZAPNIK_SNAPSHOT", "snap.png"},
-                                   {"ZAPNIK_SCREENSHOTS", "shots"}, {"ZAPNIK_FPS", "20"}});
+    Program p = quiet_program({}, {{"ZAPNIK_SCALE", "1"},
+                                   {"ZAPNIK_TRACE", "trace.txt"},
+                                   {"ZAPNIK_SNAPSHOT", "snap.png"},
+                                   {"ZAPNIK_SCREENSHOTS", "shots"},
+                                   {"ZAPNIK_FPS", "20"}});
     Window w = 0;
     ASSERT_TRUE(title_in_window(p, w));
     xsession::Image title;
-    ASSERT_TRUE(wait_until([&] {
-        title = x.screenshot(w);
-        return std::any_of(title.rgb.begin(), title.rgb.end(), [](uint8_t v) { return v != 0; });
-    }, 5));
+    ASSERT_TRUE(wait_until(
+        [&] {
+            title = x.screenshot(w);
+            return std::any_of(title.rgb.begin(), title.rgb.end(), [](uint8_t v) { return v != 0; });
+        },
+        5));
     const xsession::Image keys = with_keys(title);
     ASSERT_TRUE(x.key(w, "F1"));
-    EXPECT_TRUE(wait_until([&] { return x.screenshot(w).rgb == keys.rgb; }, 5)) << "not the title with the keys over it";
+    EXPECT_TRUE(wait_until([&] { return x.screenshot(w).rgb == keys.rgb; }, 5))
+        << "not the title with the keys over it";
     ASSERT_TRUE(x.key(w, "ctrl+F5"));  // taken by the keys, and gone with them
     EXPECT_TRUE(wait_until([&] { return x.screenshot(w).rgb == title.rgb; }, 5)) << "the keys are still shown";
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -122,11 +130,13 @@ TEST_F(FirstMinutes, F1ShowsTheKeysUntilTheNextKey)
     ASSERT_TRUE(p.trace_has("kbhit = 0")) << p.trace();
     ASSERT_TRUE(x.key(w, "F1"));
     const auto box = pc::text_box_area(640, 480, pc::key_lines(pc::KeysOf::window));
-    ASSERT_TRUE(wait_until([&] {
-        const xsession::Image shown = x.screenshot(w);
-        const uint8_t* c = shown.at(box.x + 1, box.y + 1);
-        return c[0] == 0 && c[1] == 0 && c[2] == 0xAA;
-    }, 5));
+    ASSERT_TRUE(wait_until(
+        [&] {
+            const xsession::Image shown = x.screenshot(w);
+            const uint8_t* c = shown.at(box.x + 1, box.y + 1);
+            return c[0] == 0 && c[1] == 0 && c[2] == 0xAA;
+        },
+        5));
     kill(p.pid(), SIGSTOP);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const xsession::Image shown = x.screenshot(w);
@@ -146,7 +156,8 @@ TEST_F(FirstMinutes, F1ShowsTheKeysUntilTheNextKey)
 std::string geometry(xsession::XSession& x, Window w)
 {
     const XWindowAttributes a = x.attributes(w);
-    return std::to_string(a.x) + "," + std::to_string(a.y) + " " + std::to_string(a.width) + "x" + std::to_string(a.height);
+    return std::to_string(a.x) + "," + std::to_string(a.y) + " " + std::to_string(a.width) + "x" +
+           std::to_string(a.height);
 }
 
 // With no --scale, the first window is as big as suits the desktop: whole multiples of
@@ -235,7 +246,8 @@ TEST_F(RememberedWindow, FullScreenIsRememberedUnlessTheSettingSaysOtherwise)
         Window w = 0;
         ASSERT_TRUE(title_in_window(p, w));
         end(p, w);
-        EXPECT_EQ(file_text::slurp(state_file()), off ? "zapnik-window 1\nposition 10 20\nsize 700 500\nfullscreen off\n" : full);
+        EXPECT_EQ(file_text::slurp(state_file()),
+                  off ? "zapnik-window 1\nposition 10 20\nsize 700 500\nfullscreen off\n" : full);
     }
 }
 

@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <cstring>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -41,12 +41,14 @@ protected:
     Image lit_screenshot(Window w)
     {
         Image img;
-        wait_until([&] {
-            img = x.screenshot(w);
-            for (uint8_t v : img.rgb)
-                if (v != 0) return true;
-            return false;
-        }, 5);
+        wait_until(
+            [&] {
+                img = x.screenshot(w);
+                for (uint8_t v : img.rgb)
+                    if (v != 0) return true;
+                return false;
+            },
+            5);
         return img;
     }
 };
@@ -61,7 +63,8 @@ std::pair<int, int> text_row_extent(const Image& img, int row)
     for (int y = y0; y < y1; ++y)
         for (int px = 0; px < img.width; ++px) {
             const uint8_t* c = img.at(px, y);
-            EXPECT_TRUE(c[0] == c[1] && c[1] == c[2] && c[0] <= 0xAA) << "not a text screen colour at " << px << "," << y;
+            EXPECT_TRUE(c[0] == c[1] && c[1] == c[2] && c[0] <= 0xAA)
+                << "not a text screen colour at " << px << "," << y;
             if (c[0] == 0) continue;
             if (first < 0 || px < first) first = px;
             last = std::max(last, px);
@@ -85,8 +88,12 @@ void expect_text_at(const Image& img, int row, const std::string& text)
 
 TEST_F(WindowProgram, TitlePlayAndScoreShowInTheWindow)
 {
-    Program p(dir, {{"ZAPNIK_SCALE", "1"}, {"ZAPNIK_FPS", "4"}, {"ZAPNIK_TIME", "7"},
-                    {"ZAPNIK_SNAPSHOT", "snap.png"}, {"ZAPNIK_TRACE", "trace.txt"}, {"ZAPNIK_WAV", "run.wav"},
+    Program p(dir, {{"ZAPNIK_SCALE", "1"},
+                    {"ZAPNIK_FPS", "4"},
+                    {"ZAPNIK_TIME", "7"},
+                    {"ZAPNIK_SNAPSHOT", "snap.png"},
+                    {"ZAPNIK_TRACE", "trace.txt"},
+                    {"ZAPNIK_WAV", "run.wav"},
                     {"SDL_AUDIODRIVER", "dummy"}});
     Window w = 0;
     ASSERT_TRUE(title_in_window(p, w));
@@ -113,12 +120,14 @@ TEST_F(WindowProgram, TitlePlayAndScoreShowInTheWindow)
     // A key at the title starts play.
     ASSERT_TRUE(x.key(w, "space"));
     ASSERT_TRUE(p.trace_has("initgraph = ")) << p.trace();
-    ASSERT_TRUE(wait_until([&] {
-        const std::string t = p.trace();
-        std::size_t n = 0;
-        for (auto at = t.find("kbhit = 0"); at != std::string::npos; at = t.find("kbhit = 0", at + 1)) ++n;
-        return n >= 3;
-    }, 10));
+    ASSERT_TRUE(wait_until(
+        [&] {
+            const std::string t = p.trace();
+            std::size_t n = 0;
+            for (auto at = t.find("kbhit = 0"); at != std::string::npos; at = t.find("kbhit = 0", at + 1)) ++n;
+            return n >= 3;
+        },
+        10));
 
     // Held still between two frames, the window shows the frame buffer; the key typed then
     // ends play at the next poll, with nothing drawn in between.
@@ -131,7 +140,8 @@ TEST_F(WindowProgram, TitlePlayAndScoreShowInTheWindow)
     ASSERT_TRUE(p.out_has("bugs!\r\n\r\n\a")) << p.out();
     const std::string out = p.out();
     std::smatch score;
-    ASSERT_TRUE(std::regex_search(out, score, std::regex("exit!You fried (-?[0-9]+) nasty little bugs!\r\n\r\n\a$"))) << out;
+    ASSERT_TRUE(std::regex_search(out, score, std::regex("exit!You fried (-?[0-9]+) nasty little bugs!\r\n\r\n\a$")))
+        << out;
     const int fried = std::stoi(score[1]);
 
     Image snap;
@@ -169,7 +179,9 @@ TEST_F(WindowProgram, TitlePlayAndScoreShowInTheWindow)
 
 TEST_F(WindowProgram, KeysOfTheWindowAndOfTheMachine)
 {
-    Program p(dir, {{"ZAPNIK_SCALE", "1"}, {"ZAPNIK_TRACE", "trace.txt"}, {"ZAPNIK_SOUND", "off"},
+    Program p(dir, {{"ZAPNIK_SCALE", "1"},
+                    {"ZAPNIK_TRACE", "trace.txt"},
+                    {"ZAPNIK_SOUND", "off"},
                     {"ZAPNIK_SCREENSHOTS", "shots"}});
     Window w = 0;
     ASSERT_TRUE(title_in_window(p, w));
@@ -207,8 +219,11 @@ TEST_F(WindowProgram, KeysOfTheWindowAndOfTheMachine)
 
 TEST_F(WindowProgram, CtrlF6RecordsWhatTheScreenShowsAsAGif)
 {
-    Program p(dir, {{"ZAPNIK_SCALE", "1"}, {"ZAPNIK_SOUND", "off"}, {"ZAPNIK_SCREENSHOTS", "shots"},
-                    {"ZAPNIK_SNAPSHOT", "snap.png"}, {"ZAPNIK_TRACE", "trace.txt"}});
+    Program p(dir, {{"ZAPNIK_SCALE", "1"},
+                    {"ZAPNIK_SOUND", "off"},
+                    {"ZAPNIK_SCREENSHOTS", "shots"},
+                    {"ZAPNIK_SNAPSHOT", "snap.png"},
+                    {"ZAPNIK_TRACE", "trace.txt"}});
     Window w = 0;
     ASSERT_TRUE(title_in_window(p, w));
     ASSERT_TRUE(x.key(w, "space"));
@@ -265,8 +280,8 @@ std::size_t count_of(const std::string& text, const std::string& what)
 // play, by Pause and by Ctrl+Num Lock; the title says so meanwhile.
 TEST_F(WindowProgram, PauseHoldsTheProgramUntilAKeyThatItNeverSees)
 {
-    Program p(dir, {{"ZAPNIK_SCALE", "1"}, {"ZAPNIK_FPS", "30"}, {"ZAPNIK_TRACE", "trace.txt"},
-                    {"ZAPNIK_SOUND", "off"}});
+    Program p(dir,
+              {{"ZAPNIK_SCALE", "1"}, {"ZAPNIK_FPS", "30"}, {"ZAPNIK_TRACE", "trace.txt"}, {"ZAPNIK_SOUND", "off"}});
     Window w = 0;
     ASSERT_TRUE(title_in_window(p, w));
     const std::string paused_title = "Zapnik .* Paused$";
@@ -353,7 +368,8 @@ TEST_F(WindowProgram, ClosingTheWindowDuringPlayEndsItWithTheScore)
     ASSERT_TRUE(p.trace_has("kbhit = 0"));
     x.close_window(w);
     EXPECT_EQ(p.wait(10), 0);
-    EXPECT_TRUE(std::regex_search(p.out(), std::regex("exit!You fried [0-9]+ nasty little bugs!\r\n\r\n\a$"))) << p.out();
+    EXPECT_TRUE(std::regex_search(p.out(), std::regex("exit!You fried [0-9]+ nasty little bugs!\r\n\r\n\a$")))
+        << p.out();
     EXPECT_NE(p.trace().find("kbhit = 1\ngetch = "), std::string::npos);
 }
 
@@ -370,7 +386,8 @@ TEST_F(WindowProgram, KeysTypedInOneBurstAfterFullscreenSwitchesAreAllTaken)
     for (int i = 0; i < 40; ++i) burst += "alt+Return ";
     ASSERT_TRUE(x.key(w, burst + "q x", 0));
     EXPECT_EQ(p.wait(10), 0) << "the last screen did not take the key typed after the one that ended play";
-    EXPECT_TRUE(std::regex_search(p.out(), std::regex("exit!You fried [0-9]+ nasty little bugs!\r\n\r\n\a$"))) << p.out();
+    EXPECT_TRUE(std::regex_search(p.out(), std::regex("exit!You fried [0-9]+ nasty little bugs!\r\n\r\n\a$")))
+        << p.out();
     EXPECT_NE(p.trace().find("kbhit = 1\ngetch = 113\n"), std::string::npos);
 }
 
@@ -397,8 +414,12 @@ std::vector<int16_t> samples_of(const std::string& bytes, std::size_t header)
 TEST_F(WindowProgram, TheSoundDevicePlaysEveryToneWhole)
 {
     // SDL's file driver stands in for a sound card: what the device was given, in real time.
-    Program p(dir, {{"ZAPNIK_FPS", "0"}, {"ZAPNIK_TIME", "1"}, {"ZAPNIK_KEYS", "0:32 600:113"},
-                    {"ZAPNIK_WAV", "run.wav"}, {"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", "device.raw"}});
+    Program p(dir, {{"ZAPNIK_FPS", "0"},
+                    {"ZAPNIK_TIME", "1"},
+                    {"ZAPNIK_KEYS", "0:32 600:113"},
+                    {"ZAPNIK_WAV", "run.wav"},
+                    {"SDL_AUDIODRIVER", "disk"},
+                    {"SDL_DISKAUDIOFILE", "device.raw"}});
     const Window w = x.find_window("Zapnik", 10);
     ASSERT_NE(w, 0u) << p.err();
     ASSERT_TRUE(p.out_has("bugs!\r\n\r\n\a", 60)) << p.out();
@@ -426,9 +447,9 @@ TEST_F(WindowProgram, TheSoundDevicePlaysEveryToneWhole)
 // calls and records the same speaker as one without a hold.
 TEST_F(WindowProgram, OnTheVirtualClockAHoldChangesNothingInTheRun)
 {
-    const std::map<std::string, std::string> run{{"ZAPNIK_CLOCK", "virtual"}, {"ZAPNIK_TIME", "1"},
+    const std::map<std::string, std::string> run{{"ZAPNIK_CLOCK", "virtual"},       {"ZAPNIK_TIME", "1"},
                                                  {"ZAPNIK_KEYS", "0:32 30000:113"}, {"ZAPNIK_SCALE", "1"},
-                                                 {"ZAPNIK_TRACE", "trace.txt"}, {"ZAPNIK_SOUND", "off"}};
+                                                 {"ZAPNIK_TRACE", "trace.txt"},     {"ZAPNIK_SOUND", "off"}};
     auto with = [&](std::map<std::string, std::string> more) {
         more.insert(run.begin(), run.end());
         return more;
@@ -472,8 +493,12 @@ TEST_F(WindowProgram, OnTheVirtualClockAHoldChangesNothingInTheRun)
 // and runs a little behind instead, as the stream is built to cope with.
 TEST_F(WindowProgram, AToneHeldByPauseIsSilentAndThenPlaysTheTimeItHadLeft)
 {
-    Program p(dir, {{"ZAPNIK_TIME", "1"}, {"ZAPNIK_KEYS", "0:32 30:113"}, {"ZAPNIK_TRACE", "trace.txt"},
-                    {"ZAPNIK_WAV", "run.wav"}, {"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", "device.raw"},
+    Program p(dir, {{"ZAPNIK_TIME", "1"},
+                    {"ZAPNIK_KEYS", "0:32 30:113"},
+                    {"ZAPNIK_TRACE", "trace.txt"},
+                    {"ZAPNIK_WAV", "run.wav"},
+                    {"SDL_AUDIODRIVER", "disk"},
+                    {"SDL_DISKAUDIOFILE", "device.raw"},
                     {"SDL_DISKAUDIODELAY", "11"}});
     const Window w = x.find_window("Zapnik", 10);
     ASSERT_NE(w, 0u) << p.err();
@@ -512,8 +537,12 @@ TEST_F(WindowProgram, TheVolumeScalesTheSoundDeviceAndTheWav)
 {
     for (const char* volume : {"100", "0"}) {
         SCOPED_TRACE(std::string("volume ") + volume);
-        Program p(dir, {{"ZAPNIK_FPS", "0"}, {"ZAPNIK_TIME", "1"}, {"ZAPNIK_KEYS", "0:32 600:113"},
-                        {"ZAPNIK_VOLUME", volume}, {"ZAPNIK_WAV", "run.wav"}, {"SDL_AUDIODRIVER", "disk"},
+        Program p(dir, {{"ZAPNIK_FPS", "0"},
+                        {"ZAPNIK_TIME", "1"},
+                        {"ZAPNIK_KEYS", "0:32 600:113"},
+                        {"ZAPNIK_VOLUME", volume},
+                        {"ZAPNIK_WAV", "run.wav"},
+                        {"SDL_AUDIODRIVER", "disk"},
                         {"SDL_DISKAUDIOFILE", "device.raw"}});
         const Window w = x.find_window("Zapnik", 10);
         ASSERT_NE(w, 0u) << p.err();
@@ -550,8 +579,10 @@ TEST_F(WindowProgram, TheVolumeScalesTheSoundDeviceAndTheWav)
 // clock record the same samples headless and in the window, the score line's beep included.
 TEST_F(WindowProgram, HeadlessAndWindowRecordTheSameSpeaker)
 {
-    const std::map<std::string, std::string> run{
-        {"ZAPNIK_CLOCK", "virtual"}, {"ZAPNIK_TIME", "1"}, {"ZAPNIK_KEYS", "0:32 600:113"}, {"ZAPNIK_SCALE", "1"}};
+    const std::map<std::string, std::string> run{{"ZAPNIK_CLOCK", "virtual"},
+                                                 {"ZAPNIK_TIME", "1"},
+                                                 {"ZAPNIK_KEYS", "0:32 600:113"},
+                                                 {"ZAPNIK_SCALE", "1"}};
     auto with = [&](std::map<std::string, std::string> more) {
         more.insert(run.begin(), run.end());
         return more;
@@ -604,8 +635,12 @@ TEST(SpeakerWav, FriedEffectsHaveTheirTwentyFourTones)
     for (const char* name : {"znk.001", "znk.002", "znk.003"}) fs::copy_file(fs::path(ZAPNIK_DATA) / name, dir / name);
     int status = -1;
     {
-        Program p(dir, {{"ZAPNIK_DISPLAY", "headless"}, {"ZAPNIK_CLOCK", "virtual"}, {"ZAPNIK_TIME", "1"},
-                        {"ZAPNIK_KEYS", "0:32 600:113"}, {"ZAPNIK_TRACE", "trace.txt"}, {"ZAPNIK_WAV", "fried.wav"}});
+        Program p(dir, {{"ZAPNIK_DISPLAY", "headless"},
+                        {"ZAPNIK_CLOCK", "virtual"},
+                        {"ZAPNIK_TIME", "1"},
+                        {"ZAPNIK_KEYS", "0:32 600:113"},
+                        {"ZAPNIK_TRACE", "trace.txt"},
+                        {"ZAPNIK_WAV", "fried.wav"}});
         status = p.wait(60);
     }
     ASSERT_EQ(status, 0);
@@ -653,7 +688,10 @@ std::string hue_seen(const Image& img)
             const uint8_t* p = &img.rgb[(static_cast<std::size_t>(y) * img.width + x) * 3];
             const int r = p[0], g = p[1], b = p[2];
             if (std::max({r, g, b}) < 48) continue;
-            const char* kind = r == g && g == b ? "grey" : g > r && r == b ? "green" : r > g && g > b ? "amber" : "mixed";
+            const char* kind = r == g && g == b  ? "grey"
+                               : g > r && r == b ? "green"
+                               : r > g && g > b  ? "amber"
+                                                 : "mixed";
             if (seen.empty()) seen = kind;
             else if (seen != kind) seen = "mixed";
         }
@@ -668,8 +706,11 @@ bool same_above_notice(const Image& a, const Image& b)
 
 TEST_F(WindowProgram, CtrlF7ShowsTheNextLookAndScreenshotsShowItToo)
 {
-    Program p(dir, {{"ZAPNIK_SCALE", "1"}, {"ZAPNIK_SOUND", "off"}, {"ZAPNIK_SCREENSHOTS", "shots"},
-                    {"ZAPNIK_LOOK", "crt-amber"}, {"ZAPNIK_TRACE", "trace.txt"}});
+    Program p(dir, {{"ZAPNIK_SCALE", "1"},
+                    {"ZAPNIK_SOUND", "off"},
+                    {"ZAPNIK_SCREENSHOTS", "shots"},
+                    {"ZAPNIK_LOOK", "crt-amber"},
+                    {"ZAPNIK_TRACE", "trace.txt"}});
     Window w = 0;
     ASSERT_TRUE(title_in_window(p, w));
     const Image amber = lit_screenshot(w);
@@ -702,9 +743,15 @@ TEST_F(WindowProgram, TheLookLeavesTheRunsOutputsAsTheyAre)
     std::map<std::string, std::string> outputs;
     for (const char* look : {"sharp", "crt-green"}) {
         SCOPED_TRACE(look);
-        Program p(dir, {{"ZAPNIK_SCALE", "1"}, {"ZAPNIK_SOUND", "off"}, {"ZAPNIK_CLOCK", "virtual"}, {"ZAPNIK_TIME", "5"},
-                        {"ZAPNIK_KEYS", "0:32 400:32"}, {"ZAPNIK_LOOK", look}, {"ZAPNIK_SNAPSHOT", "shot.png"},
-                        {"ZAPNIK_TRACE", "trace.txt"}, {"ZAPNIK_WAV", "run.wav"}});
+        Program p(dir, {{"ZAPNIK_SCALE", "1"},
+                        {"ZAPNIK_SOUND", "off"},
+                        {"ZAPNIK_CLOCK", "virtual"},
+                        {"ZAPNIK_TIME", "5"},
+                        {"ZAPNIK_KEYS", "0:32 400:32"},
+                        {"ZAPNIK_LOOK", look},
+                        {"ZAPNIK_SNAPSHOT", "shot.png"},
+                        {"ZAPNIK_TRACE", "trace.txt"},
+                        {"ZAPNIK_WAV", "run.wav"}});
         const Window w = x.find_window("Zapnik", 10);
         ASSERT_NE(w, 0u) << p.err();
         ASSERT_TRUE(p.out_has("bugs!\r\n\r\n\a")) << p.out();

@@ -28,13 +28,15 @@ pc::CommandLine with_args(Reader reader, std::vector<std::string> args, const En
 
 inline pc::CommandLine read(std::vector<std::string> args, const Env& env = {})
 {
-    return with_args([](int argc, const char* const* argv, const pc::Lookup& e) { return pc::read_command_line(argc, argv, e); },
+    return with_args([](int argc, const char* const* argv,
+                        const pc::Lookup& e) { return pc::read_command_line(argc, argv, e); },
                      std::move(args), env);
 }
 
 inline pc::CommandLine decide(std::vector<std::string> args, const Env& env = {})
 {
-    return with_args([](int argc, const char* const* argv, const pc::Lookup& e) { return pc::decide_settings(argc, argv, e); },
+    return with_args([](int argc, const char* const* argv,
+                        const pc::Lookup& e) { return pc::decide_settings(argc, argv, e); },
                      std::move(args), env);
 }
 

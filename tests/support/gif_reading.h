@@ -20,17 +20,17 @@ struct Colour {
 struct Frame {
     int x = 0, y = 0, w = 0, h = 0;
     unsigned delay_cs = 0;
-    int see_through = -1;             // the transparent index, -1: none
-    bool own_colours = false;         // has a local colour table
-    std::vector<Colour> colours;      // the table the frame's pixels index
-    std::vector<uint8_t> indices;     // w * h
+    int see_through = -1;          // the transparent index, -1: none
+    bool own_colours = false;      // has a local colour table
+    std::vector<Colour> colours;   // the table the frame's pixels index
+    std::vector<uint8_t> indices;  // w * h
 };
 
 struct Animation {
     int width = 0, height = 0;
-    bool loops = false;               // has the application extension that loops it
-    std::vector<Frame> frames;        // without their pixels, once each has been seen
-    std::vector<Colour> canvas;       // what shows after the last frame
+    bool loops = false;          // has the application extension that loops it
+    std::vector<Frame> frames;   // without their pixels, once each has been seen
+    std::vector<Colour> canvas;  // what shows after the last frame
 };
 
 // Reads path; see(frame, canvas) is told of each frame with its pixels, and what shows once
@@ -60,9 +60,9 @@ inline bool read(const std::string& path, Animation& out, std::string& error,
     bool ok = true;
     for (GifRecordType type = UNDEFINED_RECORD_TYPE; ok && type != TERMINATE_RECORD_TYPE;) {
         if (DGifGetRecordType(gif, &type) == GIF_ERROR) {
-                ok = false;
-                break;
-            }
+            ok = false;
+            break;
+        }
         if (type == EXTENSION_RECORD_TYPE) {
             int code = 0;
             GifByteType* block = nullptr;
@@ -103,7 +103,8 @@ inline bool read(const std::string& path, Animation& out, std::string& error,
                     const uint8_t v = f.indices[static_cast<std::size_t>(r) * f.w + c];
                     const int px = f.x + c, py = f.y + r;
                     if (v == f.see_through || px >= out.width || py >= out.height) continue;
-                    out.canvas[static_cast<std::size_t>(py) * out.width + px] = v < f.colours.size() ? f.colours[v] : Colour{};
+                    out.canvas[static_cast<std::size_t>(py) * out.width + px] =
+                        v < f.colours.size() ? f.colours[v] : Colour{};
                 }
             if (see) see(f, out.canvas);
             f.indices.clear();

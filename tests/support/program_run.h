@@ -2,9 +2,9 @@
 #pragma once
 
 #include <fcntl.h>
+#include <grp.h>
 #include <pty.h>
 #include <signal.h>
-#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,11 +32,11 @@ using file_text::slurp;
 // How the program is started besides its arguments and settings.
 struct Launch {
     Input input = Input::dev_null;
-    std::string input_file;      // for Input::file
-    int signal_after_ms = 0;     // when above 0, signal is sent that long after the start
+    std::string input_file;   // for Input::file
+    int signal_after_ms = 0;  // when above 0, signal is sent that long after the start
     int signal = SIGTERM;
-    bool stdout_closed = false;  // started with descriptor 1 closed
-    uid_t user = 0;              // when not 0, the program runs as this user (and its group)
+    bool stdout_closed = false;    // started with descriptor 1 closed
+    uid_t user = 0;                // when not 0, the program runs as this user (and its group)
     int give_up_after_ms = 60000;  // a program still running then is killed: status 128 + 9
 };
 
@@ -102,8 +102,7 @@ inline Result run(const std::filesystem::path& dir, const std::vector<std::strin
             dup2(in, 0);
             ::close(in);
         }
-        if (how.user != 0 && (setgroups(0, nullptr) != 0 || setgid(how.user) != 0 || setuid(how.user) != 0))
-            _exit(122);
+        if (how.user != 0 && (setgroups(0, nullptr) != 0 || setgid(how.user) != 0 || setuid(how.user) != 0)) _exit(122);
         exec_program(args, std::move(env_text));
     }
     if (how.signal_after_ms > 0) {

@@ -17,9 +17,8 @@ namespace test_folder {
 // Where the running test's folder of this kind lives, e.g. /tmp/zapnik-gif-1234-TheTest.
 inline std::filesystem::path path_for(const std::string& kind)
 {
-    return std::filesystem::temp_directory_path() /
-           ("zapnik-" + kind + "-" + std::to_string(getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    return std::filesystem::temp_directory_path() / ("zapnik-" + kind + "-" + std::to_string(getpid()) + "-" +
+                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
 }
 
 // That folder, made empty: whatever an earlier run left there is removed first.

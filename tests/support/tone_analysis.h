@@ -99,7 +99,8 @@ inline Tone at_half_height(const std::vector<int16_t>& s, const Tone& t, int thr
     const long first = static_cast<long>(t.start), end = static_cast<long>(t.end);
     if (end - first < 16 || first < 1 || end >= static_cast<long>(s.size())) return t;
     std::vector<int> levels;
-    for (long i = first + (end - first) / 4; i < end - (end - first) / 4; ++i) levels.push_back(std::abs(static_cast<int>(s[i])));
+    for (long i = first + (end - first) / 4; i < end - (end - first) / 4; ++i)
+        levels.push_back(std::abs(static_cast<int>(s[i])));
     std::nth_element(levels.begin(), levels.begin() + static_cast<long>(levels.size() / 2), levels.end());
     const double half = levels[levels.size() / 2] / 2.0;
     if (half <= threshold) return t;

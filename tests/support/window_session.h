@@ -48,7 +48,8 @@ inline pid_t start(const std::filesystem::path& dir, std::map<std::string, std::
 // The program, started so and watched; killed if still running at the end.
 class Program {
 public:
-    Program(const std::filesystem::path& dir, std::map<std::string, std::string> settings, const std::vector<std::string>& args = {})
+    Program(const std::filesystem::path& dir, std::map<std::string, std::string> settings,
+            const std::vector<std::string>& args = {})
         : dir_(dir), pid_(start(dir, std::move(settings), args))
     {
     }

@@ -68,8 +68,9 @@ int main()
     RegisterClassW(&wc);
     RECT r{0, 0, 152, 112};  // the size of Windows' own preview box
     AdjustWindowRectEx(&r, WS_OVERLAPPEDWINDOW, FALSE, 0);
-    const HWND window = CreateWindowW(L"PreviewParent", L"Preview parent", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN,
-                                      0, 0, r.right - r.left, r.bottom - r.top, nullptr, nullptr, wc.hInstance, nullptr);
+    const HWND window =
+        CreateWindowW(L"PreviewParent", L"Preview parent", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
+                      r.right - r.left, r.bottom - r.top, nullptr, nullptr, wc.hInstance, nullptr);
     GetClientRect(window, &r);
     say("%lld %ld %ld\n", static_cast<long long>(reinterpret_cast<uintptr_t>(window)), r.right, r.bottom);
     std::thread([window] {

@@ -83,7 +83,8 @@ protected:
     {
         test_folder::Test::SetUp();
         ASSERT_TRUE(fs::exists(windows_program("zapnik.exe"))) << "ZAPNIK_WINDOWS_BIN names no Windows build";
-        for (const char* name : {"znk.001", "znk.002", "znk.003"}) fs::copy_file(fs::path(ZAPNIK_DATA) / name, dir / name);
+        for (const char* name : {"znk.001", "znk.002", "znk.003"})
+            fs::copy_file(fs::path(ZAPNIK_DATA) / name, dir / name);
     }
 
     fs::path folder(const std::string& name) const
@@ -124,8 +125,7 @@ Image text_screen_showing(const std::string& text, bool with_keys = false)
     Image img;
     img.width = 640;
     img.height = 480;
-    for (const uint32_t p : pixels)
-        img.rgb.insert(img.rgb.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)});
+    for (const uint32_t p : pixels) img.rgb.insert(img.rgb.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)});
     return img;
 }
 
@@ -155,13 +155,15 @@ TEST_F(Wine, SeededRunsGiveTheNativeProgramsFilesByteForByte)
 {
     for (const char* adapter : {"vga", "ega", "ega-200"}) {
         SCOPED_TRACE(adapter);
-        const std::vector<std::string> options{"--no-config", "--clock=virtual", "--time=1234567",
-                                               std::string("--adapter=") + adapter, "--keys=0:32 3000:120",
-                                               "--trace=trace.txt", "--wav=run.wav", "--snapshot=snap.png",
+        const std::vector<std::string> options{"--no-config",          "--clock=virtual",
+                                               "--time=1234567",       std::string("--adapter=") + adapter,
+                                               "--keys=0:32 3000:120", "--trace=trace.txt",
+                                               "--wav=run.wav",        "--snapshot=snap.png",
                                                "--record=run.txt"};
         const Outputs linux_run = run_seeded(folder(std::string("linux-") + adapter), native(options), {});
         const auto started = std::chrono::steady_clock::now();
-        const Outputs windows_run = run_seeded(folder(std::string("windows-") + adapter), wine("zapnik.exe", options), under_wine());
+        const Outputs windows_run =
+            run_seeded(folder(std::string("windows-") + adapter), wine("zapnik.exe", options), under_wine());
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         std::printf("%s: the Windows run took %.2f s under Wine\n", adapter, seconds);
 
@@ -179,15 +181,16 @@ TEST_F(Wine, SeededRunsGiveTheNativeProgramsFilesByteForByte)
 
 TEST_F(Wine, TheNativeRecordingReplaysToTheSameTrace)
 {
-    const std::vector<std::string> record{"--no-config", "--clock=virtual", "--time=99", "--keys=0:32 1500:113",
-                                          "--record=run.txt", "--trace=trace.txt"};
+    const std::vector<std::string> record{"--no-config",          "--clock=virtual",  "--time=99",
+                                          "--keys=0:32 1500:113", "--record=run.txt", "--trace=trace.txt"};
     const Outputs linux_run = run_seeded(folder("linux"), native(record), {});
     ASSERT_EQ(linux_run.result.status, 0) << linux_run.result.err;
     const fs::path replay = folder("replay");
     fs::copy_file(dir / "linux" / "run.txt", replay / "run.txt");
-    const Outputs again = run_seeded(replay, wine("zapnik.exe", {"--no-config", "--replay=run.txt", "--clock=virtual",
-                                                                  "--trace=trace.txt"}),
-                                     under_wine());
+    const Outputs again =
+        run_seeded(replay,
+                   wine("zapnik.exe", {"--no-config", "--replay=run.txt", "--clock=virtual", "--trace=trace.txt"}),
+                   under_wine());
     EXPECT_EQ(again.result.status, 0) << again.result.err;
     EXPECT_TRUE(again.files.at("trace.txt") == linux_run.files.at("trace.txt"));
 }
@@ -206,10 +209,8 @@ TEST_F(Wine, BadWordsAreRefusedWithStatus2)
         std::vector<std::string> args;
         const char* says;
     } cases[] = {
-        {{"/x"}, "unknown screensaver argument '/x'"},
-        {{"/p"}, "/p needs the preview's window"},
-        {{"/p", "nine"}, "'nine' is not a window's number"},
-        {{"/p", "4242"}, "there is no window 4242"},
+        {{"/x"}, "unknown screensaver argument '/x'"},       {{"/p"}, "/p needs the preview's window"},
+        {{"/p", "nine"}, "'nine' is not a window's number"}, {{"/p", "4242"}, "there is no window 4242"},
         {{"/s", "/p"}, "too many screensaver arguments"},
     };
     for (const Case& c : cases) {
@@ -224,8 +225,11 @@ TEST_F(Wine, BadWordsAreRefusedWithStatus2)
 TEST_F(Wine, TheWindowShowsTheTitleTakesAKeyAndShowsTheFrameBuffer)
 {
     window_session::Program p(dir,
-                              under_wine({{"ZAPNIK_SCALE", "1"}, {"ZAPNIK_FPS", "4"}, {"ZAPNIK_TIME", "7"},
-                                          {"ZAPNIK_SOUND", "off"}, {"ZAPNIK_SNAPSHOT", "snap.png"},
+                              under_wine({{"ZAPNIK_SCALE", "1"},
+                                          {"ZAPNIK_FPS", "4"},
+                                          {"ZAPNIK_TIME", "7"},
+                                          {"ZAPNIK_SOUND", "off"},
+                                          {"ZAPNIK_SNAPSHOT", "snap.png"},
                                           {"ZAPNIK_TRACE", "trace.txt"}}),
                               wine("zapnik.exe", {"--no-config"}));
     const Window w = x->find_window("Zapnik", 20);
@@ -235,19 +239,25 @@ TEST_F(Wine, TheWindowShowsTheTitleTakesAKeyAndShowsTheFrameBuffer)
     // The title, drawn with the text screen's font as the native text screen draws it.
     const Image expected_title = text_screen_showing(p.out());
     Image title;
-    EXPECT_TRUE(wait_until([&] {
-        title = x->screenshot(w);
-        return pixels_differing(title, expected_title) == 0;
-    }, 10)) << pixels_differing(title, expected_title) << " pixels differ from the title's";
+    EXPECT_TRUE(wait_until(
+        [&] {
+            title = x->screenshot(w);
+            return pixels_differing(title, expected_title) == 0;
+        },
+        10))
+        << pixels_differing(title, expected_title) << " pixels differ from the title's";
 
     // F1 shows the keys over it; the next key takes them down, and goes no further.
     const Image expected_keys = text_screen_showing(p.out(), true);
     ASSERT_TRUE(x->key(w, "F1"));
     Image keys;
-    EXPECT_TRUE(wait_until([&] {
-        keys = x->screenshot(w);
-        return pixels_differing(keys, expected_keys) == 0;
-    }, 10)) << pixels_differing(keys, expected_keys) << " pixels differ from the keys over the title";
+    EXPECT_TRUE(wait_until(
+        [&] {
+            keys = x->screenshot(w);
+            return pixels_differing(keys, expected_keys) == 0;
+        },
+        10))
+        << pixels_differing(keys, expected_keys) << " pixels differ from the keys over the title";
     ASSERT_TRUE(x->key(w, "a"));
     EXPECT_TRUE(wait_until([&] { return pixels_differing(x->screenshot(w), expected_title) == 0; }, 10));
     EXPECT_EQ(p.trace().find("getch"), std::string::npos) << "the key that took the keys down reached the game";
@@ -279,13 +289,14 @@ TEST_F(Wine, TheWindowShowsTheTitleTakesAKeyAndShowsTheFrameBuffer)
 TEST_F(Wine, TheSpeakerPlaysThroughWaveOutOrTheRunSaysOnceThatItIsSilent)
 {
     const fs::path home = folder("home");
-    std::ofstream(home / ".asoundrc") << "pcm.!default { type file slave.pcm \"null\" file \"" << (home / "out.raw").string()
-                                     << "\" format \"raw\" }\n";
+    std::ofstream(home / ".asoundrc") << "pcm.!default { type file slave.pcm \"null\" file \""
+                                      << (home / "out.raw").string() << "\" format \"raw\" }\n";
     for (const bool device : {true, false}) {
         SCOPED_TRACE(device ? "with a sound device" : "without");
         window_session::Program p(dir,
                                   under_wine({{"HOME", device ? home.string() : folder("no-home").string()},
-                                              {"ZAPNIK_SCALE", "1"}, {"ZAPNIK_KEYS", "0:32 30:113"}}),
+                                              {"ZAPNIK_SCALE", "1"},
+                                              {"ZAPNIK_KEYS", "0:32 30:113"}}),
                                   wine("zapnik.exe", {"--no-config"}));
         const Window w = x->find_window("Zapnik", 20);
         ASSERT_NE(w, 0u) << p.err();
@@ -405,10 +416,13 @@ TEST_F(Wine, ThePreviewDrawsIntoTheWindowItIsGivenFollowsItsSizeAndEndsWithIt)
     window_session::Program p(dir, under_wine({{"ZAPNIK_TRACE", "trace.txt"}}),
                               wine("zapnik.scr", {"/p", std::to_string(hwnd)}));
     std::string child;
-    ASSERT_TRUE(wait_until([&] {
-        child = parent.ask("child");
-        return child.rfind("child ", 0) == 0 && child.rfind("child 0 ", 0) != 0;
-    }, 20)) << p.err();
+    ASSERT_TRUE(wait_until(
+        [&] {
+            child = parent.ask("child");
+            return child.rfind("child ", 0) == 0 && child.rfind("child 0 ", 0) != 0;
+        },
+        20))
+        << p.err();
     EXPECT_NE(child.find(size), std::string::npos) << child << " in a window of" << size;
     ASSERT_TRUE(p.trace_has("initgraph = ", 10)) << p.trace();  // the game plays in it
     ASSERT_TRUE(wait_until([&] { return count_of(p.trace(), "kbhit = 0") >= 30; }, 10));

@@ -68,8 +68,8 @@ public:
             dup2(log_fd, 2);
             const std::string protocol = "module-native-protocol-unix auth-anonymous=1 socket=" + socket_.string();
             execlp("pulseaudio", "pulseaudio", "--daemonize=no", "-n", "--exit-idle-time=-1", "--use-pid-file=no",
-                   "--log-target=stderr", "-L", "module-null-sink sink_name=measure rate=48000", "-L",
-                   protocol.c_str(), static_cast<char*>(nullptr));
+                   "--log-target=stderr", "-L", "module-null-sink sink_name=measure rate=48000", "-L", protocol.c_str(),
+                   static_cast<char*>(nullptr));
             _exit(127);
         }
         const auto give_up = Steady::now() + std::chrono::seconds(10);
@@ -78,7 +78,8 @@ public:
             int status = 0;
             if (waitpid(pid_, &status, WNOHANG) == pid_) {
                 pid_ = -1;
-                return error = "pulseaudio ended at start (is the pulseaudio package installed? see " + log + ")", false;
+                return error = "pulseaudio ended at start (is the pulseaudio package installed? see " + log + ")",
+                       false;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }

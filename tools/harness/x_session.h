@@ -68,8 +68,8 @@ public:
             const int null = ::open("/dev/null", 0);
             dup2(null, 0);
             dup2(null, 2);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
-                   "-noreset", static_cast<char*>(nullptr));
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp", "-noreset",
+                   static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);
@@ -117,12 +117,14 @@ public:
     Window find_window(const std::string& name, double seconds)
     {
         Window found = 0;
-        wait_until([&] {
-            std::string out;
-            if (!run("xdotool search --onlyvisible --name '^" + name + "' 2>/dev/null", &out)) return false;
-            found = std::strtoul(out.c_str(), nullptr, 10);
-            return found != 0;
-        }, seconds);
+        wait_until(
+            [&] {
+                std::string out;
+                if (!run("xdotool search --onlyvisible --name '^" + name + "' 2>/dev/null", &out)) return false;
+                found = std::strtoul(out.c_str(), nullptr, 10);
+                return found != 0;
+            },
+            seconds);
         return found;
     }
 
@@ -183,8 +185,9 @@ public:
         unsigned long count = 0, after = 0;
         unsigned char* data = nullptr;
         const Atom atom = XInternAtom(dpy_, name, False);
-        if (XGetWindowProperty(dpy_, window, atom, 0, 1 << 16, False, AnyPropertyType, &actual, &format, &count,
-                               &after, &data) != Success || actual == None) {
+        if (XGetWindowProperty(dpy_, window, atom, 0, 1 << 16, False, AnyPropertyType, &actual, &format, &count, &after,
+                               &data) != Success ||
+            actual == None) {
             if (data != nullptr) XFree(data);
             return false;
         }

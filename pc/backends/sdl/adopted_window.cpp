@@ -39,7 +39,8 @@ bool usable_window(::Display* dpy, Window window, std::string& why)
     XSetErrorHandler(previous);
     const std::string where = std::string(" on DISPLAY=") + DisplayString(dpy);
     if (found == 0 || x_error_seen) return why = "there is no window " + hex(window) + where, false;
-    if (a.c_class == InputOnly) return why = "window " + hex(window) + where + " cannot be drawn on (input only)", false;
+    if (a.c_class == InputOnly)
+        return why = "window " + hex(window) + where + " cannot be drawn on (input only)", false;
     return true;
 }
 

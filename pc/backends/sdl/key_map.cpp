@@ -1,8 +1,8 @@
 #include "pc/backends/sdl/key_map.h"
 
 #include "pc/hardware/cp437.h"
-#include "pc/hardware/keyboard/pc_keyboard.h"
 #include "pc/hardware/keyboard/hotkeys.h"
+#include "pc/hardware/keyboard/pc_keyboard.h"
 
 namespace pc {
 namespace {
@@ -17,10 +17,11 @@ struct Cursor {
     PcKey key;
 };
 constexpr Cursor kCursor[] = {
-    {SDLK_HOME, SDLK_KP_7, PcKey::home},     {SDLK_UP, SDLK_KP_8, PcKey::up},        {SDLK_PAGEUP, SDLK_KP_9, PcKey::page_up},
-    {SDLK_LEFT, SDLK_KP_4, PcKey::left},     {SDLK_RIGHT, SDLK_KP_6, PcKey::right},  {SDLK_END, SDLK_KP_1, PcKey::end},
-    {SDLK_DOWN, SDLK_KP_2, PcKey::down},     {SDLK_PAGEDOWN, SDLK_KP_3, PcKey::page_down},
-    {SDLK_INSERT, SDLK_KP_0, PcKey::insert}, {SDLK_DELETE, SDLK_KP_PERIOD, PcKey::del},
+    {SDLK_HOME, SDLK_KP_7, PcKey::home},      {SDLK_UP, SDLK_KP_8, PcKey::up},
+    {SDLK_PAGEUP, SDLK_KP_9, PcKey::page_up}, {SDLK_LEFT, SDLK_KP_4, PcKey::left},
+    {SDLK_RIGHT, SDLK_KP_6, PcKey::right},    {SDLK_END, SDLK_KP_1, PcKey::end},
+    {SDLK_DOWN, SDLK_KP_2, PcKey::down},      {SDLK_PAGEDOWN, SDLK_KP_3, PcKey::page_down},
+    {SDLK_INSERT, SDLK_KP_0, PcKey::insert},  {SDLK_DELETE, SDLK_KP_PERIOD, PcKey::del},
 };
 
 // Alt reads letters and digits by their place on the keyboard.
@@ -87,10 +88,8 @@ KeyResult typed(SDL_Keycode sym)
     case SDLK_KP_MULTIPLY:
     case SDLK_KP_MINUS:
     case SDLK_KP_PLUS:
-    case SDLK_KP_5:
-        return kText;
-    default:
-        break;
+    case SDLK_KP_5: return kText;
+    default: break;
     }
     // Anything else with a character of its own (letters of other layouts) types it too.
     if (!(sym & SDLK_SCANCODE_MASK)) return kText;
@@ -132,9 +131,18 @@ KeyResult map_key_down(SDL_Keycode sym, SDL_Scancode scancode, uint16_t mod)
 bool is_modifier(SDL_Keycode sym)
 {
     switch (sym) {
-    case SDLK_LSHIFT: case SDLK_RSHIFT: case SDLK_LCTRL: case SDLK_RCTRL: case SDLK_LALT: case SDLK_RALT:
-    case SDLK_LGUI: case SDLK_RGUI: case SDLK_MODE: case SDLK_CAPSLOCK: case SDLK_NUMLOCKCLEAR: case SDLK_SCROLLLOCK:
-        return true;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+    case SDLK_LALT:
+    case SDLK_RALT:
+    case SDLK_LGUI:
+    case SDLK_RGUI:
+    case SDLK_MODE:
+    case SDLK_CAPSLOCK:
+    case SDLK_NUMLOCKCLEAR:
+    case SDLK_SCROLLLOCK: return true;
     default: return false;
     }
 }

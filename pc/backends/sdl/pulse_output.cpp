@@ -57,20 +57,24 @@ public:
         }
         pa_threaded_mainloop_lock(loop_);
         if (pa_threaded_mainloop_start(loop_) < 0 || !connect()) {
-            why = context_ == nullptr ? "PulseAudio: cannot start" : std::string("PulseAudio: ") + pa_strerror(pa_context_errno(context_));
+            why = context_ == nullptr ? "PulseAudio: cannot start"
+                                      : std::string("PulseAudio: ") + pa_strerror(pa_context_errno(context_));
             pa_threaded_mainloop_unlock(loop_);
             return false;
         }
         // Wait for the server's answer here, once: later connections are made at a tone and
         // never waited for.
         bool timed_out = false;
-        pa_time_event* timeout = pa_context_rttime_new(context_, pa_rtclock_now() + kConnectTimeoutUs, &PulseOutput::on_timeout, &timed_out);
+        pa_time_event* timeout =
+            pa_context_rttime_new(context_, pa_rtclock_now() + kConnectTimeoutUs, &PulseOutput::on_timeout, &timed_out);
         pa_context_state_t state;
         while ((state = pa_context_get_state(context_)) != PA_CONTEXT_READY && PA_CONTEXT_IS_GOOD(state) && !timed_out)
             pa_threaded_mainloop_wait(loop_);
         pa_threaded_mainloop_get_api(loop_)->time_free(timeout);
         const bool ready = state == PA_CONTEXT_READY;
-        if (!ready) why = timed_out ? "PulseAudio: no answer from the server" : std::string("PulseAudio: ") + pa_strerror(pa_context_errno(context_));
+        if (!ready)
+            why = timed_out ? "PulseAudio: no answer from the server"
+                            : std::string("PulseAudio: ") + pa_strerror(pa_context_errno(context_));
         else plan_.connected();
         starting_ = false;
         pa_threaded_mainloop_unlock(loop_);
@@ -151,8 +155,8 @@ private:
         if (stream_ == nullptr || !plan_.stream_open()) return;
         samples_.resize(kMostSamples);
         const bool held = machine_.clock.held();
-        const std::size_t n = live_->fill_by_clock(samples_.data(), samples_.size(), machine_.clock.now_ns(),
-                                                   plan_.margin_ns(), held);
+        const std::size_t n =
+            live_->fill_by_clock(samples_.data(), samples_.size(), machine_.clock.now_ns(), plan_.margin_ns(), held);
         if (n > 0 && pa_stream_write(stream_, samples_.data(), n * 2, nullptr, 0, PA_SEEK_RELATIVE) < 0) return;
         if (plan_.close_after_write(live_->position_ns(), live_->silent_since_ns(), held)) {
             close_stream();
@@ -240,8 +244,9 @@ private:
                 self->stream_ = nullptr;
             }
             if (self->plan_.disconnected())
-                std::fprintf(stderr, "zapnik: the sound server went away (%s): playing on silent until a tone finds one again\n",
-                             pa_strerror(pa_context_errno(c)));
+                std::fprintf(
+                    stderr, "zapnik: the sound server went away (%s): playing on silent until a tone finds one again\n",
+                    pa_strerror(pa_context_errno(c)));
         }
     }
 

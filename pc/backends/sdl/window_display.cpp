@@ -101,7 +101,8 @@ public:
         // by name, those are no display at all.
         const std::string driver = SDL_GetCurrentVideoDriver();
         const char* asked = std::getenv("SDL_VIDEODRIVER");
-        if ((driver == "offscreen" || driver == "dummy" || driver == "evdev") && (asked == nullptr || driver != asked)) {
+        if ((driver == "offscreen" || driver == "dummy" || driver == "evdev") &&
+            (asked == nullptr || driver != asked)) {
             const char* x_display = std::getenv("DISPLAY");
             why = x_display == nullptr || *x_display == '\0'
                       ? "no desktop to open a window on (DISPLAY is not set)"
@@ -111,8 +112,7 @@ public:
         // Where SDL draws (on X11 only when the painter cannot), straight into the window's
         // shared-memory image: SDL's default puts the window's pixels through OpenGL, which
         // costs a core's worth on a software rasteriser.
-        if (driver == "x11")
-            SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+        if (driver == "x11") SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
 
         const bool given = m.settings.manager_window.kind != ManagerWindow::Kind::none;  // a screensaver's
         // A screensaver's preview is the manager's to place, and is not remembered.
@@ -214,12 +214,14 @@ public:
             left_ns = deadline_ns > now ? static_cast<int64_t>(deadline_ns - now) : 0;
         }
         if (!overlay_.notice().empty()) {  // wake to take the notice down
-            const auto due = std::chrono::duration_cast<std::chrono::nanoseconds>(overlay_.notice_until() - std::chrono::steady_clock::now());
+            const auto due = std::chrono::duration_cast<std::chrono::nanoseconds>(overlay_.notice_until() -
+                                                                                  std::chrono::steady_clock::now());
             const int64_t notice_ns = std::max<int64_t>(0, due.count());
             if (left_ns < 0 || notice_ns < left_ns) left_ns = notice_ns;
         }
         if (pending_) {
-            const auto due = std::chrono::duration_cast<std::chrono::nanoseconds>(last_present_ + kPresentInterval - std::chrono::steady_clock::now());
+            const auto due = std::chrono::duration_cast<std::chrono::nanoseconds>(last_present_ + kPresentInterval -
+                                                                                  std::chrono::steady_clock::now());
             const int64_t present_ns = std::max<int64_t>(0, due.count());
             if (left_ns < 0 || present_ns < left_ns) left_ns = present_ns;
         } else if (!forever && left_ns < static_cast<int64_t>(kShortWaitNs)) {
@@ -241,7 +243,8 @@ public:
         // Other video drivers: wait for their events in slices, looking at watch_fd between.
         SDL_PumpEvents();
         if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
-        const int slice_ms = left_ns < 0 ? 10 : static_cast<int>(std::min<int64_t>(10, left_ns / static_cast<int64_t>(kMs)));
+        const int slice_ms =
+            left_ns < 0 ? 10 : static_cast<int>(std::min<int64_t>(10, left_ns / static_cast<int64_t>(kMs)));
         if (watch_fd >= 0) {
             pollfd p{watch_fd, POLLIN, 0};
             if (poll(&p, 1, 0) > 0) return;
@@ -304,7 +307,8 @@ private:
             text_counts_ = text_counts(e.key.keysym.mod) && !(last_screen_ && e.key.repeat);
             if (last_screen_ && e.key.repeat) break;
             // The key that takes the keys down, and its repeats, do nothing more.
-            if (overlay_.takes_key(static_cast<uint32_t>(e.key.keysym.sym), e.key.repeat != 0, is_modifier(e.key.keysym.sym))) {
+            if (overlay_.takes_key(static_cast<uint32_t>(e.key.keysym.sym), e.key.repeat != 0,
+                                   is_modifier(e.key.keysym.sym))) {
                 text_counts_ = false;
                 if (e.key.repeat == 0) redraw_all_ = true;
                 break;
@@ -478,7 +482,8 @@ private:
         int w = 0, h = 0;
         SDL_GetWindowSize(window_, &w, &h);
         if (w <= 0 || h <= 0) return;
-        show_notice(save_screenshot(frame(m), w, h, screenshot_folder(m.settings, environment_lookup()), presenter_.look()));
+        show_notice(
+            save_screenshot(frame(m), w, h, screenshot_folder(m.settings, environment_lookup()), presenter_.look()));
     }
 
     // The notice stays up for a while over the picture, then the picture is shown whole.
@@ -517,7 +522,7 @@ private:
     SDL_Surface* shadow_ = nullptr;
     ::Display* x11_display_ = nullptr;
     ::Window x11_window_ = 0;  // the window's own, when it is X's and not a manager's
-    bool lost_ = false;  // the X display went away
+    bool lost_ = false;        // the X display went away
     // X's queue was found empty, and since then nothing was sent to X nor came from it.
     bool quiet_ = false;
     int x11_fd_ = -1;
@@ -537,7 +542,7 @@ private:
     std::chrono::steady_clock::time_point last_present_{};
     std::unique_ptr<AudioDevice> audio_;
     std::optional<WindowMemory> memory_;  // the window's own, not a manager's
-    Overlay overlay_;  // the notice and the keys over the picture
+    Overlay overlay_;                     // the notice and the keys over the picture
     WindowGif gif_{[this](const std::string& line) { show_notice(line); }};
 };
 

@@ -46,7 +46,8 @@ public:
         gc_ = XCreateGC(dpy_, window_, GCGraphicsExposures, &values);
         // A broken connection (the server gone) is noted by the program's own handler of
         // Xlib's, and then this one goes quiet as SDL's does, instead of ending the process.
-        XSetIOErrorExitHandler(dpy_, [](::Display*, void*) {}, nullptr);
+        XSetIOErrorExitHandler(
+            dpy_, [](::Display*, void*) {}, nullptr);
         shared_ = XShmQueryExtension(dpy_) != 0;
         completion_ = XShmGetEventBase(dpy_) + ShmCompletion;
     }
@@ -80,7 +81,8 @@ public:
                 }
                 Image& im = images_[current_];
                 const int pitch = im.image->bytes_per_line / 4;
-                auto* pixels = reinterpret_cast<uint32_t*>(im.image->data) + static_cast<std::ptrdiff_t>(im.used) * pitch;
+                auto* pixels =
+                    reinterpret_cast<uint32_t*>(im.image->data) + static_cast<std::ptrdiff_t>(im.used) * pitch;
                 draw(Target{pixels, pitch, window_w, window_h, format_, band.x, band.y}, band);
                 im.puts.push_back(Put{im.used, band});
                 im.used += band.h;
@@ -172,7 +174,8 @@ private:
         im.image = XShmCreateImage(dpy_, visual_, static_cast<unsigned>(depth_), ZPixmap, nullptr, &im.shm,
                                    static_cast<unsigned>(width_), static_cast<unsigned>(rows_));
         if (im.image == nullptr) return shared_ = false;
-        im.shm.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(im.image->bytes_per_line) * rows_, IPC_CREAT | 0600);
+        im.shm.shmid =
+            shmget(IPC_PRIVATE, static_cast<std::size_t>(im.image->bytes_per_line) * rows_, IPC_CREAT | 0600);
         void* at = im.shm.shmid < 0 ? reinterpret_cast<void*>(-1) : shmat(im.shm.shmid, nullptr, 0);
         if (at == reinterpret_cast<void*>(-1)) {
             if (im.shm.shmid >= 0) shmctl(im.shm.shmid, IPC_RMID, nullptr);
@@ -202,8 +205,8 @@ private:
         const std::size_t bytes = static_cast<std::size_t>(width_) * rows_ * 4;
         char* data = static_cast<char*>(std::malloc(bytes));
         if (data == nullptr) return false;
-        im.image = XCreateImage(dpy_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0, data, static_cast<unsigned>(width_),
-                                static_cast<unsigned>(rows_), 32, width_ * 4);
+        im.image = XCreateImage(dpy_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0, data,
+                                static_cast<unsigned>(width_), static_cast<unsigned>(rows_), 32, width_ * 4);
         if (im.image == nullptr) std::free(data);
         return im.image != nullptr;
     }
@@ -257,8 +260,8 @@ std::unique_ptr<X11Painter> X11Painter::open(const char* display_name, unsigned 
     // left as it is: its pixels are written as a TrueColor visual's.
     const bool true_colour = XGetWindowAttributes(dpy, window, &a) && a.visual != nullptr &&
                              (a.visual->c_class == TrueColor || a.visual->c_class == DirectColor) &&
-                             (a.depth == 24 || a.depth == 32) &&
-                             a.visual->red_mask == 0xFF0000 && a.visual->green_mask == 0xFF00 && a.visual->blue_mask == 0xFF;
+                             (a.depth == 24 || a.depth == 32) && a.visual->red_mask == 0xFF0000 &&
+                             a.visual->green_mask == 0xFF00 && a.visual->blue_mask == 0xFF;
     if (!true_colour) {
         XCloseDisplay(dpy);
         return nullptr;

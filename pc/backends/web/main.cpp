@@ -65,8 +65,7 @@ int main(int argc, char** argv)
     // The page has no terminal: standard input reads as ended, never as a prompt.
     if (std::freopen("/dev/null", "r", stdin) == nullptr) std::fclose(stdin);
     // The page is the window, whatever display is asked for.
-    const pc::CommandLine command =
-        pc::decide_settings(argc, argv, pc::environment_lookup(), pc::DisplayKind::window);
+    const pc::CommandLine command = pc::decide_settings(argc, argv, pc::environment_lookup(), pc::DisplayKind::window);
     if (command.action == pc::CommandLine::Action::refuse) {
         const std::string message = "zapnik: " + command.error;
         std::fprintf(stderr, "%s\n", message.c_str());

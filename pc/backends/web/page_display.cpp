@@ -62,7 +62,7 @@ public:
     {
         const bool forever = deadline_ns == UINT64_MAX;
         if (m.clock.is_virtual() && !forever) return;  // virtual time does not pass by waiting
-        double ms = kForeverMs;  // a key, a tap or a change of size ends it
+        double ms = kForeverMs;                        // a key, a tap or a change of size ends it
         if (!forever) {
             const uint64_t now = m.clock.now_ns();
             ms = deadline_ns > now ? static_cast<double>(deadline_ns - now) / 1e6 : 0;

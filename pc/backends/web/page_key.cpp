@@ -1,8 +1,8 @@
 #include "pc/backends/web/page_key.h"
 
 #include "pc/hardware/cp437.h"
-#include "pc/hardware/keyboard/pc_keyboard.h"
 #include "pc/hardware/keyboard/hotkeys.h"
+#include "pc/hardware/keyboard/pc_keyboard.h"
 
 namespace pc {
 namespace {
@@ -13,9 +13,9 @@ struct Cursor {
     PcKey pc;
 };
 constexpr Cursor kCursor[] = {
-    {"Home", PcKey::home}, {"ArrowUp", PcKey::up},     {"PageUp", PcKey::page_up},     {"ArrowLeft", PcKey::left},
-    {"ArrowRight", PcKey::right}, {"End", PcKey::end}, {"ArrowDown", PcKey::down}, {"PageDown", PcKey::page_down},
-    {"Insert", PcKey::insert}, {"Delete", PcKey::del},
+    {"Home", PcKey::home},        {"ArrowUp", PcKey::up}, {"PageUp", PcKey::page_up}, {"ArrowLeft", PcKey::left},
+    {"ArrowRight", PcKey::right}, {"End", PcKey::end},    {"ArrowDown", PcKey::down}, {"PageDown", PcKey::page_down},
+    {"Insert", PcKey::insert},    {"Delete", PcKey::del},
 };
 
 // The keys Ctrl and Alt read by their place on the keyboard, by KeyboardEvent.code.
@@ -23,8 +23,12 @@ constexpr struct {
     std::string_view code;
     PcKey pc;
 } kPlaces[] = {
-    {"Minus", PcKey::minus},         {"Equal", PcKey::equals},          {"BracketLeft", PcKey::left_bracket},
-    {"Backslash", PcKey::backslash}, {"BracketRight", PcKey::right_bracket}, {"Space", PcKey::space},
+    {"Minus", PcKey::minus},
+    {"Equal", PcKey::equals},
+    {"BracketLeft", PcKey::left_bracket},
+    {"Backslash", PcKey::backslash},
+    {"BracketRight", PcKey::right_bracket},
+    {"Space", PcKey::space},
 };
 
 // "F7" to 7; 0 when key is not a function key F1-F12.
@@ -51,7 +55,8 @@ PcKey pc_key(std::string_view code, std::string_view key)
     if (key == "Pause") return PcKey::pause;
     if (key == "NumLock") return PcKey::num_lock;
     if (code.size() == 4 && code.substr(0, 3) == "Key" && code[3] >= 'A' && code[3] <= 'Z') return letter_key(code[3]);
-    if (code.size() == 6 && code.substr(0, 5) == "Digit" && code[5] >= '0' && code[5] <= '9') return digit_key(code[5] - '0');
+    if (code.size() == 6 && code.substr(0, 5) == "Digit" && code[5] >= '0' && code[5] <= '9')
+        return digit_key(code[5] - '0');
     for (const auto& place : kPlaces)
         if (code == place.code) return place.pc;
     return PcKey::other;
@@ -61,8 +66,7 @@ PcKey pc_key(std::string_view code, std::string_view key)
 PageKey typed(std::string_view key)
 {
     const Utf8Step step = utf8_step(key);
-    if (step.length == 0 || step.length != key.size() || !step.valid || step.code < 32 || step.code == 127)
-        return {};
+    if (step.length == 0 || step.length != key.size() || !step.valid || step.code < 32 || step.code == 127) return {};
     if (const auto byte = unicode_to_cp437(step.code)) return PageKey{PageKeyAction::key, Key::character(*byte)};
     return {};
 }
@@ -72,7 +76,8 @@ PageKey typed(std::string_view key)
 PageKey map_page_key(std::string_view code, std::string_view key, int modifiers)
 {
     if (modifiers & kPageMeta) return {};  // the system's and the browser's own keys
-    const Modifiers m{.shift = (modifiers & kPageShift) != 0, .ctrl = (modifiers & kPageCtrl) != 0,
+    const Modifiers m{.shift = (modifiers & kPageShift) != 0,
+                      .ctrl = (modifiers & kPageCtrl) != 0,
                       .alt = (modifiers & kPageAlt) != 0};
     const PcKey pc = pc_key(code, key);
     // The page has no GIF recording, and its own full screen: Ctrl+F6 and Alt+Enter are keys.

@@ -39,7 +39,8 @@ ScreensaverArgs parse_screensaver_args(const std::vector<std::string>& args)
 
     ScreensaverArgs out;
     uint64_t window = 0;
-    if (!rest.empty() && (letter == 'p' || letter == 'c') && (!parse_whole_number(rest, UINT32_MAX, window) || window == 0))
+    if (!rest.empty() && (letter == 'p' || letter == 'c') &&
+        (!parse_whole_number(rest, UINT32_MAX, window) || window == 0))
         return refuse("the window '" + shown_text(std::string(rest)) + "' is not a window's number");
     out.window = static_cast<uint32_t>(window);
     switch (letter) {
@@ -74,7 +75,8 @@ ScreensaverPreferences parse_screensaver_preferences(std::string_view text)
         uint64_t bugs = 0;
         if (name == "sound" && (value == "on" || value == "off")) p.sound = value == "on";
         else if (name == "look" && look_from_name(value)) p.look = *look_from_name(value);
-        else if (name == "bugs" && parse_whole_number(value, 9, bugs) && bugs >= 1) p.bugs = static_cast<unsigned>(bugs);
+        else if (name == "bugs" && parse_whole_number(value, 9, bugs) && bugs >= 1)
+            p.bugs = static_cast<unsigned>(bugs);
     }
     return p;
 }
@@ -92,8 +94,10 @@ std::vector<std::string> screensaver_command(const ScreensaverArgs& args, const 
 {
     std::vector<std::string> words{"zapnik", "--screensaver", "--display=window"};
     // Full screen is over every monitor, as the root window of X is.
-    words.push_back(args.mode == ScreensaverArgs::Mode::preview ? "--window-id=" + std::to_string(args.window) : "--root");
-    words.push_back(std::string("--sound=") + (p.sound && args.mode == ScreensaverArgs::Mode::full_screen ? "on" : "off"));
+    words.push_back(args.mode == ScreensaverArgs::Mode::preview ? "--window-id=" + std::to_string(args.window)
+                                                                : "--root");
+    words.push_back(std::string("--sound=") +
+                    (p.sound && args.mode == ScreensaverArgs::Mode::full_screen ? "on" : "off"));
     words.push_back(std::string("--look=") + look_name(p.look));
     if (p.bugs != 0) words.push_back(std::to_string(p.bugs));
     return words;

@@ -85,7 +85,8 @@ INT_PTR CALLBACK box_procedure(HWND box, UINT message, WPARAM w, LPARAM l)
         if (LOWORD(w) == IDOK) {
             state->preferences.sound = IsDlgButtonChecked(box, ZAPNIK_BOX_SOUND) == BST_CHECKED;
             const LRESULT look = SendDlgItemMessageW(box, ZAPNIK_BOX_LOOK, CB_GETCURSEL, 0, 0);
-            if (look >= 0 && look <= static_cast<LRESULT>(pc::Look::crt_amber)) state->preferences.look = static_cast<pc::Look>(look);
+            if (look >= 0 && look <= static_cast<LRESULT>(pc::Look::crt_amber))
+                state->preferences.look = static_cast<pc::Look>(look);
             const LRESULT bugs = SendDlgItemMessageW(box, ZAPNIK_BOX_BUGS, CB_GETCURSEL, 0, 0);
             if (bugs >= 0 && bugs <= 9) state->preferences.bugs = static_cast<unsigned>(bugs);
             EndDialog(box, IDOK);
@@ -101,7 +102,8 @@ INT_PTR CALLBACK box_procedure(HWND box, UINT message, WPARAM w, LPARAM l)
     return FALSE;
 }
 
-int settings_box(const std::string& path, const pc::ScreensaverArgs& args, const pc::ScreensaverPreferences& preferences)
+int settings_box(const std::string& path, const pc::ScreensaverArgs& args,
+                 const pc::ScreensaverPreferences& preferences)
 {
     if (path.empty()) {
         std::fputs("zapnik: APPDATA is not set: no folder to keep the screensaver's settings in\n", stderr);
@@ -109,8 +111,9 @@ int settings_box(const std::string& path, const pc::ScreensaverArgs& args, const
     }
     Box state{preferences};
     const HWND owner = reinterpret_cast<HWND>(static_cast<uintptr_t>(args.window));
-    const INT_PTR answer = DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(ZAPNIK_SETTINGS_BOX),
-                                           IsWindow(owner) ? owner : nullptr, box_procedure, reinterpret_cast<LPARAM>(&state));
+    const INT_PTR answer =
+        DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(ZAPNIK_SETTINGS_BOX),
+                        IsWindow(owner) ? owner : nullptr, box_procedure, reinterpret_cast<LPARAM>(&state));
     if (answer != IDOK) return 0;
     std::string error;
     if (!save_text(path, pc::screensaver_preferences_text(state.preferences), error)) {
@@ -132,7 +135,8 @@ int main(int argc, char** argv)
     }
     const pc::Lookup environment = pc::environment_lookup();
     const std::string path = pc::screensaver_preferences_path(environment("APPDATA"));
-    const pc::ScreensaverPreferences preferences = pc::parse_screensaver_preferences(path.empty() ? "" : read_text(path));
+    const pc::ScreensaverPreferences preferences =
+        pc::parse_screensaver_preferences(path.empty() ? "" : read_text(path));
     if (args.mode == pc::ScreensaverArgs::Mode::settings_box) return settings_box(path, args, preferences);
 
     const std::vector<std::string> words = pc::screensaver_command(args, preferences);

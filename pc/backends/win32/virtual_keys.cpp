@@ -5,11 +5,38 @@ namespace {
 
 // Windows' virtual-key codes (winuser.h), named here so that this file needs no Windows header.
 enum : unsigned {
-    vk_back = 0x08, vk_tab = 0x09, vk_return = 0x0D, vk_pause = 0x13, vk_escape = 0x1B, vk_space = 0x20,
-    vk_prior = 0x21, vk_next = 0x22, vk_end = 0x23, vk_home = 0x24, vk_left = 0x25, vk_up = 0x26, vk_right = 0x27,
-    vk_down = 0x28, vk_insert = 0x2D, vk_delete = 0x2E, vk_0 = 0x30, vk_9 = 0x39, vk_a = 0x41, vk_z = 0x5A,
-    vk_numpad0 = 0x60, vk_divide = 0x6F, vk_f1 = 0x70, vk_f10 = 0x79, vk_f11 = 0x7A, vk_f12 = 0x7B,
-    vk_numlock = 0x90, vk_oem_plus = 0xBB, vk_oem_minus = 0xBD, vk_oem_4 = 0xDB, vk_oem_5 = 0xDC, vk_oem_6 = 0xDD,
+    vk_back = 0x08,
+    vk_tab = 0x09,
+    vk_return = 0x0D,
+    vk_pause = 0x13,
+    vk_escape = 0x1B,
+    vk_space = 0x20,
+    vk_prior = 0x21,
+    vk_next = 0x22,
+    vk_end = 0x23,
+    vk_home = 0x24,
+    vk_left = 0x25,
+    vk_up = 0x26,
+    vk_right = 0x27,
+    vk_down = 0x28,
+    vk_insert = 0x2D,
+    vk_delete = 0x2E,
+    vk_0 = 0x30,
+    vk_9 = 0x39,
+    vk_a = 0x41,
+    vk_z = 0x5A,
+    vk_numpad0 = 0x60,
+    vk_divide = 0x6F,
+    vk_f1 = 0x70,
+    vk_f10 = 0x79,
+    vk_f11 = 0x7A,
+    vk_f12 = 0x7B,
+    vk_numlock = 0x90,
+    vk_oem_plus = 0xBB,
+    vk_oem_minus = 0xBD,
+    vk_oem_4 = 0xDB,
+    vk_oem_5 = 0xDC,
+    vk_oem_6 = 0xDD,
     vk_cancel = 0x03,
 };
 
@@ -19,8 +46,8 @@ struct Cursor {
 };
 // The cursor block; the keypad gives the same codes without Num Lock (its extended bit clear).
 constexpr Cursor kCursor[] = {
-    {vk_home, PcKey::home}, {vk_up, PcKey::up},       {vk_prior, PcKey::page_up}, {vk_left, PcKey::left},
-    {vk_right, PcKey::right}, {vk_end, PcKey::end},   {vk_down, PcKey::down},     {vk_next, PcKey::page_down},
+    {vk_home, PcKey::home},     {vk_up, PcKey::up},      {vk_prior, PcKey::page_up}, {vk_left, PcKey::left},
+    {vk_right, PcKey::right},   {vk_end, PcKey::end},    {vk_down, PcKey::down},     {vk_next, PcKey::page_down},
     {vk_insert, PcKey::insert}, {vk_delete, PcKey::del},
 };
 

@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
+#include "pc/hardware/keyboard/hotkeys.h"
 #include "pc/hardware/keyboard/key_buffer.h"
 #include "pc/hardware/keyboard/pc_keyboard.h"
-#include "pc/hardware/keyboard/hotkeys.h"
 
 namespace pc {
 

@@ -32,7 +32,8 @@ public:
         const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
         while (live_->position_ns() < until && std::chrono::steady_clock::now() < give_up)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        std::this_thread::sleep_for(std::chrono::microseconds(kBuffers * kBufferSamples * 1'000'000ll / SpeakerSynth::kRate));
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(kBuffers * kBufferSamples * 1'000'000ll / SpeakerSynth::kRate));
         stopping_ = true;
         SetEvent(event_);
         feeder_.join();
@@ -57,8 +58,8 @@ public:
         format.nBlockAlign = 2;
         format.nAvgBytesPerSec = SpeakerSynth::kRate * 2;
         event_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-        const MMRESULT result = waveOutOpen(&device_, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(event_), 0,
-                                            CALLBACK_EVENT);
+        const MMRESULT result =
+            waveOutOpen(&device_, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(event_), 0, CALLBACK_EVENT);
         if (result != MMSYSERR_NOERROR) {
             char text[MAXERRORLENGTH] = "";
             waveOutGetErrorTextA(result, text, sizeof text);

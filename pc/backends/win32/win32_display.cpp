@@ -49,7 +49,8 @@ constexpr auto kNoticeTime = std::chrono::seconds(2);
 
 Modifiers modifiers_now()
 {
-    return Modifiers{.shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0, .ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0,
+    return Modifiers{.shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0,
+                     .ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0,
                      .alt = (GetKeyState(VK_MENU) & 0x8000) != 0};
 }
 
@@ -88,8 +89,8 @@ public:
             }
             RECT r{};
             GetClientRect(parent_, &r);
-            window_ = CreateWindowExW(0, kClass, kTitle, WS_CHILD | WS_VISIBLE, 0, 0, r.right, r.bottom, parent_, nullptr,
-                                      instance, this);
+            window_ = CreateWindowExW(0, kClass, kTitle, WS_CHILD | WS_VISIBLE, 0, 0, r.right, r.bottom, parent_,
+                                      nullptr, instance, this);
         } else if (kind_ == ManagerWindow::Kind::root) {  // the screensaver: every monitor's area
             const int x = GetSystemMetrics(SM_XVIRTUALSCREEN), y = GetSystemMetrics(SM_YVIRTUALSCREEN);
             const int w = GetSystemMetrics(SM_CXVIRTUALSCREEN), h = GetSystemMetrics(SM_CYVIRTUALSCREEN);
@@ -153,13 +154,14 @@ public:
     {
         const bool forever = deadline_ns == UINT64_MAX;
         if (m.clock.is_virtual() && !forever) return;  // virtual time does not pass by waiting
-        int64_t left_ns = -1;  // -1: no limit
+        int64_t left_ns = -1;                          // -1: no limit
         if (!forever) {
             const uint64_t now = m.clock.now_ns();
             left_ns = deadline_ns > now ? static_cast<int64_t>(deadline_ns - now) : 0;
         }
         const auto sooner = [&left_ns](std::chrono::steady_clock::time_point due) {
-            const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(due - std::chrono::steady_clock::now());
+            const auto ns =
+                std::chrono::duration_cast<std::chrono::nanoseconds>(due - std::chrono::steady_clock::now());
             const int64_t at = std::max<int64_t>(0, ns.count());
             if (left_ns < 0 || at < left_ns) left_ns = at;
         };
@@ -508,7 +510,7 @@ private:
     uint64_t shown_version_ = UINT64_MAX;
     bool redraw_all_ = true;
     bool pending_ = false;
-    bool text_counts_ = true;   // the latest key is one whose character counts
+    bool text_counts_ = true;  // the latest key is one whose character counts
     wchar_t high_surrogate_ = 0;
     bool last_screen_ = false;  // the program has ended; the last screen waits for a key
     bool title_held_ = false;   // the title says the program is held

@@ -65,8 +65,8 @@ void GifFile::end_for_now(bool last)
 {
     since_whole_cs_ = 0;
     if (!last && seekable_) unwritten_ += ';';
-    const bool ok = std::fwrite(unwritten_.data(), 1, unwritten_.size(), file_) == unwritten_.size() &&
-                    std::fflush(file_) == 0;
+    const bool ok =
+        std::fwrite(unwritten_.data(), 1, unwritten_.size(), file_) == unwritten_.size() && std::fflush(file_) == 0;
     if (!ok && write_errno_ == 0) write_errno_ = errno ? errno : EIO;
     if (ok && !last && seekable_ && std::fseek(file_, -1, SEEK_CUR) != 0) seekable_ = false;
     unwritten_.clear();

@@ -19,7 +19,8 @@ bool ScreenGif::watch(const Screen& screen, uint64_t at_ns, std::string& error)
     if (!screen.active() || frames_.finished()) return true;
     if (screen.version() == watched_version_) return true;
     watched_version_ = screen.version();
-    frames_.show(ShownPicture{screen.pixels(), screen.width(), screen.height(), palette_rgb(screen.mode(), screen.palette())},
+    frames_.show(ShownPicture{screen.pixels(), screen.width(), screen.height(),
+                              palette_rgb(screen.mode(), screen.palette())},
                  at_ns);
     if (write_error_.empty()) return true;
     error = write_error_;

@@ -74,7 +74,9 @@ bool write_png_rows(std::FILE* file, const Layout& layout, WriteState& state, Pn
     const bool indexed = layout.form == PixelForm::palette;
     png_set_IHDR(png, info, static_cast<png_uint_32>(layout.width), static_cast<png_uint_32>(layout.height),
                  indexed ? 4 : 8,
-                 indexed ? PNG_COLOR_TYPE_PALETTE : layout.form == PixelForm::rgb ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA,
+                 indexed                         ? PNG_COLOR_TYPE_PALETTE
+                 : layout.form == PixelForm::rgb ? PNG_COLOR_TYPE_RGB
+                                                 : PNG_COLOR_TYPE_RGBA,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (indexed) png_set_PLTE(png, info, state.palette.data(), static_cast<int>(state.palette.size()));
     png_write_info(png, info);
@@ -219,8 +221,8 @@ bool write_indexed_png(const std::string& path, const IndexedImage& image, std::
 namespace {
 
 // Writes width x height pixels of 8-bit channels, channels bytes each, in the given form.
-bool write_direct_png(const std::string& path, int width, int height, const std::vector<uint8_t>& bytes,
-                      PixelForm form, std::size_t channels, std::string& error)
+bool write_direct_png(const std::string& path, int width, int height, const std::vector<uint8_t>& bytes, PixelForm form,
+                      std::size_t channels, std::string& error)
 {
     if (width <= 0 || height <= 0 || bytes.size() != static_cast<std::size_t>(width) * height * channels) {
         error = "cannot write " + shown_text(path) + ": the picture's bytes do not match its size";
@@ -235,8 +237,7 @@ bool write_direct_png(const std::string& path, int width, int height, const std:
 
 }  // namespace
 
-bool write_rgb_png(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb,
-                   std::string& error)
+bool write_rgb_png(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb, std::string& error)
 {
     return write_direct_png(path, width, height, rgb, PixelForm::rgb, 3, error);
 }

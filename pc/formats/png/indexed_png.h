@@ -23,8 +23,7 @@ struct IndexedImage {
 bool write_indexed_png(const std::string& path, const IndexedImage& image, std::string& error);
 
 // Writes width x height pixels of 8-bit red, green, blue as an RGB PNG.
-bool write_rgb_png(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb,
-                   std::string& error);
+bool write_rgb_png(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb, std::string& error);
 
 // Writes width x height pixels of 8-bit red, green, blue, opacity as an RGBA PNG.
 bool write_rgba_png(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba,
@@ -36,11 +35,11 @@ struct PngImage {
     int width = 0;
     int height = 0;
     bool indexed = false;
-    std::vector<uint8_t> indices;  // indexed: row-major palette indices, width * height
-    std::vector<Rgb> palette;      // indexed: the file's palette, as many entries as it has
+    std::vector<uint8_t> indices;        // indexed: row-major palette indices, width * height
+    std::vector<Rgb> palette;            // indexed: the file's palette, as many entries as it has
     std::vector<uint8_t> palette_alpha;  // indexed: each entry's opacity (tRNS), 255 where none
-    std::vector<Rgb> colours;      // otherwise: row-major colours (grey as r = g = b)
-    std::vector<uint8_t> alpha;    // otherwise: row-major opacity, 255 where the file has none
+    std::vector<Rgb> colours;            // otherwise: row-major colours (grey as r = g = b)
+    std::vector<uint8_t> alpha;          // otherwise: row-major opacity, 255 where the file has none
 };
 
 // The largest picture read_png and write_indexed_png take, in pixels; larger ones are refused.

@@ -41,7 +41,8 @@ std::string png_file_start(int width, int height, int bit_depth, int colour_type
     put_png_chunk(out, "IHDR", header);
     if (colour_type == 3) {
         std::string colours;
-        for (const Rgb& c : palette) colours += {static_cast<char>(c.r), static_cast<char>(c.g), static_cast<char>(c.b)};
+        for (const Rgb& c : palette)
+            colours += {static_cast<char>(c.r), static_cast<char>(c.g), static_cast<char>(c.b)};
         put_png_chunk(out, "PLTE", colours);
     }
     return out;

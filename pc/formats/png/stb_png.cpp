@@ -32,17 +32,17 @@ struct StbFree {
 std::string zlib_stream(const std::string& data)
 {
     int length = 0;
-    std::unique_ptr<unsigned char, StbFree> z(stbi_zlib_compress(
-        reinterpret_cast<unsigned char*>(const_cast<char*>(data.data())), static_cast<int>(data.size()), &length,
-        kDeflateQuality));
+    std::unique_ptr<unsigned char, StbFree> z(
+        stbi_zlib_compress(reinterpret_cast<unsigned char*>(const_cast<char*>(data.data())),
+                           static_cast<int>(data.size()), &length, kDeflateQuality));
     return z ? std::string(reinterpret_cast<const char*>(z.get()), static_cast<std::size_t>(length)) : std::string();
 }
 
 // Each row after its filter byte (none), packed at depth bits a pixel, high bits first.
 std::string filtered_rows(int width, int height, int bytes_per_pixel, int depth, const std::vector<uint8_t>& pixels)
 {
-    const std::size_t row_bytes =
-        depth == 8 ? static_cast<std::size_t>(width) * bytes_per_pixel : (static_cast<std::size_t>(width) * depth + 7) / 8;
+    const std::size_t row_bytes = depth == 8 ? static_cast<std::size_t>(width) * bytes_per_pixel
+                                             : (static_cast<std::size_t>(width) * depth + 7) / 8;
     std::string rows((row_bytes + 1) * height, '\0');
     for (int y = 0; y < height; ++y) {
         char* row = &rows[(row_bytes + 1) * y + 1];
@@ -123,7 +123,8 @@ PngRead stb_read_png(std::string_view file, PngImage& image, std::string& error)
         }
         if (indexed && chunk.type == "PLTE") {
             for (std::size_t i = 0; i + 2 < chunk.data.size(); i += 3)
-                result.palette.push_back(Rgb{static_cast<uint8_t>(chunk.data[i]), static_cast<uint8_t>(chunk.data[i + 1]),
+                result.palette.push_back(Rgb{static_cast<uint8_t>(chunk.data[i]),
+                                             static_cast<uint8_t>(chunk.data[i + 1]),
                                              static_cast<uint8_t>(chunk.data[i + 2])});
             std::string identity;
             for (int i = 0; i < (1 << std::min(depth, 8)); ++i)
@@ -140,8 +141,9 @@ PngRead stb_read_png(std::string_view file, PngImage& image, std::string& error)
     }
 
     int w = 0, h = 0, channels = 0;
-    std::unique_ptr<unsigned char, StbImageFree> pixels(stbi_load_from_memory(
-        reinterpret_cast<const unsigned char*>(given.data()), static_cast<int>(given.size()), &w, &h, &channels, 4));
+    std::unique_ptr<unsigned char, StbImageFree> pixels(
+        stbi_load_from_memory(reinterpret_cast<const unsigned char*>(given.data()), static_cast<int>(given.size()), &w,
+                              &h, &channels, 4));
     if (!pixels) {
         error = stbi_failure_reason();
         return PngRead::unusable;

@@ -40,8 +40,7 @@ bool write_indexed_png(const std::string& path, const IndexedImage& image, std::
     return write_png_bytes(path, stb_png(image.width, image.height, 3, image.pixels, palette), error);
 }
 
-bool write_rgb_png(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb,
-                   std::string& error)
+bool write_rgb_png(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb, std::string& error)
 {
     return write_direct(path, width, height, 2, 3, rgb, error);
 }

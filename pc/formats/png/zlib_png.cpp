@@ -105,9 +105,15 @@ struct Header {
     uint32_t width = 0, height = 0;
     int bit_depth = 0, colour_type = 0;
     bool interlaced = false;
-    int channels() const { return colour_type == 0 ? 1 : colour_type == 2 ? 3 : colour_type == 3 ? 1 : colour_type == 4 ? 2 : 4; }
+    int channels() const
+    {
+        return colour_type == 0 ? 1 : colour_type == 2 ? 3 : colour_type == 3 ? 1 : colour_type == 4 ? 2 : 4;
+    }
     int bits_per_pixel() const { return channels() * bit_depth; }
-    std::size_t row_bytes(uint32_t pixels) const { return (static_cast<std::size_t>(pixels) * bits_per_pixel() + 7) / 8; }
+    std::size_t row_bytes(uint32_t pixels) const
+    {
+        return (static_cast<std::size_t>(pixels) * bits_per_pixel() + 7) / 8;
+    }
 };
 
 bool valid_depth(int colour_type, int depth)
@@ -128,10 +134,13 @@ struct Pass {
     uint32_t x0, y0, dx, dy;
 };
 constexpr Pass kWhole{0, 0, 1, 1};
-constexpr std::array<Pass, 7> kAdam7{{{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
-                                      {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}};
+constexpr std::array<Pass, 7> kAdam7{
+    {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4}, {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}};
 
-uint32_t pass_count(uint32_t size, uint32_t start, uint32_t step) { return size > start ? (size - start + step - 1) / step : 0; }
+uint32_t pass_count(uint32_t size, uint32_t start, uint32_t step)
+{
+    return size > start ? (size - start + step - 1) / step : 0;
+}
 
 uint8_t paeth(int a, int b, int c)
 {
@@ -156,7 +165,8 @@ bool unfilter(uint8_t type, uint8_t* row, const uint8_t* above, std::size_t size
         return true;
     case 4:
         for (std::size_t i = 0; i < size; ++i)
-            row[i] = static_cast<uint8_t>(row[i] + paeth(i >= bpp ? row[i - bpp] : 0, above[i], i >= bpp ? above[i - bpp] : 0));
+            row[i] = static_cast<uint8_t>(row[i] +
+                                          paeth(i >= bpp ? row[i - bpp] : 0, above[i], i >= bpp ? above[i - bpp] : 0));
         return true;
     default: return false;
     }
@@ -258,7 +268,9 @@ bool read_chunks(std::string_view bytes, Chunks& c, std::string& error)
                 c.has_key = true;
                 const unsigned mask = h.bit_depth == 16 ? 0xFFFFu : (1u << h.bit_depth) - 1;  // as libpng compares it
                 for (std::size_t i = 0; i < length / 2; ++i)
-                    c.key[i] = (static_cast<unsigned>(static_cast<uint8_t>(body[2 * i])) << 8 | static_cast<uint8_t>(body[2 * i + 1])) & mask;
+                    c.key[i] = (static_cast<unsigned>(static_cast<uint8_t>(body[2 * i])) << 8 |
+                                static_cast<uint8_t>(body[2 * i + 1])) &
+                               mask;
             }  // tRNS where it does not belong is left out, as libpng leaves it
         } else if (type == "IDAT") {
             if (data_ended) return fail(error, "IDAT chunks are not together");
@@ -350,7 +362,8 @@ bool read_zlib_png(std::string_view bytes, PngImage& image, std::string& error)
     if (out.indexed) {
         out.palette = c.palette;
         out.palette_alpha.assign(out.palette.size(), 255);
-        for (std::size_t i = 0; i < c.palette_alpha.size() && i < out.palette.size(); ++i) out.palette_alpha[i] = c.palette_alpha[i];
+        for (std::size_t i = 0; i < c.palette_alpha.size() && i < out.palette.size(); ++i)
+            out.palette_alpha[i] = c.palette_alpha[i];
         out.indices.assign(count, 0);
     } else {
         out.colours.assign(count, Rgb{});

@@ -36,8 +36,7 @@ bool write_direct(const std::string& path, int width, int height, const std::vec
 
 }  // namespace
 
-bool write_rgb_png(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb,
-                   std::string& error)
+bool write_rgb_png(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb, std::string& error)
 {
     return write_direct(path, width, height, rgb, 2, 3, error);
 }

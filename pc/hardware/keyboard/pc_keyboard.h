@@ -12,6 +12,8 @@ namespace pc {
 
 // The keys whose codes do not depend on the keyboard's layout, and the ones that Ctrl and
 // Alt read by their place on the keyboard.
+// Laid out by hand: the keys in rows, as on the keyboard.
+// clang-format off
 enum class PcKey : uint8_t {
     other,  // any other key: it types what the layout gives it, if anything
     f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12,
@@ -22,9 +24,13 @@ enum class PcKey : uint8_t {
     minus, equals, left_bracket, backslash, right_bracket, space,
     pause, num_lock,  // no code of their own: Pause holds the program (see BiosHold)
 };
+// clang-format on
 
 inline constexpr PcKey function_key(int n) { return static_cast<PcKey>(static_cast<int>(PcKey::f1) + n - 1); }
-inline constexpr PcKey letter_key(char upper) { return static_cast<PcKey>(static_cast<int>(PcKey::letter_a) + (upper - 'A')); }
+inline constexpr PcKey letter_key(char upper)
+{
+    return static_cast<PcKey>(static_cast<int>(PcKey::letter_a) + (upper - 'A'));
+}
 inline constexpr PcKey digit_key(int digit) { return static_cast<PcKey>(static_cast<int>(PcKey::digit_0) + digit); }
 
 struct Modifiers {

@@ -57,7 +57,7 @@ private:
     std::vector<SpeakerTransition> taken_;
     SpeakerSynth synth_;
     bool started_ = false;
-    bool resuming_ = false;  // the first samples after a hold
+    bool resuming_ = false;   // the first samples after a hold
     uint64_t sound_end_ = 0;  // one past the last sample fill_by_clock gave that was not 0
     uint64_t jumps_ = 0;
 };

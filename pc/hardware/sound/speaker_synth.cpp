@@ -76,7 +76,8 @@ uint64_t half_ticks(uint16_t divisor, bool high) { return high ? (divisor + 1u) 
 }  // namespace
 
 SpeakerSynth::SpeakerSynth(unsigned volume)
-    : ring_(1 << 16, 0.0f), enter_(1 << 16, 0.0f),
+    : ring_(1 << 16, 0.0f),
+      enter_(1 << 16, 0.0f),
       amplitude_(kAmplitude * std::min(volume, kMaxVolume) / kDefaultVolume)
 {
     step_table();

@@ -57,19 +57,19 @@ private:
     std::vector<float> ring_;   // band-limited parts of the steps, by sample
     std::vector<float> enter_;  // whole steps that take over at a sample
     uint64_t position_ = 0;
-    double level_ = 0;          // the sum of every step already entered
-    double horizon_ = 0;        // edges before this time have been placed
-    uint64_t settled_ = 0;      // the last placed edge reaches no sample from here on
+    double level_ = 0;      // the sum of every step already entered
+    double horizon_ = 0;    // edges before this time have been placed
+    uint64_t settled_ = 0;  // the last placed edge reaches no sample from here on
     uint64_t late_ = 0;
-    double amplitude_;          // the square wave's height
+    double amplitude_;  // the square wave's height
 
     // The square wave: on while connected, high half first.
     bool connected_ = false;
     uint16_t divisor_ = 0;
     bool high_ = false;
     double wave_level_ = 0;
-    double origin_ = 0;         // time of the tone's first edge, in samples
-    uint64_t ticks_ = 0;        // timer ticks from origin_ to the next edge
+    double origin_ = 0;   // time of the tone's first edge, in samples
+    uint64_t ticks_ = 0;  // timer ticks from origin_ to the next edge
     double next_edge_ = 0;
 };
 

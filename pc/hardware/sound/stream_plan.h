@@ -74,8 +74,8 @@ private:
     StreamTiming timing_;
     ServerState server_ = ServerState::connecting;
     StreamState stream_ = StreamState::none;
-    bool tone_waits_ = false;       // a tone came while there was no connection
-    bool tried_ = false;            // a connection was tried since the server was lost
+    bool tone_waits_ = false;  // a tone came while there was no connection
+    bool tried_ = false;       // a connection was tried since the server was lost
     uint64_t last_try_ns_ = 0;
 };
 

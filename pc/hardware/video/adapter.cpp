@@ -3,13 +3,10 @@
 namespace pc {
 namespace {
 
-constexpr std::array<uint8_t, 16> kColourPalette = {0,  1,  2,  3,  4,  5,  20, 7,
-                                                    56, 57, 58, 59, 60, 61, 62, 63};
-constexpr std::array<uint8_t, 16> kTwoHundredLinePalette = {0,  1,  2,  3,  4,  5,  6,  7,
-                                                            16, 17, 18, 19, 20, 21, 22, 23};
+constexpr std::array<uint8_t, 16> kColourPalette = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
+constexpr std::array<uint8_t, 16> kTwoHundredLinePalette = {0, 1, 2, 3, 4, 5, 6, 7, 16, 17, 18, 19, 20, 21, 22, 23};
 // A monochrome display has black, normal video (bit 3) and intense video (bits 3 and 4).
-constexpr std::array<uint8_t, 16> kMonochromePalette = {0, 8,  8,  8,  8,  8,  8,  8,
-                                                        24, 24, 24, 24, 24, 24, 24, 24};
+constexpr std::array<uint8_t, 16> kMonochromePalette = {0, 8, 8, 8, 8, 8, 8, 8, 24, 24, 24, 24, 24, 24, 24, 24};
 
 }  // namespace
 

@@ -14,8 +14,7 @@ Rgb two_hundred_line_rgb(uint8_t value)
 {
     const uint8_t boost = (value & 0x10) ? 0x55 : 0;
     Rgb c{static_cast<uint8_t>(((value >> 2) & 1) * 0xAA + boost),
-          static_cast<uint8_t>(((value >> 1) & 1) * 0xAA + boost),
-          static_cast<uint8_t>((value & 1) * 0xAA + boost)};
+          static_cast<uint8_t>(((value >> 1) & 1) * 0xAA + boost), static_cast<uint8_t>((value & 1) * 0xAA + boost)};
     if ((value & 0x17) == 0x06) c.g = 0x55;  // the monitor turns dark yellow into brown
     return c;
 }

@@ -72,15 +72,27 @@ int main(int argc, char** argv)
         for (std::size_t g = 0; g < glyph_count && at < font.size(); ++g) {
             while (at < font.size()) {
                 if (psf2) {
-                    if (font[at] == 0xFF) { ++at; break; }
-                    if (font[at] == 0xFE) { ++at; continue; }  // sequences follow; not needed
-                    const auto step = pc::utf8_step(std::string_view(reinterpret_cast<const char*>(font.data()) + at,
-                                                                     font.size() - at));
-                    if (step.length == 0) { at = font.size(); break; }
+                    if (font[at] == 0xFF) {
+                        ++at;
+                        break;
+                    }
+                    if (font[at] == 0xFE) {
+                        ++at;
+                        continue;
+                    }  // sequences follow; not needed
+                    const auto step = pc::utf8_step(
+                        std::string_view(reinterpret_cast<const char*>(font.data()) + at, font.size() - at));
+                    if (step.length == 0) {
+                        at = font.size();
+                        break;
+                    }
                     if (step.valid) glyph_of.emplace(step.code, g);
                     at += step.length;
                 } else {
-                    if (at + 1 >= font.size()) { at = font.size(); break; }
+                    if (at + 1 >= font.size()) {
+                        at = font.size();
+                        break;
+                    }
                     const char32_t c = font[at] | font[at + 1] << 8;
                     at += 2;
                     if (c == 0xFFFF) break;

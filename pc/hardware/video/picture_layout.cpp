@@ -63,7 +63,8 @@ bool decode_picture(std::span<const uint8_t> bytes, Picture& picture, std::strin
     for (int r = 0; r < h; ++r) {
         uint8_t* row = out.pixels.data() + static_cast<std::size_t>(r) * w;
         for (int p = 0; p < 4; ++p) {
-            const uint8_t* plane = bytes.data() + kPictureHeaderBytes + (4 * static_cast<std::size_t>(r) + 3 - p) * row_bytes;
+            const uint8_t* plane =
+                bytes.data() + kPictureHeaderBytes + (4 * static_cast<std::size_t>(r) + 3 - p) * row_bytes;
             for (int c = 0; c < w; ++c)
                 if (plane[c / 8] & (0x80 >> (c % 8))) row[c] |= static_cast<uint8_t>(1 << p);
         }

@@ -53,8 +53,7 @@ constexpr SpreadTables kSpread = make_spread_tables();
 // Eight pixels' colour numbers from the four plane bytes that cover them.
 inline uint64_t eight_pixels(uint8_t plane3, uint8_t plane2, uint8_t plane1, uint8_t plane0)
 {
-    return kSpread.plane[0][plane0] | kSpread.plane[1][plane1] | kSpread.plane[2][plane2] |
-           kSpread.plane[3][plane3];
+    return kSpread.plane[0][plane0] | kSpread.plane[1][plane1] | kSpread.plane[2][plane2] | kSpread.plane[3][plane3];
 }
 
 #if !defined(__SSE2__)
@@ -163,7 +162,8 @@ void Screen::put_image(int x, int y, const uint8_t* image, std::size_t image_byt
     const std::size_t row_bytes = 4 * plane_row;
     const std::size_t whole_bytes = picture_bytes(width, height);
     int rows = std::min(height, max_y() - y + 1);
-    if (image_bytes < kPictureHeaderBytes + row_bytes * static_cast<std::size_t>(rows))  // a short buffer: what it holds
+    if (image_bytes <
+        kPictureHeaderBytes + row_bytes * static_cast<std::size_t>(rows))  // a short buffer: what it holds
         rows = static_cast<int>((image_bytes - kPictureHeaderBytes) / row_bytes);
 
     const uint8_t* rows_at = image + kPictureHeaderBytes;
@@ -209,8 +209,14 @@ void Screen::draw_line(int x1, int y1, int x2, int y2, int colour)
         if (on_screen(x1, y1)) row(y1)[x1] = c;
         if (x1 == x2 && y1 == y2) break;
         const int e2 = 2 * err;
-        if (e2 >= dy) { err += dy; x1 += sx; }
-        if (e2 <= dx) { err += dx; y1 += sy; }
+        if (e2 >= dy) {
+            err += dy;
+            x1 += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y1 += sy;
+        }
     }
     ++version_;
 }
@@ -249,7 +255,8 @@ void Screen::flood_fill(int x, int y, int fill_colour, int border_colour)
         std::memset(line + left, fill, static_cast<std::size_t>(right - left + 1));
         touched = bounding(touched, Rect{left, sy, right - left + 1, 1});
 
-        const FillSeed parent{0, 0, static_cast<int16_t>(sy), static_cast<int16_t>(left), static_cast<int16_t>(right), -1};
+        const FillSeed parent{0, 0, static_cast<int16_t>(sy), static_cast<int16_t>(left), static_cast<int16_t>(right),
+                              -1};
         for (const int ny : {sy - 1, sy + 1}) {
             if (ny < 0 || ny >= height_) continue;
             if (ny != seed.parent_y) {

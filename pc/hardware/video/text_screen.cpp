@@ -22,10 +22,13 @@ void TextScreen::write(std::string_view bytes)
         switch (code) {
         case '\r': column_ = 0; break;
         case '\n': line_feed(); break;
-        case '\b': if (column_ > 0) --column_; break;
+        case '\b':
+            if (column_ > 0) --column_;
+            break;
         case '\a': break;
         case '\t':
-            do put(' '); while (column_ % 8 != 0);
+            do put(' ');
+            while (column_ % 8 != 0);
             break;
         default: put(code); break;
         }

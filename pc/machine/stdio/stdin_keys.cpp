@@ -15,14 +15,12 @@ struct Sequence {
 
 // What common terminals send for the keys that give two codes on a PC.
 constexpr Sequence kSequences[] = {
-    {"[A", 72},   {"[B", 80},   {"[C", 77},   {"[D", 75},   {"[H", 71},   {"[F", 79},
-    {"OA", 72},   {"OB", 80},   {"OC", 77},   {"OD", 75},   {"OH", 71},   {"OF", 79},
-    {"[1~", 71},  {"[2~", 82},  {"[3~", 83},  {"[4~", 79},  {"[5~", 73},  {"[6~", 81},
-    {"[7~", 71},  {"[8~", 79},  {"OP", 59},   {"OQ", 60},   {"OR", 61},   {"OS", 62},
-    {"[11~", 59}, {"[12~", 60}, {"[13~", 61}, {"[14~", 62}, {"[15~", 63}, {"[17~", 64},
-    {"[18~", 65}, {"[19~", 66}, {"[20~", 67}, {"[21~", 68}, {"[23~", 133}, {"[24~", 134},
-    {"[1;5D", 115}, {"[1;5C", 116}, {"[1;5H", 119}, {"[1;5F", 117},
-    {"[5;5~", 132}, {"[6;5~", 118},
+    {"[A", 72},    {"[B", 80},     {"[C", 77},     {"[D", 75},     {"[H", 71},     {"[F", 79},     {"OA", 72},
+    {"OB", 80},    {"OC", 77},     {"OD", 75},     {"OH", 71},     {"OF", 79},     {"[1~", 71},    {"[2~", 82},
+    {"[3~", 83},   {"[4~", 79},    {"[5~", 73},    {"[6~", 81},    {"[7~", 71},    {"[8~", 79},    {"OP", 59},
+    {"OQ", 60},    {"OR", 61},     {"OS", 62},     {"[11~", 59},   {"[12~", 60},   {"[13~", 61},   {"[14~", 62},
+    {"[15~", 63},  {"[17~", 64},   {"[18~", 65},   {"[19~", 66},   {"[20~", 67},   {"[21~", 68},   {"[23~", 133},
+    {"[24~", 134}, {"[1;5D", 115}, {"[1;5C", 116}, {"[1;5H", 119}, {"[1;5F", 117}, {"[5;5~", 132}, {"[6;5~", 118},
 };
 
 // Length of the escape sequence that starts at text[0] (just after ESC): CSI or SS3 form.
@@ -108,8 +106,7 @@ void StdinKeys::pull(KeyBuffer& keys, uint64_t now_ns)
         if (!pending.empty()) decode(pending, keys, now_ns);
     } else {
         std::size_t used = 0;
-        while (used < pending.size() && keys.push(Key::character(static_cast<uint8_t>(pending[used]))))
-            ++used;
+        while (used < pending.size() && keys.push(Key::character(static_cast<uint8_t>(pending[used])))) ++used;
         rest_ = pending.substr(used);
     }
     // An incomplete character is the one kind of leftover that more input can complete.

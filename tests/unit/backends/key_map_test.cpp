@@ -124,9 +124,9 @@ TEST(KeyMap, TextBecomesCodePage437Characters)
     };
     EXPECT_EQ(codes("q"), std::vector<int>{'q'});
     EXPECT_EQ(codes("Ab 1"), (std::vector<int>{'A', 'b', ' ', '1'}));
-    EXPECT_EQ(codes("\xC3\xA9"), std::vector<int>{0x82});                   // e acute
-    EXPECT_EQ(codes("\xC2\xAB\xC2\xBB"), (std::vector<int>{0xAE, 0xAF}));   // << >>
-    EXPECT_EQ(codes("\xE2\x82\xAC"), std::vector<int>{});                   // the euro sign has no code
+    EXPECT_EQ(codes("\xC3\xA9"), std::vector<int>{0x82});                  // e acute
+    EXPECT_EQ(codes("\xC2\xAB\xC2\xBB"), (std::vector<int>{0xAE, 0xAF}));  // << >>
+    EXPECT_EQ(codes("\xE2\x82\xAC"), std::vector<int>{});                  // the euro sign has no code
     EXPECT_TRUE(pc::text_counts(KMOD_LSHIFT | KMOD_NUM));
     EXPECT_FALSE(pc::text_counts(KMOD_LALT));
     EXPECT_FALSE(pc::text_counts(KMOD_RCTRL));

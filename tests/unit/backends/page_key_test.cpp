@@ -74,9 +74,9 @@ TEST(PageKey, KeysGiveTheWindowsBiosCodes)
         {"KeyA", "A", shift, chr('A')},
         {"Space", " ", 0, chr(' ')},
         {"Digit7", "/", shift, chr('/')},
-        {"Quote", "\xC3\xA9", 0, chr(0x82)},  // é
+        {"Quote", "\xC3\xA9", 0, chr(0x82)},            // é
         {"KeyE", "\xE2\x82\xAC", alt | ctrl, ext(18)},  // AltGr: the letter's Alt code, as the window gives
-        {"KeyE", "\xE2\x82\xAC", 0, nothing},  // € is not in code page 437
+        {"KeyE", "\xE2\x82\xAC", 0, nothing},           // € is not in code page 437
         // Ctrl with a letter gives its control code; Alt its scan code.
         {"KeyC", "c", ctrl, chr(3)},
         {"KeyZ", "z", ctrl, chr(26)},

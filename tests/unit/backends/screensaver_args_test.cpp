@@ -45,7 +45,8 @@ TEST(ScreensaverArgs, ThePreferencesComeBackAndMakeTheCommand)
 {
     const pc::ScreensaverPreferences chosen{.sound = true, .look = pc::Look::crt_green, .bugs = 7};
     EXPECT_EQ(pc::parse_screensaver_preferences(pc::screensaver_preferences_text(chosen)), chosen);
-    EXPECT_EQ(pc::parse_screensaver_preferences("look = plaid\nbugs = 10\nsound = loud\n"), pc::ScreensaverPreferences{});
+    EXPECT_EQ(pc::parse_screensaver_preferences("look = plaid\nbugs = 10\nsound = loud\n"),
+              pc::ScreensaverPreferences{});
 
     using Words = std::vector<std::string>;
     EXPECT_EQ(pc::screensaver_command({Mode::full_screen, 0, ""}, chosen),

@@ -26,7 +26,7 @@ TEST(WavRecording, SaysOnceWhenTheFormatsLimitIsReachedAndStaysValid)
     m.settings = pc::Settings();
     m.settings.wav_path = path.string();
     m.settings.given_as.names[pc::SettingId::wav] = "ZAPNIK_WAV";  // named as the user gave it
-    m.wav_max_samples = 48000;  // one second stands in for the format's 4 GiB
+    m.wav_max_samples = 48000;                                     // one second stands in for the format's 4 GiB
     std::string error;
     testing::internal::CaptureStderr();
     ASSERT_TRUE(pc::connect_recordings(m, error)) << error;

@@ -34,7 +34,8 @@ TEST(ScreenshotFolder, ThePicturesFolderFollowsTheUsersDirsFile)
     for (const auto& c : cases) {
         fs::remove(home / ".config" / "user-dirs.dirs");
         fs::remove(home / "elsewhere" / "user-dirs.dirs");
-        if (c.file != nullptr) std::ofstream(home / (c.config_elsewhere ? "elsewhere" : ".config") / "user-dirs.dirs") << c.file;
+        if (c.file != nullptr)
+            std::ofstream(home / (c.config_elsewhere ? "elsewhere" : ".config") / "user-dirs.dirs") << c.file;
         std::map<std::string, std::string> env{{"HOME", home.string()}};
         if (c.config_elsewhere) env["XDG_CONFIG_HOME"] = (home / "elsewhere").string();
         const pc::Lookup lookup = [&](const char* name) -> std::optional<std::string> {

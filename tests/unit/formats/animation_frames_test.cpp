@@ -50,7 +50,8 @@ struct Recorder {
     }
     unsigned total_cs() const
     {
-        return std::accumulate(frames.begin(), frames.end(), 0u, [](unsigned s, const AnimationFrame& f) { return s + f.delay_cs; });
+        return std::accumulate(frames.begin(), frames.end(), 0u,
+                               [](unsigned s, const AnimationFrame& f) { return s + f.delay_cs; });
     }
 };
 
@@ -90,7 +91,7 @@ TEST(AnimationFrames, APaletteChangeRedrawsJustThePixelsOfItsEntry)
     r.show(100 * kMs);
     r.colours[14] = r.colours[0];  // looks like the background now
     r.show(200 * kMs);
-    r.colours[5] = flash;          // an entry that nothing shows: nothing looks different
+    r.colours[5] = flash;  // an entry that nothing shows: nothing looks different
     r.show(300 * kMs);
     r.finish_at(400 * kMs);
     ASSERT_EQ(r.frames.size(), 4u);

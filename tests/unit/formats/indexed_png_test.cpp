@@ -82,13 +82,13 @@ TEST_F(Png, BadFilesGiveAnErrorNotACrash)
     write_bytes("text.png", {'h', 'e', 'l', 'l', 'o', '\n'});
     write_bytes("empty.png", {});
 
-    struct Case { const char* name; const char* says; };
+    struct Case {
+        const char* name;
+        const char* says;
+    };
     const Case cases[] = {
-        {"missing.png", "cannot open"},
-        {"text.png", "not a PNG"},
-        {"empty.png", "not a PNG"},
-        {"truncated.png", "not a usable PNG"},
-        {"damaged.png", "not a usable PNG"},
+        {"missing.png", "cannot open"},        {"text.png", "not a PNG"},           {"empty.png", "not a PNG"},
+        {"truncated.png", "not a usable PNG"}, {"damaged.png", "not a usable PNG"},
     };
     for (const Case& c : cases) {
         PngImage image;

@@ -17,7 +17,8 @@ TEST(KeyScript, ItemsAreReadBackAsWritten)
 {
     std::string error;
     auto script = pc::KeyScript::parse(pc::KeyScript::item(7, pc::Key::extended(72)) + " " +
-                                           pc::KeyScript::item(0, pc::Key::character(32)), error);
+                                           pc::KeyScript::item(0, pc::Key::character(32)),
+                                       error);
     ASSERT_TRUE(script) << error;
     EXPECT_EQ(pc::KeyScript::item(7, pc::Key::extended(72)), "7:0,72");
     pc::KeyBuffer keys;

@@ -28,7 +28,8 @@ TEST(RecordedRun, ReadsBackWhatItWrites)
     EXPECT_NE(text.find("\nargument \\x20two\\x20words\\x5C\\x20\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\npicture ZNK.001 429D6C7F\npicture znk\\x202\\x5C 00000000\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\nscore \\x20You fried 25\\x5C bugs!\\xAF\\x20\n"), std::string::npos)
-        << "blanks inside kept, at the ends written out\n" << text;
+        << "blanks inside kept, at the ends written out\n"
+        << text;
 
     run = RecordedRun{};  // no time, no arguments, no keys, no data files: ended before the title
     run.ending = RecordedRun::Ending::window;
@@ -63,7 +64,8 @@ TEST(RecordedRun, AnOlderVersionStillReads)
     EXPECT_EQ(played->time, 42u);
     EXPECT_TRUE(played->data_files.empty());
     EXPECT_FALSE(played->last_line);
-    const auto at_the_title = pc::read_recorded_run("zapnik-run 1\n# The clock was never read.\nadapter vga\nend 0 window\n", error);
+    const auto at_the_title =
+        pc::read_recorded_run("zapnik-run 1\n# The clock was never read.\nadapter vga\nend 0 window\n", error);
     ASSERT_TRUE(at_the_title) << error;
     EXPECT_FALSE(at_the_title->time);
 }
@@ -80,7 +82,8 @@ TEST(RecordedRun, BadFilesAreRefusedAtTheirLine)
         {"# only a comment\n", "empty"},
         {"adapter vga\n" + tail, "line 1: not a recorded run"},
         {"zapnik-run\n", "line 1: not a recorded run"},
-        {"zapnik-run 3\nadapter vga\n" + tail, "line 1: this is a recorded run of version 3; this zapnik reads versions 1 to 2"},
+        {"zapnik-run 3\nadapter vga\n" + tail,
+         "line 1: this is a recorded run of version 3; this zapnik reads versions 1 to 2"},
         {"zapnik-run 0\nadapter vga\n" + tail, "line 1: this is a recorded run of version 0"},
         {"zapnik-run 1\nadapter cga\n" + tail, "line 2: 'adapter cga': the adapter must be"},
         {head + "adapter ega\n" + tail, "line 3: a second 'adapter' line"},
@@ -107,7 +110,8 @@ TEST(RecordedRun, BadFilesAreRefusedAtTheirLine)
         {head + "end 5 key\n", "no 'time' line"},
         {"zapnik-run 1\nadapter vga\nend 5 key\n", "no 'time' line"},
         // A key after the end is never typed: the file is not what a run wrote.
-        {head + "keys 0:32 99999:32\nkeys 3:13\n" + tail, "line 3: a key at key poll 99999, after the end of play at key poll 5"},
+        {head + "keys 0:32 99999:32\nkeys 3:13\n" + tail,
+         "line 3: a key at key poll 99999, after the end of play at key poll 5"},
         {head + "picture znk.001 1234567\n" + tail, "line 3: 'picture znk.001 1234567' is not 'picture NAME CRC'"},
         {head + "picture znk.001 1234567G\n" + tail, "line 3: 'picture znk.001 1234567G' is not"},
         {head + "picture 429D6C7F\n" + tail, "line 3: 'picture 429D6C7F' is not"},

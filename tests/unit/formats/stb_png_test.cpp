@@ -49,7 +49,8 @@ pc::IndexedImage screen_like()
         const int left = static_cast<int>(random() % 600), top = static_cast<int>(random() % 440);
         for (int y = 0; y < 16; ++y)
             for (int x = 0; x < 24; ++x)
-                if ((x * 3 + y * 5) % 7 < 4) image.pixels[(top + y) * 640 + left + x] = static_cast<uint8_t>(10 + bug % 5);
+                if ((x * 3 + y * 5) % 7 < 4)
+                    image.pixels[(top + y) * 640 + left + x] = static_cast<uint8_t>(10 + bug % 5);
     }
     for (int i = 0; i < 16; ++i) image.palette[i] = Rgb{uint8_t(i * 16), uint8_t(255 - i * 8), uint8_t(i * 3)};
     return image;
@@ -81,7 +82,8 @@ TEST_F(StbPng, OddWidthsWideIndicesAndColourPicturesReadBackThroughLibpng)
     const std::vector<Rgb> palette = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}};
     PngImage image;
     std::string error;
-    ASSERT_TRUE(pc::read_png(file("odd.png", pc::stb_png(3, 2, 3, {0, 1, 2, 2, 1, 0}, palette)), image, error)) << error;
+    ASSERT_TRUE(pc::read_png(file("odd.png", pc::stb_png(3, 2, 3, {0, 1, 2, 2, 1, 0}, palette)), image, error))
+        << error;
     EXPECT_EQ(image.indices, (std::vector<uint8_t>{0, 1, 2, 2, 1, 0}));
     EXPECT_EQ(image.palette, palette);
 
@@ -98,7 +100,8 @@ TEST_F(StbPng, OddWidthsWideIndicesAndColourPicturesReadBackThroughLibpng)
     EXPECT_EQ(image.colours[1], (Rgb{0, 255, 0}));
     EXPECT_EQ(image.colours[5], (Rgb{70, 80, 90}));
 
-    ASSERT_TRUE(pc::read_png(file("rgba.png", pc::stb_png(2, 1, 6, {1, 2, 3, 255, 4, 5, 6, 0})), image, error)) << error;
+    ASSERT_TRUE(pc::read_png(file("rgba.png", pc::stb_png(2, 1, 6, {1, 2, 3, 255, 4, 5, 6, 0})), image, error))
+        << error;
     EXPECT_EQ(image.colours[1], (Rgb{4, 5, 6}));
     EXPECT_EQ(image.alpha, (std::vector<uint8_t>{255, 0}));
 }
@@ -136,15 +139,17 @@ std::string libpng_file(const Kind& kind)
     std::mt19937 random(kind.colour_type * 100 + kind.depth);
     const int max_index = kind.colour_type == 3 ? (1 << kind.depth) : 256;
     for (auto& row : rows)
-        for (std::size_t i = 0; i < row_bytes; ++i) row[i] = static_cast<png_byte>(random() % (kind.depth < 8 ? 256 : max_index));
+        for (std::size_t i = 0; i < row_bytes; ++i)
+            row[i] = static_cast<png_byte>(random() % (kind.depth < 8 ? 256 : max_index));
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
         return {};
     }
     png_set_write_fn(png, &out, to_string, nullptr);
     png_set_check_for_invalid_index(png, 0);  // indices past the palette are wanted too
-    png_set_IHDR(png, info, w, h, kind.depth, kind.colour_type, kind.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, w, h, kind.depth, kind.colour_type,
+                 kind.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     std::vector<png_color> palette;
     for (int i = 0; i < kind.palette_entries; ++i)
         palette.push_back(png_color{png_byte(i * 7), png_byte(255 - i), png_byte(i * 13)});
@@ -154,7 +159,8 @@ std::string libpng_file(const Kind& kind)
     clear.gray = static_cast<png_uint_16>(rows[0][0] >> (8 - std::min(kind.depth, 8)));
     clear.red = rows[0][0];
     if (kind.transparency)
-        png_set_tRNS(png, info, opacities.data(), static_cast<int>(opacities.size()), kind.colour_type == 3 ? nullptr : &clear);
+        png_set_tRNS(png, info, opacities.data(), static_cast<int>(opacities.size()),
+                     kind.colour_type == 3 ? nullptr : &clear);
     png_text text{};
     text.compression = PNG_TEXT_COMPRESSION_NONE;
     text.key = const_cast<char*>("Comment");
@@ -189,16 +195,25 @@ std::string damaged(const std::string& file, std::string_view type)
 TEST_F(StbPng, ReadsEveryKindOfFileAsLibpngDoes)
 {
     const Kind kinds[] = {
-        {"palette 1-bit", 3, 1, false, false, 2},  {"palette 2-bit", 3, 2, false, false, 4},
-        {"palette 4-bit", 3, 4},                   {"palette 8-bit", 3, 8, false, false, 256},
+        {"palette 1-bit", 3, 1, false, false, 2},
+        {"palette 2-bit", 3, 2, false, false, 4},
+        {"palette 4-bit", 3, 4},
+        {"palette 8-bit", 3, 8, false, false, 256},
         {"palette 8-bit, indices past its end", 3, 8, false, false, 20},
-        {"palette 4-bit interlaced", 3, 4, true},  {"palette with opacities", 3, 4, false, true},
-        {"grey 1-bit", 0, 1},                      {"grey 2-bit", 0, 2},
-        {"grey 4-bit", 0, 4},                      {"grey 8-bit", 0, 8},
-        {"grey 16-bit", 0, 16},                    {"grey with a clear level", 0, 8, false, true},
-        {"grey and opacity", 4, 8},                {"RGB 8-bit", 2, 8},
-        {"RGB 16-bit", 2, 16},                     {"RGB interlaced", 2, 8, true},
-        {"RGBA 8-bit", 6, 8},                      {"RGBA 16-bit", 6, 16},
+        {"palette 4-bit interlaced", 3, 4, true},
+        {"palette with opacities", 3, 4, false, true},
+        {"grey 1-bit", 0, 1},
+        {"grey 2-bit", 0, 2},
+        {"grey 4-bit", 0, 4},
+        {"grey 8-bit", 0, 8},
+        {"grey 16-bit", 0, 16},
+        {"grey with a clear level", 0, 8, false, true},
+        {"grey and opacity", 4, 8},
+        {"RGB 8-bit", 2, 8},
+        {"RGB 16-bit", 2, 16},
+        {"RGB interlaced", 2, 8, true},
+        {"RGBA 8-bit", 6, 8},
+        {"RGBA 16-bit", 6, 16},
     };
     for (const Kind& kind : kinds) {
         SCOPED_TRACE(kind.name);
@@ -250,7 +265,8 @@ TEST_F(StbPng, EmptyDataChunksAreReadAsLibpngReadsThem)
 
     // Only empty ones: no picture, for both.
     std::string only_empty(pc::kPngSignature);
-    for (const pc::PngChunk& chunk : chunks) pc::put_png_chunk(only_empty, chunk.type, chunk.type == "IDAT" ? "" : chunk.data);
+    for (const pc::PngChunk& chunk : chunks)
+        pc::put_png_chunk(only_empty, chunk.type, chunk.type == "IDAT" ? "" : chunk.data);
     EXPECT_EQ(pc::stb_read_png(only_empty, ours, error), pc::PngRead::unusable);
     EXPECT_FALSE(pc::read_png(file("none.png", only_empty), theirs, error));
 }

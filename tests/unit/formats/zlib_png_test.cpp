@@ -12,9 +12,9 @@
 
 #include "pc/formats/png/indexed_png.h"
 #include "pc/formats/png/png_chunks.h"
-#include "util/crc32.h"
 #include "tests/support/same_png_image.h"
 #include "tests/support/test_folder.h"
+#include "util/crc32.h"
 
 namespace {
 
@@ -44,9 +44,8 @@ pc::IndexedImage picture(int w, int h, int kind, std::mt19937& random)
 TEST_F(ZlibPng, AnIndexedPictureIsTheFileLibpngWrites)
 {
     std::mt19937 random(7);
-    const std::pair<int, int> sizes[] = {{1, 1},    {2, 1},     {3, 2},     {17, 5},    {640, 1},   {640, 51},
-                                         {640, 52}, {2000, 1},  {1, 2000},  {123, 77},  {640, 200}, {640, 350},
-                                         {640, 480}};
+    const std::pair<int, int> sizes[] = {{1, 1},    {2, 1},    {3, 2},    {17, 5},    {640, 1},   {640, 51}, {640, 52},
+                                         {2000, 1}, {1, 2000}, {123, 77}, {640, 200}, {640, 350}, {640, 480}};
     for (const auto& [w, h] : sizes)
         for (int kind = 0; kind < 3; ++kind) {
             const pc::IndexedImage image = picture(w, h, kind, random);
@@ -54,8 +53,8 @@ TEST_F(ZlibPng, AnIndexedPictureIsTheFileLibpngWrites)
             ASSERT_TRUE(pc::write_indexed_png(path("libpng.png"), image, error)) << error;
             const std::vector<pc::Rgb> palette(image.palette.begin(), image.palette.end());
             const std::string ours = pc::zlib_png(w, h, 3, 4, image.pixels, palette);
-            EXPECT_TRUE(ours == file_bytes("libpng.png"))
-                << w << "x" << h << " kind " << kind << ": " << ours.size() << " bytes, libpng's " << file_bytes("libpng.png").size();
+            EXPECT_TRUE(ours == file_bytes("libpng.png")) << w << "x" << h << " kind " << kind << ": " << ours.size()
+                                                          << " bytes, libpng's " << file_bytes("libpng.png").size();
         }
 }
 

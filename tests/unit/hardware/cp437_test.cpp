@@ -11,7 +11,7 @@ namespace {
 TEST(Cp437, MapsBothWays)
 {
     const std::pair<uint8_t, char32_t> pairs[] = {
-        {0x41, U'A'}, {0xAE, U'\u00AB'}, {0xAF, U'\u00BB'}, {0x82, U'\u00E9'},
+        {0x41, U'A'},      {0xAE, U'\u00AB'}, {0xAF, U'\u00BB'}, {0x82, U'\u00E9'},
         {0xDB, U'\u2588'}, {0x01, U'\u263A'}, {0xE1, U'\u00DF'}, {0xFF, U'\u00A0'},
     };
     for (const auto& [byte, c] : pairs) {

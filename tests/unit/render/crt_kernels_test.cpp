@@ -48,13 +48,13 @@ TEST(CrtKernels, PlainFormsMeanSpreadSquareAndLight)
     const uint32_t px[5] = {0, 0, 0xFFu, 0, 0};
     uint8_t pairs[24];
     pc::plain_crt_kernels().spread(px + 1, 3, pairs, true);
-    EXPECT_EQ(pairs[0], 32);       // left neighbour: (0 + avg(0, avg(0, 255))) ...
-    EXPECT_EQ(pairs[8], 192);      // the pixel itself
+    EXPECT_EQ(pairs[0], 32);   // left neighbour: (0 + avg(0, avg(0, 255))) ...
+    EXPECT_EQ(pairs[8], 192);  // the pixel itself
     EXPECT_EQ(pairs[9], pc::crt_square(192));
     EXPECT_EQ(pairs[16], 32);
     EXPECT_EQ(pc::crt_square(0), 0);
     EXPECT_EQ(pc::crt_square(255), 255);
-    EXPECT_EQ(pc::crt_light(200, 0, 64, 0), 200);    // weight 1: unchanged
+    EXPECT_EQ(pc::crt_light(200, 0, 64, 0), 200);     // weight 1: unchanged
     EXPECT_EQ(pc::crt_light(200, 156, 127, 0), 255);  // bright: clipped
     EXPECT_EQ(pc::crt_light(200, 156, 0, -64), 0);    // below black: black
 }

@@ -107,8 +107,8 @@ TEST(CrtLook, FastPathsDrawWhatThePlainLoopsDraw)
 {
     const Scene s = blocks(pc::Adapter::ega_200, 1);
     for (const Look look : {Look::crt, Look::crt_amber})
-        for (const auto& [w, h] : {std::pair{640, 480}, {1280, 960}, {1920, 1440}, {2560, 1920}, {1000, 750}, {320, 240},
-                                   {97, 73}})
+        for (const auto& [w, h] :
+             {std::pair{640, 480}, {1280, 960}, {1920, 1440}, {2560, 1920}, {1000, 750}, {320, 240}, {97, 73}})
             for (const pc::PixelFormat f : {kFormat, pc::PixelFormat{0, 8, 16, 0}})
                 ASSERT_EQ(shown(s, look, w, h, pc::best_present_kernels(), f), shown(s, look, w, h, nullptr, f))
                     << pc::look_name(look) << " " << w << "x" << h;
@@ -127,8 +127,8 @@ TEST(CrtLook, RedrawingWhatChangedEndsAsAWholeDrawWould)
                 const pc::Target target{px.data(), w, w, h, kFormat};
                 p.present(s.frame(told ? &changes : nullptr), target, false);
                 // Single pixels and a sprite, at the edges too: the spread carries each sideways.
-                for (const pc::Rect r : {pc::Rect{0, 0, 1, 1}, pc::Rect{639, 10, 1, 1}, pc::Rect{300, s.height - 1, 24, 1},
-                                         pc::Rect{101, 57, 24, 16}}) {
+                for (const pc::Rect r : {pc::Rect{0, 0, 1, 1}, pc::Rect{639, 10, 1, 1},
+                                         pc::Rect{300, s.height - 1, 24, 1}, pc::Rect{101, 57, 24, 16}}) {
                     for (int y = r.y; y < r.y + r.h; ++y)
                         for (int x = r.x; x < r.x + r.w; ++x) s.pixels[y * 640 + x] ^= 9;
                     changes.add(r);
@@ -145,11 +145,11 @@ TEST(CrtLook, ScanlinesHaveTheModesLineCountAndDepthAtWholeAndOtherSizes)
         int w, h;  // a 4:3 window: the picture fills it
         double min_contrast, max_contrast;
     } cases[] = {
-        {pc::Adapter::ega_200, 800, 600, 0.25, 1.0},    // 3 rows a line: clear dark gaps
-        {pc::Adapter::ega_200, 1000, 750, 0.3, 1.0},    // 3.75 rows a line
-        {pc::Adapter::ega, 1400, 1050, 0.15, 0.25},     // 3 rows a line: finer gaps
-        {pc::Adapter::ega, 1200, 900, 0.08, 0.25},      // 2.57: fading, as too few rows show them
-        {pc::Adapter::vga, 1920, 1440, 0.02, 0.06},     // 31 kHz: nearly none
+        {pc::Adapter::ega_200, 800, 600, 0.25, 1.0},  // 3 rows a line: clear dark gaps
+        {pc::Adapter::ega_200, 1000, 750, 0.3, 1.0},  // 3.75 rows a line
+        {pc::Adapter::ega, 1400, 1050, 0.15, 0.25},   // 3 rows a line: finer gaps
+        {pc::Adapter::ega, 1200, 900, 0.08, 0.25},    // 2.57: fading, as too few rows show them
+        {pc::Adapter::vga, 1920, 1440, 0.02, 0.06},   // 31 kHz: nearly none
         {pc::Adapter::vga, 1600, 1200, 0.005, 0.06},
     };
     for (const Case& c : cases) {
@@ -180,8 +180,8 @@ TEST(CrtLook, BrightnessStaysNearTheSharpLooks)
             for (const Scene& s : scenes) {
                 const double sharp = mean_luma(shown(s, Look::sharp, w, h));
                 const double crt = mean_luma(shown(s, Look::crt, w, h));
-                EXPECT_NEAR(crt / sharp, 1.0, 0.15) << s.height << " lines at " << w << "x" << h << ", colour "
-                                                    << int(s.pixels[0]);
+                EXPECT_NEAR(crt / sharp, 1.0, 0.15)
+                    << s.height << " lines at " << w << "x" << h << ", colour " << int(s.pixels[0]);
             }
         }
 }

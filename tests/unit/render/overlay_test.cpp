@@ -39,10 +39,9 @@ TEST(Overlay, TheKeyThatTakesTheKeysDownAndItsRepeatsReachNothingElse)
         {kShift, false, true, false, true},  // a modifier leaves them up: it may start Ctrl+F7
         {kA, false, false, true, false},     // takes them down
         {kA, true, false, true, false},      // its repeats too, while held
-        {kA, true, false, true, false},
-        {kB, false, false, false, false},    // another key reaches the program
-        {kA, false, false, false, false},    // and so does the first, pressed again
-        {kA, true, false, false, false},     // with its repeats
+        {kA, true, false, true, false},     {kB, false, false, false, false},  // another key reaches the program
+        {kA, false, false, false, false},                                      // and so does the first, pressed again
+        {kA, true, false, false, false},                                       // with its repeats
     };
     Overlay overlay;
     overlay.show_keys({"F1  the keys", "Esc  end play"});

@@ -34,26 +34,27 @@ TEST(PresentKernels, ExpandAndBlendMatchTheirPlainMeaning)
     for (const pc::PresentKernels* k : pc::available_present_kernels()) {
         for (int repeat = 1; repeat <= 6; ++repeat)
             for (const int n : {1, 15, 16, 17, 33, 100, 640})
-                for (const int rows : {1, 3})
-                    {
-                        std::vector<uint8_t> src(n);
-                        for (auto& s : src) s = static_cast<uint8_t>(rng());  // high bits must not count
-                        const int width = n * repeat + 3;
-                        std::vector<uint32_t> got(static_cast<std::size_t>(width) * rows, 7), want = got;
-                        std::vector<uint32_t*> out;
-                        for (int r = 0; r < rows; ++r) out.push_back(got.data() + r * width + 1);  // not aligned
-                        k->expand(src.data(), n, repeat, table, out.data(), rows);
-                        for (int r = 0; r < rows; ++r)
-                            for (int i = 0; i < n * repeat; ++i) want[r * width + 1 + i] = table.pixel[src[i / repeat] & 15];
-                        ASSERT_EQ(got, want) << k->name << " repeat " << repeat << " n " << n << " rows " << rows;
-                    }
+                for (const int rows : {1, 3}) {
+                    std::vector<uint8_t> src(n);
+                    for (auto& s : src) s = static_cast<uint8_t>(rng());  // high bits must not count
+                    const int width = n * repeat + 3;
+                    std::vector<uint32_t> got(static_cast<std::size_t>(width) * rows, 7), want = got;
+                    std::vector<uint32_t*> out;
+                    for (int r = 0; r < rows; ++r) out.push_back(got.data() + r * width + 1);  // not aligned
+                    k->expand(src.data(), n, repeat, table, out.data(), rows);
+                    for (int r = 0; r < rows; ++r)
+                        for (int i = 0; i < n * repeat; ++i)
+                            want[r * width + 1 + i] = table.pixel[src[i / repeat] & 15];
+                    ASSERT_EQ(got, want) << k->name << " repeat " << repeat << " n " << n << " rows " << rows;
+                }
         for (int repeat = 1; repeat <= 5; ++repeat)
             for (const int n : {1, 4, 7, 8, 9, 31, 640})
                 for (const uint32_t w : {1u, 77u, 128u, 255u}) {
                     std::vector<uint32_t> a(n + 1), b(n + 1), got(n * repeat + 2, 0), want = got;
                     for (int i = 0; i <= n; ++i) a[i] = rng(), b[i] = rng();
                     k->blend(a.data() + 1, b.data() + 1, w, got.data() + 1, n, repeat);
-                    for (int i = 0; i < n * repeat; ++i) want[1 + i] = pc::blend_pixel(a[1 + i / repeat], b[1 + i / repeat], w);
+                    for (int i = 0; i < n * repeat; ++i)
+                        want[1 + i] = pc::blend_pixel(a[1 + i / repeat], b[1 + i / repeat], w);
                     ASSERT_EQ(got, want) << k->name << " n " << n << " w " << w << " repeat " << repeat;
                 }
     }
@@ -128,7 +129,7 @@ const Size kSizes[] = {
     {640, 480, 3200, 2400}, {640, 480, 1920, 1080}, {640, 480, 1000, 700},  {640, 350, 640, 480},
     {640, 350, 1280, 960},  {640, 350, 1920, 1440}, {640, 350, 2560, 1920}, {640, 350, 1366, 768},
     {640, 200, 640, 480},   {640, 200, 1280, 960},  {640, 200, 1920, 1440}, {640, 200, 3200, 2400},
-    {640, 400, 1280, 960},  {640, 400, 1920, 1200}, {640, 400, 777, 555},  {640, 480, 3840, 2160},
+    {640, 400, 1280, 960},  {640, 400, 1920, 1200}, {640, 400, 777, 555},   {640, 480, 3840, 2160},
     {640, 480, 320, 240},
 };
 
@@ -159,8 +160,9 @@ TEST(PresentKernels, EveryFormDrawsWhatThePlainPresenterDraws)
             for (int round = 0; round < 3; ++round) {
                 changes.clear();
                 for (int b = 0; b < 9; ++b) {
-                    const pc::Rect r{static_cast<int>(rng() % (sz.src_w - 30)), static_cast<int>(rng() % (sz.src_h - 20)),
-                                     1 + static_cast<int>(rng() % 29), 1 + static_cast<int>(rng() % 19)};
+                    const pc::Rect r{static_cast<int>(rng() % (sz.src_w - 30)),
+                                     static_cast<int>(rng() % (sz.src_h - 20)), 1 + static_cast<int>(rng() % 29),
+                                     1 + static_cast<int>(rng() % 19)};
                     for (int y = r.y; y < r.y + r.h; ++y)
                         for (int x = r.x; x < r.x + r.w; ++x) src[y * sz.src_w + x] = rng() % 16;
                     changes.add(r);

@@ -20,12 +20,12 @@ TEST(FitFrame, LargestFourByThreeAreaAndWholeScales)
     } cases[] = {
         {640, 480, 640, 480, {{0, 0, 640, 480}, 1, 1}},
         {1280, 960, 640, 480, {{0, 0, 1280, 960}, 2, 2}},
-        {1280, 960, 640, 350, {{0, 0, 1280, 960}, 2, 2}},   // tall pixels: 700 rows, then smooth
+        {1280, 960, 640, 350, {{0, 0, 1280, 960}, 2, 2}},  // tall pixels: 700 rows, then smooth
         {1280, 960, 640, 200, {{0, 0, 1280, 960}, 2, 4}},
-        {1280, 960, 640, 400, {{0, 0, 1280, 960}, 2, 2}},   // the text screen
+        {1280, 960, 640, 400, {{0, 0, 1280, 960}, 2, 2}},  // the text screen
         {1920, 1080, 640, 480, {{240, 0, 1440, 1080}, 2, 2}},
         {800, 1000, 640, 480, {{0, 200, 800, 600}, 1, 1}},
-        {320, 240, 640, 480, {{0, 0, 320, 240}, 1, 1}},     // smaller than the picture
+        {320, 240, 640, 480, {{0, 0, 320, 240}, 1, 1}},  // smaller than the picture
     };
     for (const auto& c : cases) {
         const FrameLayout got = pc::fit_frame(c.ww, c.wh, c.sw, c.sh);
@@ -164,7 +164,8 @@ TEST(Presenter, RedrawsOnlyWhatChangedAndEndsAsAFullDrawWould)
             Window fresh(sz.ww, sz.wh);
             pc::Presenter q;
             q.present(pic, fresh.target(), false);
-            ASSERT_EQ(win.px, fresh.px) << sz.sw << "x" << sz.sh << " in " << sz.ww << "x" << sz.wh << " round " << round;
+            ASSERT_EQ(win.px, fresh.px) << sz.sw << "x" << sz.sh << " in " << sz.ww << "x" << sz.wh << " round "
+                                        << round;
         }
     }
 }

@@ -96,7 +96,8 @@ TEST(CommandLine, TheGamesArgumentsStayAsTyped)
         ASSERT_EQ(r.action, Action::run) << r.error;
         EXPECT_EQ(r.program_args, c.program_args);
     }
-    EXPECT_FALSE(read({"7", "--fullscreen"}).settings.fullscreen) << "an option after the game's argument is the game's";
+    EXPECT_FALSE(read({"7", "--fullscreen"}).settings.fullscreen)
+        << "an option after the game's argument is the game's";
 }
 
 TEST(CommandLine, HelpVersionAndRefusals)
@@ -134,7 +135,8 @@ TEST(CommandLine, TheHelpListsEveryOptionAndVariable)
 {
     const std::string help = pc::help_text();
     for (const pc::SettingInfo& info : pc::setting_table()) {
-        EXPECT_NE(help.find(std::string("--") + info.option + (info.bare_value ? "[=" : "=")), std::string::npos) << info.option;
+        EXPECT_NE(help.find(std::string("--") + info.option + (info.bare_value ? "[=" : "=")), std::string::npos)
+            << info.option;
         EXPECT_NE(help.find(info.variable), std::string::npos) << info.variable;
     }
     for (const char* extra : {"--window", "--nosound", "--version", "--help", "--config=FILE", "--no-config",

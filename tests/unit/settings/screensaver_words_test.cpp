@@ -14,8 +14,8 @@
 namespace {
 
 using Action = pc::CommandLine::Action;
-using command_line_read::Env;
 using command_line_read::decide;
+using command_line_read::Env;
 using Kind = pc::ManagerWindow::Kind;
 
 TEST(ScreensaverArguments, TheWindowWordsNameTheWindowAndLeaveTheGamesArgument)
@@ -66,7 +66,9 @@ TEST(ScreensaverArguments, BadWindowsAndWordsAreRefusedByName)
         Env env;
         const char* named;
     } cases[] = {
-        {{"--screensaver", "-window-id", "zz"}, {}, "-window-id must be an X window id (0x1a00003 or 27262979), not 'zz'"},
+        {{"--screensaver", "-window-id", "zz"},
+         {},
+         "-window-id must be an X window id (0x1a00003 or 27262979), not 'zz'"},
         {{"--screensaver", "-window-id"}, {}, "-window-id needs a window id"},
         {{"--screensaver", "--window-id"}, {}, "--window-id needs a window id"},
         {{"--screensaver", "--window-id="}, {}, "--window-id must be an X window id"},

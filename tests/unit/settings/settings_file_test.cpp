@@ -55,7 +55,6 @@ protected:
         EXPECT_EQ(c.action, Action::run) << c.error;
         return c.settings;
     }
-
 };
 
 TEST_F(SettingsFile, OptionBeatsEnvironmentBeatsFileBeatsDefaultAndBadFilesAreRefused)
@@ -70,16 +69,31 @@ TEST_F(SettingsFile, OptionBeatsEnvironmentBeatsFileBeatsDefaultAndBadFilesAreRe
         std::vector<std::string> named;    // when refused: what the message names
     } cases[] = {
         {"no file", nullptr, {}, {}, {}, {}},
-        {"file", "fps = 30\nscale = 2\nadapter = ega\nvolume = 20\n", {}, {},
-         {"--fps=30", "--scale=2", "--adapter=ega", "--volume=20"}, {}},
+        {"file",
+         "fps = 30\nscale = 2\nadapter = ega\nvolume = 20\n",
+         {},
+         {},
+         {"--fps=30", "--scale=2", "--adapter=ega", "--volume=20"},
+         {}},
         {"environment over file", "fps = 30\nscale = 2\n", {{"ZAPNIK_FPS", "40"}}, {}, {"--fps=40", "--scale=2"}, {}},
-        {"option over environment", "fps = 30\nsound = off\n", {{"ZAPNIK_FPS", "40"}, {"ZAPNIK_SOUND", "on"}},
-         {"--fps=50", "--nosound"}, {"--fps=50", "--sound=off"}, {}},
-        {"each setting from its own place", "adapter = ega\nfullscreen = on\ndata = /srv/znk\n",
-         {{"ZAPNIK_FULLSCREEN", "off"}}, {"--adapter=ega-mono"},
-         {"--adapter=ega-mono", "--fullscreen=off", "--data=/srv/znk"}, {}},
-        {"comments, blanks and CRLF", "# mine\n\n  \t\r\n\tfps\t=  25 \r\n   # fps = 1\nkeys = 0:32 10:0,72\n", {}, {},
-         {"--fps=25", "--keys=0:32 10:0,72"}, {}},
+        {"option over environment",
+         "fps = 30\nsound = off\n",
+         {{"ZAPNIK_FPS", "40"}, {"ZAPNIK_SOUND", "on"}},
+         {"--fps=50", "--nosound"},
+         {"--fps=50", "--sound=off"},
+         {}},
+        {"each setting from its own place",
+         "adapter = ega\nfullscreen = on\ndata = /srv/znk\n",
+         {{"ZAPNIK_FULLSCREEN", "off"}},
+         {"--adapter=ega-mono"},
+         {"--adapter=ega-mono", "--fullscreen=off", "--data=/srv/znk"},
+         {}},
+        {"comments, blanks and CRLF",
+         "# mine\n\n  \t\r\n\tfps\t=  25 \r\n   # fps = 1\nkeys = 0:32 10:0,72\n",
+         {},
+         {},
+         {"--fps=25", "--keys=0:32 10:0,72"},
+         {}},
         {"= in a value", "data = /srv/a=b\n", {}, {}, {"--data=/srv/a=b"}, {}},
         {"an empty value", "screenshots =\n", {}, {}, {}, {}},
         {"--no-config", "fps = 30\n", {}, {"--no-config"}, {}, {}},
@@ -101,7 +115,12 @@ TEST_F(SettingsFile, OptionBeatsEnvironmentBeatsFileBeatsDefaultAndBadFilesAreRe
         {"given twice", "fps = 30\nscale = 1\nfps = 40\n", {}, {}, {}, {"zapnik.conf:3: fps", "line 1"}},
         {"a control character", "data = /srv\x1b[2J\n", {}, {}, {}, {"zapnik.conf:1:", "\\x1B"}},
         {"unreadable file", "/", {}, {}, {}, {"cannot read", "zapnik.conf", "Is a directory"}},
-        {"missing --config file", nullptr, {}, {"--config=@/other.conf"}, {}, {"cannot read", "other.conf", "No such file"}},
+        {"missing --config file",
+         nullptr,
+         {},
+         {"--config=@/other.conf"},
+         {},
+         {"cannot read", "other.conf", "No such file"}},
         {"too long a file", too_long.c_str(), {}, {}, {}, {"zapnik.conf", "longer"}},
         {"--config with --no-config", nullptr, {}, {"--config=@/a", "--no-config"}, {}, {"--config", "--no-config"}},
         {"--config=", nullptr, {}, {"--config="}, {}, {"--config needs a file name"}},
@@ -148,9 +167,8 @@ TEST_F(SettingsFile, TheUsualFileIsUnderXdgConfigHomeElseHome)
                   c.path);
     }
     const auto windows = [](std::optional<std::string> app_data) {
-        return pc::windows_settings_path([&](const char* name) {
-            return std::string(name) == "APPDATA" ? app_data : std::nullopt;
-        });
+        return pc::windows_settings_path(
+            [&](const char* name) { return std::string(name) == "APPDATA" ? app_data : std::nullopt; });
     };
     EXPECT_EQ(windows("C:\\Users\\u\\AppData\\Roaming"), "C:\\Users\\u\\AppData\\Roaming\\zapnik\\zapnik.conf");
     EXPECT_EQ(windows(""), "");
@@ -164,10 +182,10 @@ TEST_F(SettingsFile, PrintedSettingsReadBackTheSameAndSayWhereEachCameFrom)
                               {{"ZAPNIK_SOUND", "off"}, {"ZAPNIK_KEYS", "0:32 5:113"}, {"ZAPNIK_TIME", "7"}});
     ASSERT_EQ(printed.action, Action::print_config) << printed.error;
     const std::string text = pc::settings_file_text(printed.in_force, pc::ConfigText::in_force);
-    for (const std::string& part : {std::string("# from --fps\nfps = 45\n"), std::string("# from ZAPNIK_SOUND\nsound = off\n"),
-                                    std::string("# from ZAPNIK_KEYS\nkeys = 0:32 5:113\n"),
-                                    "# from " + usual_file().string() + ", line 3\nadapter = ega\n",
-                                    std::string("# default\nclock = real\n")})
+    for (const std::string& part :
+         {std::string("# from --fps\nfps = 45\n"), std::string("# from ZAPNIK_SOUND\nsound = off\n"),
+          std::string("# from ZAPNIK_KEYS\nkeys = 0:32 5:113\n"),
+          "# from " + usual_file().string() + ", line 3\nadapter = ega\n", std::string("# default\nclock = real\n")})
         EXPECT_NE(text.find(part), std::string::npos) << part << "\nin\n" << text;
     // Every setting has its line; one without a value (not set) is a comment.
     for (const pc::SettingInfo& info : pc::setting_table()) {
@@ -185,18 +203,21 @@ TEST_F(SettingsFile, PrintedSettingsReadBackTheSameAndSayWhereEachCameFrom)
 TEST_F(SettingsFile, SavedSettingsKeepThePreferencesOnlyAndAValueCannotAddALine)
 {
     write_text(usual_file(), "scale = 3\n");
-    const auto saving = read({"--fps=45", "--volume=80", "--look=crt-amber", "--wav=run.wav", "--save-config"},
-                             {{"ZAPNIK_KEYS", "0:32"}, {"ZAPNIK_DATA", "/srv/z\nfps = 1"}, {"ZAPNIK_DISPLAY", "headless"}});
+    const auto saving =
+        read({"--fps=45", "--volume=80", "--look=crt-amber", "--wav=run.wav", "--save-config"},
+             {{"ZAPNIK_KEYS", "0:32"}, {"ZAPNIK_DATA", "/srv/z\nfps = 1"}, {"ZAPNIK_DISPLAY", "headless"}});
     ASSERT_EQ(saving.action, Action::save_config) << saving.error;
     EXPECT_EQ(saving.config_path, usual_file().string());
     std::string error;
     const fs::path target = dir / "new" / "folder" / "zapnik.conf";
-    ASSERT_TRUE(pc::save_settings_file(target.string(), pc::settings_file_text(saving.in_force, pc::ConfigText::kept), error))
+    ASSERT_TRUE(
+        pc::save_settings_file(target.string(), pc::settings_file_text(saving.in_force, pc::ConfigText::kept), error))
         << error;
 
     const auto again = read({"--config=@/new/folder/zapnik.conf"});
     ASSERT_EQ(again.action, Action::run) << again.error << "\n" << slurp(target);
-    EXPECT_TRUE(again.settings == from_options({"--fps=45", "--volume=80", "--look=crt-amber", "--scale=3"})) << slurp(target);
+    EXPECT_TRUE(again.settings == from_options({"--fps=45", "--volume=80", "--look=crt-amber", "--scale=3"}))
+        << slurp(target);
     const std::string text = slurp(target);
     EXPECT_NE(text.find("# adapter = vga\n"), std::string::npos) << "a default stays a comment\n" << text;
     EXPECT_NE(text.find("# data ="), std::string::npos) << text;

@@ -68,9 +68,8 @@ TEST(Settings, ReadsEveryValue)
 TEST(Settings, BadValuesAreRefusedWithTheirName)
 {
     const std::pair<const char*, const char*> bad[] = {
-        {"ZAPNIK_ADAPTER", "cga"}, {"ZAPNIK_CLOCK", "fast"},  {"ZAPNIK_TIME", "-1"},
-        {"ZAPNIK_TIME", "4294967296"}, {"ZAPNIK_FPS", "sixty"}, {"ZAPNIK_FPS", "1001"},
-        {"ZAPNIK_DISPLAY", "tv"},
+        {"ZAPNIK_ADAPTER", "cga"}, {"ZAPNIK_CLOCK", "fast"}, {"ZAPNIK_TIME", "-1"},    {"ZAPNIK_TIME", "4294967296"},
+        {"ZAPNIK_FPS", "sixty"},   {"ZAPNIK_FPS", "1001"},   {"ZAPNIK_DISPLAY", "tv"},
     };
     for (const auto& [name, value] : bad) {
         std::string error;
@@ -97,8 +96,12 @@ TEST(DisplaySettings, TheWindowIsTheDefault)
 TEST(DisplaySettings, ValuesAreReadOrRefusedByName)
 {
     std::string error;
-    const auto s = read({{"ZAPNIK_DISPLAY", "headless"}, {"ZAPNIK_SCALE", "3"}, {"ZAPNIK_FULLSCREEN", "on"},
-                         {"ZAPNIK_SOUND", "off"}, {"ZAPNIK_VOLUME", "100"}, {"ZAPNIK_WAV", "run.wav"},
+    const auto s = read({{"ZAPNIK_DISPLAY", "headless"},
+                         {"ZAPNIK_SCALE", "3"},
+                         {"ZAPNIK_FULLSCREEN", "on"},
+                         {"ZAPNIK_SOUND", "off"},
+                         {"ZAPNIK_VOLUME", "100"},
+                         {"ZAPNIK_WAV", "run.wav"},
                          {"ZAPNIK_LOOK", "crt-amber"}},
                         error);
     ASSERT_TRUE(s) << error;
@@ -112,10 +115,10 @@ TEST(DisplaySettings, ValuesAreReadOrRefusedByName)
     EXPECT_EQ(s->look, pc::Look::crt_amber);
 
     const std::pair<const char*, const char*> bad[] = {
-        {"ZAPNIK_SCALE", "abc"}, {"ZAPNIK_SCALE", "17"},      {"ZAPNIK_SCALE", "-1"}, {"ZAPNIK_SCALE", "2x"},
-        {"ZAPNIK_FULLSCREEN", "maybe"}, {"ZAPNIK_SOUND", "loud"}, {"ZAPNIK_DISPLAY", "tv"},
-        {"ZAPNIK_VOLUME", "101"}, {"ZAPNIK_VOLUME", "-5"}, {"ZAPNIK_VOLUME", "half"},
-        {"ZAPNIK_LOOK", "crt-blue"}, {"ZAPNIK_LOOK", "CRT"},
+        {"ZAPNIK_SCALE", "abc"},   {"ZAPNIK_SCALE", "17"},         {"ZAPNIK_SCALE", "-1"},
+        {"ZAPNIK_SCALE", "2x"},    {"ZAPNIK_FULLSCREEN", "maybe"}, {"ZAPNIK_SOUND", "loud"},
+        {"ZAPNIK_DISPLAY", "tv"},  {"ZAPNIK_VOLUME", "101"},       {"ZAPNIK_VOLUME", "-5"},
+        {"ZAPNIK_VOLUME", "half"}, {"ZAPNIK_LOOK", "crt-blue"},    {"ZAPNIK_LOOK", "CRT"},
     };
     for (const auto& [name, value] : bad) {
         EXPECT_FALSE(read({{name, value}}, error)) << name << '=' << value;
@@ -133,9 +136,11 @@ TEST(Settings, RefusedValuesAreShownEscapedAndCut)
     const Case cases[] = {
         {"\x1b[2J", "\\x1B[2J"},
         {"on\nZAPNIK_OK", "on\\x0AZAPNIK_OK"},
-        {"caf\xC3\xA9", "caf\xC3\xA9"},           // UTF-8 shows as it is
-        {"\xC2\x9B" "31m", "\\xC2\\x9B31m"},        // a C1 control written in UTF-8
-        {"\xFF\xC3", "\\xFF\\xC3"},               // not UTF-8
+        {"caf\xC3\xA9", "caf\xC3\xA9"},  // UTF-8 shows as it is
+        {"\xC2\x9B"
+         "31m",
+         "\\xC2\\x9B31m"},           // a C1 control written in UTF-8
+        {"\xFF\xC3", "\\xFF\\xC3"},  // not UTF-8
         {std::string(131000, 'x'), std::string(60, 'x') + "\u2026"},
         {std::string(59, 'y') + "\x07zz", std::string(59, 'y') + "\\x07\u2026"},
     };
@@ -259,8 +264,10 @@ TEST(SettingTable, EachRowTakesTheValuesItsValueNameGivesAndRefusesOthers)
                 return std::stoul(value) >= std::stoul(p.values[0]) && std::stoul(value) <= std::stoul(p.values[1]);
             return std::find(p.values.begin(), p.values.end(), value) != p.values.end();
         };
-        EXPECT_TRUE(named(info.default_value)) << "the default " << info.default_value << " is not in " << info.value_name;
-        EXPECT_TRUE(named(info.bare_value)) << "--" << info.option << " alone is " << info.bare_value << ", not in " << info.value_name;
+        EXPECT_TRUE(named(info.default_value))
+            << "the default " << info.default_value << " is not in " << info.value_name;
+        EXPECT_TRUE(named(info.bare_value))
+            << "--" << info.option << " alone is " << info.bare_value << ", not in " << info.value_name;
 
         if (p.any_text) {
             EXPECT_EQ(std::string(info.expected), std::string(info.value_name) == "DIR" ? "a folder" : "a file name");
@@ -302,7 +309,8 @@ TEST(SettingTable, EachRowSetsASettingOfItsOwn)
                 b.apply(s, value, why);
                 pc::Settings again = s;
                 a.apply(again, a_value, why);
-                EXPECT_TRUE(again == s) << "--" << b.option << "=" << value << " undoes --" << a.option << "=" << a_value;
+                EXPECT_TRUE(again == s) << "--" << b.option << "=" << value << " undoes --" << a.option << "="
+                                        << a_value;
             }
         }
     }

@@ -29,10 +29,7 @@ Picture data_picture(const std::string& name)
     return picture;
 }
 
-uint8_t at(const Picture& p, int x, int y)
-{
-    return p.pixels[static_cast<std::size_t>(y) * p.width + x];
-}
+uint8_t at(const Picture& p, int x, int y) { return p.pixels[static_cast<std::size_t>(y) * p.width + x]; }
 
 TEST(Art, DataFilesLoad)
 {
@@ -48,8 +45,9 @@ TEST(Art, DataFilesLoad)
 TEST(Art, DataFilesAreTheEditableSourcesEncoded)
 {
     const auto colours = default_colours();
-    const std::pair<const char*, const char*> pairs[] = {
-        {"backdrop.png", "znk.001"}, {"bug.png", "znk.002"}, {"fried.png", "znk.003"}};
+    const std::pair<const char*, const char*> pairs[] = {{"backdrop.png", "znk.001"},
+                                                         {"bug.png", "znk.002"},
+                                                         {"fried.png", "znk.003"}};
     for (auto [source, data] : pairs) {
         pc::PngImage png;
         std::string error;
@@ -129,7 +127,9 @@ TEST(Art, ZapperGridLiesWhereTheBugsGather)
     const uint8_t top_right = at(bug, right, 0);
     const uint8_t bottom_left = at(bug, 0, bottom);
 
-    struct Screen { int max_y; };
+    struct Screen {
+        int max_y;
+    };
     for (Screen screen : {Screen{479}, Screen{349}, Screen{199}}) {
         auto scene = [&](int x, int y) -> uint8_t {
             const int bx = x - kBackdropX;

@@ -25,10 +25,7 @@ ToolRun run(const std::vector<std::string>& args)
     return {status, out.str(), err.str()};
 }
 
-bool contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 class ImageTool : public test_folder::Test {
 protected:
@@ -164,7 +161,9 @@ TEST_F(ImageTool, EncodeRefusesPicturesThatAreNotColourNumbers)
         std::vector<uint8_t> colormap(4 * 16, 255);
         colormap[4 * 3 + 3] = 0;
         const std::vector<uint8_t> indices{1, 2, 3};
-        ASSERT_NE(png_image_write_to_file(&image, path("clear-index.png").c_str(), 0, indices.data(), 0, colormap.data()), 0)
+        ASSERT_NE(png_image_write_to_file(&image, path("clear-index.png").c_str(), 0, indices.data(), 0,
+                                          colormap.data()),
+                  0)
             << image.message;
         pc::PngImage png;
         ASSERT_TRUE(pc::read_png(path("clear-index.png"), png, error)) << error;
@@ -172,7 +171,10 @@ TEST_F(ImageTool, EncodeRefusesPicturesThatAreNotColourNumbers)
         ASSERT_EQ(png.indices[2], 3);
     }
 
-    struct Case { const char* name; std::vector<std::string> says; };
+    struct Case {
+        const char* name;
+        std::vector<std::string> says;
+    };
     const Case cases[] = {
         {"off.png", {"pixel (2, 1)", "#AA5501", "not one of the 16 default colours"}},
         {"alpha.png", {"pixel (1, 1)", "not opaque"}},
@@ -251,9 +253,14 @@ TEST_F(ImageTool, BadDataFilesAreReportedWithAStatus)
     write_bytes("tiny.znk", {1, 0});
     std::filesystem::create_directory(path("folder.znk"));
 
-    struct Case { const char* name; const char* info_says; const char* decode_says; };
+    struct Case {
+        const char* name;
+        const char* info_says;
+        const char* decode_says;
+    };
     const Case cases[] = {
-        {"short.znk", "loads: no, the file is short: its picture needs 100 bytes", "needs 100 bytes but there are only 99"},
+        {"short.znk", "loads: no, the file is short: its picture needs 100 bytes",
+         "needs 100 bytes but there are only 99"},
         {"empty.znk", "loads: no, the file is empty", "too few for a picture header"},
         {"tiny.znk", "loads: no, the file is shorter than the 4-byte picture header", "too few"},
         {"missing.znk", nullptr, "cannot open"},
@@ -282,8 +289,9 @@ TEST_F(ImageTool, BadPictureFilesAreReportedWithAStatus)
     const auto good = read_bytes("good.png");
     write_bytes("cut.png", std::vector<uint8_t>(good.begin(), good.begin() + good.size() - 20));
 
-    const std::pair<const char*, const char*> cases[] = {
-        {"missing.png", "cannot open"}, {"text.png", "not a PNG"}, {"cut.png", "not a usable PNG"}};
+    const std::pair<const char*, const char*> cases[] = {{"missing.png", "cannot open"},
+                                                         {"text.png", "not a PNG"},
+                                                         {"cut.png", "not a usable PNG"}};
     for (auto [name, says] : cases) {
         ToolRun r = run({"encode", path(name), path("out.znk")});
         EXPECT_EQ(r.status, 1) << name;
@@ -357,7 +365,14 @@ TEST_F(ImageTool, HugeDataFilesCostOnlyTheBytesTheirPicturesNeed)
     EXPECT_LT(peak_kib(), kMostKib);
 
     // A picture that the game's memory cannot hold does not load.
-    write_bytes("tall.znk", [] { std::vector<uint8_t> b(4 + 320 * 2100, 0); b[0] = 0x7F; b[1] = 2; b[2] = 0x33; b[3] = 8; return b; }());
+    write_bytes("tall.znk", [] {
+        std::vector<uint8_t> b(4 + 320 * 2100, 0);
+        b[0] = 0x7F;
+        b[1] = 2;
+        b[2] = 0x33;
+        b[3] = 8;
+        return b;
+    }());
     r = run({"info", path("tall.znk")});
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(contains(r.out, "loads: no, its picture needs 672004 bytes, more than the PC's 640 KiB of memory"))

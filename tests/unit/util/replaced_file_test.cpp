@@ -87,9 +87,9 @@ TEST_F(ReplacedFileTest, OnlyFilesAndNothingYetCanBeReplaced)
         std::string path;
         bool replaceable;
     } cases[] = {
-        {path("file"), true},       {path("none"), true},      {path("fifo"), false},
-        {path("folder"), false},    {"/dev/null", false},      {"/dev/stdout", false},
-        {"/dev/fd/1", false},       {path("to-stdout"), false}, {path("no-folder/x"), true},
+        {path("file"), true},    {path("none"), true},       {path("fifo"), false},
+        {path("folder"), false}, {"/dev/null", false},       {"/dev/stdout", false},
+        {"/dev/fd/1", false},    {path("to-stdout"), false}, {path("no-folder/x"), true},
     };
     for (const auto& c : cases) EXPECT_EQ(ReplacedFile::replaceable(c.path), c.replaceable) << c.path;
 }

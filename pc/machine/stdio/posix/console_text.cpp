@@ -35,7 +35,8 @@ bool is_terminal(int fd) { return isatty(fd) != 0; }
 
 bool same_terminal(int a, int b)
 {
-    struct stat sa {}, sb {};
+    struct stat sa {
+    }, sb{};
     return isatty(a) && isatty(b) && fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && S_ISCHR(sa.st_mode) &&
            sa.st_rdev == sb.st_rdev;
 }

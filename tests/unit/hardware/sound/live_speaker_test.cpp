@@ -103,7 +103,8 @@ TEST(LiveSpeakerByClock, AStreamStartsItsLagBehindTheClockOrAtATheToneThatBeganS
         EXPECT_EQ(live.fill_by_clock(out.data(), out.size(), 1005 * kMs, margin), (lag - margin) / 1000 * 48 / 1000)
             << "a stream that starts gives what it holds in hand at once";
         EXPECT_EQ(live.position_ns(), 1005 * kMs - margin);
-        EXPECT_EQ(live.fill_by_clock(out.data(), out.size(), 1005 * kMs, margin), 0u) << "nothing before the clock allows";
+        EXPECT_EQ(live.fill_by_clock(out.data(), out.size(), 1005 * kMs, margin), 0u)
+            << "nothing before the clock allows";
         EXPECT_EQ(live.fill_by_clock(out.data(), out.size(), 1015 * kMs, margin), 480u);
     }
     {

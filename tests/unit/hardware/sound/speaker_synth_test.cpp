@@ -57,7 +57,8 @@ TEST(SpeakerSynth, HighTonesDoNotAlias)
 TEST(SpeakerSynth, NewPitchWithoutABreak)
 {
     // sound() while the speaker sounds: the pitch changes, the sound does not stop.
-    const auto samples = render({{10 * kMs, divisor_for(1000)}, {40 * kMs, divisor_for(2000)}, {70 * kMs, 0}}, kRate / 10);
+    const auto samples =
+        render({{10 * kMs, divisor_for(1000)}, {40 * kMs, divisor_for(2000)}, {70 * kMs, 0}}, kRate / 10);
     const auto found = tones::find(samples, kRate, kThreshold, 40);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_NEAR(found[0].length(), 60 * 48, 30);

@@ -86,7 +86,7 @@ struct FakeServer {
     std::deque<int16_t> queue;
     bool playing = false;
     int underruns = 0;
-    std::vector<int16_t> played;        // every block taken, end to end
+    std::vector<int16_t> played;         // every block taken, end to end
     std::vector<uint64_t> played_at_ns;  // when each sample's block was taken
 
     void tick(uint64_t now)
@@ -113,7 +113,8 @@ TEST(StreamPlanOutput, TheFriedEffectIsHeardWholeOnPitchAndInTimeWithAStreamOnly
     std::vector<SpeakerTransition> timeline;
     for (int fried = 0; fried < 3; ++fried) {
         const uint64_t at = (200 + 1000 * fried) * kMs;
-        for (const auto& c : {chirp(at, 6000, 83, 12), chirp(at + 133 * kMs, 7000, 166, 6), chirp(at + 210 * kMs, 8000, 166, 6)})
+        for (const auto& c :
+             {chirp(at, 6000, 83, 12), chirp(at + 133 * kMs, 7000, 166, 6), chirp(at + 210 * kMs, 8000, 166, 6)})
             timeline.insert(timeline.end(), c.begin(), c.end());
     }
     timeline.push_back({3300 * kMs, 1331});
@@ -126,7 +127,8 @@ TEST(StreamPlanOutput, TheFriedEffectIsHeardWholeOnPitchAndInTimeWithAStreamOnly
     std::uniform_int_distribution<uint64_t> late(0, t.transition_late_ns), write_late(0, t.slack_ns);
     plan.connected();
 
-    FakeServer server(static_cast<std::size_t>(plan.cushion_ns() / kSampleNs), t.server_block_ns * kRate / 1'000'000'000);
+    FakeServer server(static_cast<std::size_t>(plan.cushion_ns() / kSampleNs),
+                      t.server_block_ns * kRate / 1'000'000'000);
     std::vector<std::vector<int16_t>> streams;  // what each stream played
     std::vector<uint64_t> opened_ns, closed_ns;
     std::vector<uint64_t> first_sample_ns;  // per stream, the machine time its first sample stands for
@@ -163,7 +165,8 @@ TEST(StreamPlanOutput, TheFriedEffectIsHeardWholeOnPitchAndInTimeWithAStreamOnly
                 // a block of the server's (it starts at its first block after the first write).
                 for (const auto& tone : tones::find(server.played, kRate, kThreshold)) {
                     const uint64_t at = first_sample_ns.back() + static_cast<uint64_t>(tone.start) * 62500 / 3;
-                    EXPECT_LE(server.played_at_ns[static_cast<std::size_t>(tone.start)], at + plan.lag_ns() + t.server_block_ns + step);
+                    EXPECT_LE(server.played_at_ns[static_cast<std::size_t>(tone.start)],
+                              at + plan.lag_ns() + t.server_block_ns + step);
                 }
             } else {
                 next_write_ns += t.chunk_ns;

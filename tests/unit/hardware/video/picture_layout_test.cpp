@@ -52,7 +52,10 @@ TEST(ImageFormat, HeaderWordsAreLittleEndianSidesLessOne)
 // else: one lit pixel at a time, in a picture whose rows end part-way through a byte.
 TEST(ImageFormat, EachPixelSetsOnlyItsOwnPlaneBits)
 {
-    struct Case { int column, row; uint8_t colour; };
+    struct Case {
+        int column, row;
+        uint8_t colour;
+    };
     const Case cases[] = {{0, 0, 1}, {7, 0, 2}, {8, 1, 4}, {10, 2, 8}, {9, 2, 15}, {3, 1, 5}};
     const int width = 11, height = 3;
     const std::size_t b = 2;
@@ -122,7 +125,10 @@ TEST(ImageFormat, DecodeRefusesTooFewBytes)
 
 TEST(ImageFormat, EncodeRefusesWhatTheLayoutCannotHold)
 {
-    struct Case { Picture picture; const char* says; };
+    struct Case {
+        Picture picture;
+        const char* says;
+    };
     std::vector<uint8_t> bad(6, 3);
     bad[4] = 16;
     const Case cases[] = {

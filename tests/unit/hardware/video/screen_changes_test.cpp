@@ -35,21 +35,25 @@ TEST(ScreenChanges, EveryChangedPixelIsInARectangleCloseToWhatWasDrawn)
         long most_area;  // the rectangles cover no more than this
     } cases[] = {
         {"put", [&](pc::Screen& s) { s.put_image(100, 50, sprite.data(), sprite.size(), pc::kXorPut); }, 24 * 16},
-        {"put cut at the bottom", [&](pc::Screen& s) { s.put_image(300, 470, sprite.data(), sprite.size(), pc::kCopyPut); },
-         24 * 10},
+        {"put cut at the bottom",
+         [&](pc::Screen& s) { s.put_image(300, 470, sprite.data(), sprite.size(), pc::kCopyPut); }, 24 * 10},
         {"pixel", [](pc::Screen& s) { s.put_pixel(639, 479, 9); }, 1},
         {"line", [](pc::Screen& s) { s.draw_line(10, 400, 200, 380, 12); }, 191 * 21},
         {"line off the edges", [](pc::Screen& s) { s.draw_line(-50, -10, 700, 20, 12); }, 640 * 21},
-        {"fill", [](pc::Screen& s) {
+        {"fill",
+         [](pc::Screen& s) {
              s.draw_line(0, 300, 639, 320, 8);
              s.flood_fill(5, 470, 2, 8);
-         }, 640 * 180},
-        {"bug moves", [&](pc::Screen& s) {
+         },
+         640 * 180},
+        {"bug moves",
+         [&](pc::Screen& s) {
              for (int i = 0; i < 9; ++i) {
                  s.put_image(50 + 60 * i, 100 + 20 * i, sprite.data(), sprite.size(), pc::kXorPut);
                  s.put_image(51 + 60 * i, 101 + 20 * i, sprite.data(), sprite.size(), pc::kXorPut);
              }
-         }, 9 * (25 * 17 + pc::DirtyRects::kMergeSlackPixels)},
+         },
+         9 * (25 * 17 + pc::DirtyRects::kMergeSlackPixels)},
     };
     for (const auto& c : cases) {
         pc::Screen s;

@@ -46,8 +46,8 @@ TEST(FloodFill, FillsTheSamePixelsAsThePlainFillOnRandomScreens)
         uint8_t fill, border;
     } cases[] = {
         {pc::Adapter::vga, 30, 10, 2, 8},
-        {pc::Adapter::vga, 45, 0, 2, 8},    // near the point where the border stops enclosing
-        {pc::Adapter::vga, 10, 40, 2, 8},   // much of the fill colour: spreading is blocked up and down
+        {pc::Adapter::vga, 45, 0, 2, 8},   // near the point where the border stops enclosing
+        {pc::Adapter::vga, 10, 40, 2, 8},  // much of the fill colour: spreading is blocked up and down
         {pc::Adapter::ega, 55, 5, 5, 1},
         {pc::Adapter::ega_200, 20, 20, 7, 7},  // fill colour is the border colour
         {pc::Adapter::vga, 2, 0, 2, 8},
@@ -61,7 +61,7 @@ TEST(FloodFill, FillsTheSamePixelsAsThePlainFillOnRandomScreens)
             // Blotches and lines as well as scattered pixels, so that spans are long and short.
             for (int i = 0; i < w * h; ++i) {
                 const int r = static_cast<int>(rng() % 100);
-                s.pixels()[i] = r < c.border_percent ? c.border
+                s.pixels()[i] = r < c.border_percent                    ? c.border
                                 : r < c.border_percent + c.fill_percent ? c.fill
                                                                         : static_cast<uint8_t>(rng() % 16);
             }

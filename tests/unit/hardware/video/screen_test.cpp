@@ -80,20 +80,20 @@ TEST_P(PutClipping, DrawsWholeRowsOrNothing)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Edges, PutClipping,
-    ::testing::Values(ClipCase{"inside", pc::Adapter::vga, 100, 100, 16, 12, 12},
-                      ClipCase{"left_of_screen", pc::Adapter::vga, -1, 100, 16, 12, 0},
-                      ClipCase{"above_screen", pc::Adapter::vga, 100, -1, 16, 12, 0},
-                      ClipCase{"touches_right_edge", pc::Adapter::vga, 639 - 15, 10, 16, 12, 12},
-                      ClipCase{"one_past_right_edge", pc::Adapter::vga, 639 - 14, 10, 16, 12, 0},
-                      ClipCase{"bottom_row_only", pc::Adapter::vga, 50, 479, 16, 12, 1},
-                      ClipCase{"below_screen", pc::Adapter::vga, 50, 480, 16, 12, 0},
-                      ClipCase{"cut_at_bottom_350", pc::Adapter::ega, 50, 345, 16, 12, 5},
-                      ClipCase{"taller_than_200_line_screen", pc::Adapter::ega_200, 150, 0, 490, 300, 200},
-                      ClipCase{"wider_than_backdrop_place", pc::Adapter::vga, 150, 0, 491, 10, 0},
-                      ClipCase{"single_pixel_at_corner", pc::Adapter::vga, 639, 479, 1, 1, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Edges, PutClipping,
+                         ::testing::Values(ClipCase{"inside", pc::Adapter::vga, 100, 100, 16, 12, 12},
+                                           ClipCase{"left_of_screen", pc::Adapter::vga, -1, 100, 16, 12, 0},
+                                           ClipCase{"above_screen", pc::Adapter::vga, 100, -1, 16, 12, 0},
+                                           ClipCase{"touches_right_edge", pc::Adapter::vga, 639 - 15, 10, 16, 12, 12},
+                                           ClipCase{"one_past_right_edge", pc::Adapter::vga, 639 - 14, 10, 16, 12, 0},
+                                           ClipCase{"bottom_row_only", pc::Adapter::vga, 50, 479, 16, 12, 1},
+                                           ClipCase{"below_screen", pc::Adapter::vga, 50, 480, 16, 12, 0},
+                                           ClipCase{"cut_at_bottom_350", pc::Adapter::ega, 50, 345, 16, 12, 5},
+                                           ClipCase{"taller_than_200_line_screen", pc::Adapter::ega_200, 150, 0, 490,
+                                                    300, 200},
+                                           ClipCase{"wider_than_backdrop_place", pc::Adapter::vga, 150, 0, 491, 10, 0},
+                                           ClipCase{"single_pixel_at_corner", pc::Adapter::vga, 639, 479, 1, 1, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Put, XorCombinesPlaneByPlaneAndColourZeroLeavesTheScreen)
 {
@@ -161,9 +161,11 @@ TEST(Put, APictureChangedInPlaceIsPutAsItIsNow)
     std::vector<std::vector<uint8_t>> sprites;
     for (int k = 1; k < 16; ++k) sprites.push_back(solid_picture(8 + k, 4 + k, k));
     for (int round = 0; round < 3; ++round)
-        for (std::size_t k = 0; k < sprites.size(); ++k) put(s, 100 + static_cast<int>(k), 200, sprites[k], pc::kXorPut);
+        for (std::size_t k = 0; k < sprites.size(); ++k)
+            put(s, 100 + static_cast<int>(k), 200, sprites[k], pc::kXorPut);
     for (int round = 0; round < 3; ++round)
-        for (std::size_t k = 0; k < sprites.size(); ++k) put(s, 100 + static_cast<int>(k), 200, sprites[k], pc::kXorPut);
+        for (std::size_t k = 0; k < sprites.size(); ++k)
+            put(s, 100 + static_cast<int>(k), 200, sprites[k], pc::kXorPut);
     EXPECT_EQ(count_colour(s, 6), 16 * 12);
     EXPECT_EQ(count_colour(s, 0), 640 * 480 - 16 * 12);
 }
@@ -269,9 +271,9 @@ TEST(Palette, ModesStartWithTheirDefaultsAndKeepNumbersWhenRecoloured)
     auto s = screen_of(pc::Adapter::vga);
     s.put_pixel(1, 1, 14);
     s.set_palette(14, 57);
-    s.set_palette(16, 9);   // no such entry
+    s.set_palette(16, 9);  // no such entry
     s.set_palette(-1, 9);
-    s.set_palette(3, -1);   // negative values are ignored
+    s.set_palette(3, -1);  // negative values are ignored
     EXPECT_EQ(s.palette()[14], 57);
     EXPECT_EQ(s.palette()[3], 3);
     EXPECT_EQ(s.get_pixel(1, 1), 14);

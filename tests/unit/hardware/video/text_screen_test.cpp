@@ -31,18 +31,19 @@ TEST(TextScreen, ControlBytes)
         std::vector<std::string> rows;
         int row, column;
     } cases[] = {
-        {"ab\bc", {"ac"}, 0, 2},              // back one column, nothing erased
-        {"\bx", {"x"}, 0, 1},                 // not past column 0
+        {"ab\bc", {"ac"}, 0, 2},  // back one column, nothing erased
+        {"\bx", {"x"}, 0, 1},     // not past column 0
         {"abc\rX", {"Xbc"}, 0, 1},
-        {"ab\ncd", {"ab", "  cd"}, 1, 4},     // LF keeps the column
+        {"ab\ncd", {"ab", "  cd"}, 1, 4},  // LF keeps the column
         {"a\tb", {"a       b"}, 0, 9},
-        {"\a", {""}, 0, 0},                   // the machine beeps; nothing shows
+        {"\a", {""}, 0, 0},                        // the machine beeps; nothing shows
         {"\x01\x1b\x7f", {"\x01\x1b\x7f"}, 0, 3},  // other control bytes show their glyphs
     };
     for (const auto& c : cases) {
         TextScreen s;
         s.write(c.bytes);
-        for (std::size_t r = 0; r < c.rows.size(); ++r) EXPECT_EQ(s.row_text(static_cast<int>(r)), c.rows[r]) << c.bytes;
+        for (std::size_t r = 0; r < c.rows.size(); ++r)
+            EXPECT_EQ(s.row_text(static_cast<int>(r)), c.rows[r]) << c.bytes;
         EXPECT_EQ(s.cursor_row(), c.row) << c.bytes;
         EXPECT_EQ(s.cursor_column(), c.column) << c.bytes;
     }
@@ -91,7 +92,8 @@ TEST(TextScreen, PictureHasEachGlyphInItsCell)
             uint8_t want = TextScreen::kBackground;
             if (row == 2 && column == 3) want = TextScreen::kForeground;
             if (row == 2 && column == 4)
-                want = (pc::glyph(0xAF)[y % 16] & (0x80 >> (x % 8))) ? TextScreen::kForeground : TextScreen::kBackground;
+                want =
+                    (pc::glyph(0xAF)[y % 16] & (0x80 >> (x % 8))) ? TextScreen::kForeground : TextScreen::kBackground;
             ASSERT_EQ(v, want) << x << "," << y;
         }
     }
