@@ -3,8 +3,6 @@
 #include <cstdio>
 
 #include "pc/settings/settings_file.h"
-#include "pc/settings/settings_file_save.h"
-#include "pc/settings/settings_file_text.h"
 #include "util/build_info.h"
 #include "util/shown_text.h"
 

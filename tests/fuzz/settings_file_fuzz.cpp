@@ -7,7 +7,6 @@
 #include <string>
 
 #include "pc/settings/settings_file.h"
-#include "pc/settings/settings_file_text.h"
 
 namespace {
 

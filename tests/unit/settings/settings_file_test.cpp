@@ -11,8 +11,6 @@
 
 #include "pc/settings/command_line.h"
 #include "pc/settings/settings_file.h"
-#include "pc/settings/settings_file_save.h"
-#include "pc/settings/settings_file_text.h"
 #include "tests/support/command_line_read.h"
 #include "tests/support/file_text.h"
 #include "tests/support/test_folder.h"

@@ -13,7 +13,6 @@
 #include "pc/formats/key_script.h"
 #include "pc/settings/command_line.h"
 #include "pc/settings/settings_file.h"
-#include "pc/settings/settings_file_text.h"
 
 namespace {
 
