@@ -3,10 +3,7 @@
 #pragma once
 
 #include "pc/dos/graphics.h"
-#include "pc/dos/input.h"
 #include "pc/dos/runtime.h"
-#include "pc/dos/sound.h"
-#include "pc/dos/timer.h"
 
 namespace zapnik {
 

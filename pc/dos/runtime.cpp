@@ -12,9 +12,6 @@
 
 #include "pc/capture/replay.h"
 #include "pc/dos/console.h"
-#include "pc/dos/input.h"
-#include "pc/dos/sound.h"
-#include "pc/dos/timer.h"
 #include "pc/machine/host_files.h"
 #include "pc/machine/machine.h"
 #include "pc/machine/stop.h"

@@ -1,4 +1,5 @@
-// The DOS C runtime's calls that the program makes: files, heap, text output, numbers.
+// The DOS C runtime's calls that the program makes: files, heap, text output, numbers, the
+// keyboard, the PC speaker and waiting.
 #pragma once
 
 #include <cstddef>
@@ -43,6 +44,17 @@ int rand();                                                                 // 0
 void srand(uint16_t seed);                                                  // restarts the sequence
 int32_t time(int32_t* when);                                                // seconds since 1970
 [[noreturn]] void exit(int status);  // flushes, ends with the low 8 bits of status
+
+// The keyboard as the runtime sees it.
+int getch();  // waits for a code, no echo; extended keys give 0 and leave their second code
+int kbhit();  // nonzero when a code waits; consumes nothing. Frames are paced here.
+
+// The PC speaker, through channel 2 of the interval timer.
+void sound(uint16_t hz);  // square wave of 1193181 / (1193181 / hz) Hz; hz <= 18 does nothing
+void nosound();           // speaker off; the timer keeps its divisor
+
+// Waiting.
+void delay(uint16_t ms);  // returns after ms milliseconds of machine time
 
 // The program's entry, which the runtime's start-up code calls.
 int program_main(int argc, char** argv);
