@@ -170,7 +170,7 @@ void follow_last_line(Machine& m)
 
 }  // namespace
 
-bool connect_recordings(Machine& m, std::string& error)
+bool connect_recordings(Machine& m, const std::vector<std::string>& program_args, std::string& error)
 {
     // An output that cannot be made stops the program before it starts: the ones made
     // before it, new files, are taken away again, so that none is left empty.
@@ -182,7 +182,7 @@ bool connect_recordings(Machine& m, std::string& error)
     }
     follow_last_line(m);
     if (open_trace(m, error) && record_speaker(m, error) && snapshot_at_close(m, error) && record_gif(m, error) &&
-        record_run(m, error))
+        record_run(m, program_args, error))
         return true;
     for (const std::string& path : made) remove_file(path);
     return false;

@@ -24,6 +24,7 @@ struct Recording {
     uint32_t start_time = 0;  // what the clock read at the start
     int fd = -1;              // a FIFO's or a device's, held open from the start; -1 for a file replaced at the end
     std::vector<KeyScript::Entry> keys;
+    std::vector<std::string> arguments;  // the game's, after the program's name
 };
 
 // Before the first key poll every key counts as typed at the start: the one the title waits
@@ -55,7 +56,7 @@ RecordedRun the_run(const Machine& m, const Recording& recording)
     // program never read it has the reading at its start.
     run.time = m.time_read.value_or(recording.start_time);
     run.adapter = m.adapter;
-    if (m.program_args.size() > 1) run.arguments.assign(m.program_args.begin() + 1, m.program_args.end());
+    run.arguments = recording.arguments;
     run.end_poll = m.kbhit_calls;
     for (const KeyScript::Entry& entry : recording.keys) {
         if (entry.at_call > run.end_poll) continue;  // after play: the program never looked
@@ -70,12 +71,13 @@ RecordedRun the_run(const Machine& m, const Recording& recording)
 
 }  // namespace
 
-bool record_run(Machine& m, std::string& error)
+bool record_run(Machine& m, const std::vector<std::string>& program_args, std::string& error)
 {
     const std::string path = m.settings.record_path;
     if (path.empty()) return true;
     auto recording = std::make_shared<Recording>();
     recording->start_time = m.settings.fixed_time.value_or(static_cast<uint32_t>(std::time(nullptr)));
+    if (program_args.size() > 1) recording->arguments.assign(program_args.begin() + 1, program_args.end());
     const std::string failed =
         setting_name(m.settings, SettingId::record) + ": cannot write the recorded run '" + shown_text(path) + "': ";
     // A file is replaced once the run is written whole, so that a run that dies keeps the

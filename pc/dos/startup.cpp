@@ -16,10 +16,9 @@ StartOutcome start_run(const CommandLine& command, WindowFactory open_window)
 {
     say_settings_notes(command);
     Machine& m = machine();
-    m.program_args = command.program_args;
     prepare_machine(m, command.settings);
     std::string error;
-    if (!connect_recordings(m, error)) {
+    if (!connect_recordings(m, command.program_args, error)) {
         std::fprintf(stderr, "zapnik: %s\n", error.c_str());
         std::exit(2);
     }

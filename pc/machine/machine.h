@@ -62,9 +62,8 @@ struct Machine {
     Heap heap;
     uint32_t rand_state = 1;
     uint64_t kbhit_calls = 0;
-    bool key_at_last_poll = false;          // so whether a key or a quit ended play is known later
-    std::optional<uint32_t> time_read;      // the first answer of time(), which seeds the bugs
-    std::vector<std::string> program_args;  // the program's name and arguments, as it got them
+    bool key_at_last_poll = false;      // so whether a key or a quit ended play is known later
+    std::optional<uint32_t> time_read;  // the first answer of time(), which seeds the bugs
     uint64_t next_frame_ns = 0;
     uint64_t last_delay_due_ns = 0;  // when the latest delay was due to end
     int draw_colour = 15;            // the graphics library's current colour and fill (solid only)

@@ -29,7 +29,7 @@ TEST(WavRecording, SaysOnceWhenTheFormatsLimitIsReachedAndStaysValid)
     m.wav_max_samples = 48000;                                     // one second stands in for the format's 4 GiB
     std::string error;
     testing::internal::CaptureStderr();
-    ASSERT_TRUE(pc::connect_recordings(m, error)) << error;
+    ASSERT_TRUE(pc::connect_recordings(m, {"zapnik"}, error)) << error;
     for (uint64_t ms = 0; ms < 3000; ms += 500) {
         m.speaker.sound(1000, ms * kMs);
         m.speaker.nosound((ms + 250) * kMs);
