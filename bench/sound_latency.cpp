@@ -33,15 +33,15 @@ int main(int argc, char** argv)
         return 2;
     }
     pulse_server::MonitorRecording heard;
-    std::string why;
-    if (!heard.start(server, why)) {
-        std::fprintf(stderr, "%s\n", why.c_str());
+    std::string error;
+    if (!heard.start(server, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
     pc::Machine m;
-    auto output = pc::open_audio_device(m, why);
+    auto output = pc::open_audio_device(m, error);
     if (!output) {
-        std::fprintf(stderr, "no sound output: %s\n", why.c_str());
+        std::fprintf(stderr, "no sound output: %s\n", error.c_str());
         return 1;
     }
     // Each tone its own pitch, a whole number of timer ticks, so that it is told by its pitch.

@@ -47,17 +47,17 @@ void GifRecording::end(uint64_t at_ns)
 {
     stopped_ = true;
     if (machine_.screen.active()) {  // what shows at the end, in case no wait has seen it
-        std::string why;
-        if (!gif_.watch(machine_.screen, at_ns, why)) {
+        std::string error;
+        if (!gif_.watch(machine_.screen, at_ns, error)) {
             std::string ignored;
             gif_.finish(at_ns, ignored);
-            if (ended_) ended_(false, why);
+            if (ended_) ended_(false, error);
             return;
         }
     }
-    std::string why;
-    const bool ok = gif_.finish(at_ns, why);
-    if (ended_) ended_(ok, why);
+    std::string error;
+    const bool ok = gif_.finish(at_ns, error);
+    if (ended_) ended_(ok, error);
 }
 
 }  // namespace pc

@@ -82,10 +82,10 @@ bool record_speaker(Machine& m, std::string& error)
 }
 
 // The picture writer's reason names the file it wrote; the message names the setting's.
-bool written(bool ok, const std::string& file, std::string& why)
+bool written(bool ok, const std::string& file, std::string& error)
 {
     const std::string named = "cannot write " + shown_text(file) + ": ";
-    if (why.rfind(named, 0) == 0) why.erase(0, named.size());
+    if (error.rfind(named, 0) == 0) error.erase(0, named.size());
     return ok;
 }
 

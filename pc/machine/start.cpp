@@ -49,16 +49,16 @@ StartOutcome switch_on_machine(Machine& m, WindowFactory open_window)
 
     StartOutcome outcome = StartOutcome::as_set;
     if (m.settings.display == DisplayKind::window) {
-        std::string why = "this build has no window display";
-        if (open_window != nullptr) m.display = open_window(m, why);
+        std::string error = "this build has no window display";
+        if (open_window != nullptr) m.display = open_window(m, error);
         // A screensaver's window that cannot be drawn on is a bad argument, not a missing
         // screen; the outputs already made are completed on the way out.
         if (!m.display && m.settings.manager_window.kind != ManagerWindow::Kind::none) {
-            std::fprintf(stderr, "zapnik: %s\n", why.c_str());
+            std::fprintf(stderr, "zapnik: %s\n", error.c_str());
             end_process(2);
         }
         if (!m.display) {
-            std::fprintf(stderr, "zapnik: no window: %s\n", why.c_str());
+            std::fprintf(stderr, "zapnik: no window: %s\n", error.c_str());
             outcome = StartOutcome::no_window;
             m.adapter = Adapter::none;  // no screen to draw on
         }

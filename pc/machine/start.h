@@ -13,8 +13,8 @@ namespace pc {
 
 struct Machine;
 
-// Opens a window display, or gives null and says why (no desktop, no SDL...).
-using WindowFactory = std::unique_ptr<Display> (*)(Machine& machine, std::string& why);
+// Opens a window display, or gives null and says why in error (no desktop, no SDL...).
+using WindowFactory = std::unique_ptr<Display> (*)(Machine& machine, std::string& error);
 
 // Takes the settings: the clock, the key script, the data folder, the adapter installed.
 void prepare_machine(Machine& machine, const Settings& settings);

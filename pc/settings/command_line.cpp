@@ -57,14 +57,14 @@ struct FileOptions {
     CommandLine::Action action = CommandLine::Action::run;  // print_config or save_config
 };
 
-// Takes arg when it is one of the file options; why is set when it is one used wrongly.
+// Takes arg when it is one of the file options; error is set when it is one used wrongly.
 bool take_file_option(const std::string& arg, int& i, int argc, const char* const* argv, FileOptions& file,
-                      std::string& why)
+                      std::string& error)
 {
     const auto is_action = [&](const char* name, CommandLine::Action action) {
         if (arg != name) return false;
         if (file.action != CommandLine::Action::run && file.action != action)
-            why = "--print-config and --save-config go one at a time";
+            error = "--print-config and --save-config go one at a time";
         file.action = action;
         return true;
     };
@@ -74,8 +74,8 @@ bool take_file_option(const std::string& arg, int& i, int argc, const char* cons
     if (arg == "--config" && i + 1 < argc) return file.config = argv[++i], true;
     if (arg.rfind("--config=", 0) == 0) return file.config = arg.substr(9), true;
     for (const char* name : {"--print-config=", "--save-config=", "--no-config="})
-        if (arg.rfind(name, 0) == 0) return why = std::string(name, std::strlen(name) - 1) + " takes no value", true;
-    if (arg == "--config") return why = "--config needs a value: --config=FILE", true;
+        if (arg.rfind(name, 0) == 0) return error = std::string(name, std::strlen(name) - 1) + " takes no value", true;
+    if (arg == "--config") return error = "--config needs a value: --config=FILE", true;
     return false;
 }
 
@@ -103,9 +103,9 @@ CommandLine read_command_line(int argc, const char* const* argv, const Lookup& e
             continue;
         }
         if (arg.rfind("--", 0) != 0) break;  // the program's own arguments from here on
-        std::string why;
-        if (take_file_option(arg, i, argc, argv, file_options, why)) {
-            if (!why.empty()) return refusal(why);
+        std::string error;
+        if (take_file_option(arg, i, argc, argv, file_options, error)) {
+            if (!error.empty()) return refusal(error);
             continue;
         }
 

@@ -23,10 +23,10 @@ void decide_screensaver(CommandLine& c, const Lookup& environment)
 {
     Settings& s = c.settings;
     if (s.screensaver && !c.in_force.asked(SettingId::sound)) s.sound = false;
-    std::string why;
+    std::string error;
     if (!choose_manager_window(s, c.window_words, c.all_args_for_the_game ? nullptr : &c.program_args, environment,
-                               s.manager_window, why))
-        refuse(c, why + kHelpHint);
+                               s.manager_window, error))
+        refuse(c, error + kHelpHint);
 }
 
 // A replay: the recorded run sets what makes the run the same (the clock's reading, the

@@ -38,7 +38,7 @@ std::string bad_id(const std::string& where, const std::string& text)
 
 // Reads the window words from words[from...], removing them; the rest stays in order.
 bool take_words(std::vector<std::string>& words, std::size_t from, bool& root, std::optional<uint32_t>& id,
-                std::string& why)
+                std::string& error)
 {
     std::vector<std::string> kept(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(from));
     for (std::size_t i = from; i < words.size(); ++i) {
@@ -52,14 +52,14 @@ bool take_words(std::vector<std::string>& words, std::size_t from, bool& root, s
             name = "--window-id";
             value = w.substr(name.size() + 1);
         } else if (is_id_word(w)) {
-            if (i + 1 == words.size()) return why = w + " needs a window id: " + w + " 0x1a00003", false;
+            if (i + 1 == words.size()) return error = w + " needs a window id: " + w + " 0x1a00003", false;
             value = words[++i];
         } else {
             kept.push_back(w);
             continue;
         }
         uint32_t parsed = 0;
-        if (!parse_window_id(value, parsed)) return why = bad_id(name, value), false;
+        if (!parse_window_id(value, parsed)) return error = bad_id(name, value), false;
         id = parsed;
     }
     words = std::move(kept);
@@ -79,32 +79,32 @@ std::size_t window_word_length(const char* const* args, std::size_t count)
 
 bool choose_manager_window(const Settings& settings, const std::vector<std::string>& option_words,
                            std::vector<std::string>* program_args, const Lookup& environment, ManagerWindow& window,
-                           std::string& why)
+                           std::string& error)
 {
     if (!settings.screensaver) {
         if (option_words.empty()) return true;
-        return why = option_words.front() + " goes with --screensaver only", false;
+        return error = option_words.front() + " goes with --screensaver only", false;
     }
     const std::string screensaver = setting_name(settings, SettingId::screensaver);
     if (!settings.key_script.empty())
-        return why =
+        return error =
                    setting_name(settings, SettingId::keys) + " does not go with " + screensaver + ", which no key ends",
                false;
     if (!settings.replay_path.empty())
-        return why = setting_name(settings, SettingId::replay) + " does not go with " + screensaver +
-                     ": a replay ends as its run did",
+        return error = setting_name(settings, SettingId::replay) + " does not go with " + screensaver +
+                       ": a replay ends as its run did",
                false;
 
     bool root = false;
     std::optional<uint32_t> id;
     std::vector<std::string> words = option_words;
-    if (!take_words(words, 0, root, id, why)) return false;
-    if (program_args != nullptr && !take_words(*program_args, 1, root, id, why)) return false;
+    if (!take_words(words, 0, root, id, error)) return false;
+    if (program_args != nullptr && !take_words(*program_args, 1, root, id, error)) return false;
 
     if (!id) {
         if (const auto handed = environment("XSCREENSAVER_WINDOW"); handed && !handed->empty()) {
             uint32_t parsed = 0;
-            if (!parse_window_id(*handed, parsed)) return why = bad_id("XSCREENSAVER_WINDOW", *handed), false;
+            if (!parse_window_id(*handed, parsed)) return error = bad_id("XSCREENSAVER_WINDOW", *handed), false;
             id = parsed;
         }
     }

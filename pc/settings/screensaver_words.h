@@ -21,10 +21,10 @@ std::size_t window_word_length(const char* const* args, std::size_t count);
 // among program_args after its first, where a manager may have put them after the game's
 // own; program_args is null when "--" gave all of them to the game) and XSCREENSAVER_WINDOW,
 // and says which window to draw on. An id wins over XSCREENSAVER_WINDOW, which wins over
-// the root window. False, with why, for a bad id, a window word without the screensaver, or
+// the root window. False, with the reason in error, for a bad id, a window word without the screensaver, or
 // a setting that does not go with it.
 bool choose_manager_window(const Settings& settings, const std::vector<std::string>& option_words,
                            std::vector<std::string>* program_args, const Lookup& environment, ManagerWindow& window,
-                           std::string& why);
+                           std::string& error);
 
 }  // namespace pc

@@ -159,8 +159,8 @@ const std::array<SettingInfo, kSettingCount> kSettings{{
      .help = "type key code K before the N-th key poll",
      .expected = "N:K items",
      .apply =
-         [](Settings& s, const std::string& v, std::string& why) {
-             if (!KeyScript::parse(v, why)) return false;
+         [](Settings& s, const std::string& v, std::string& error) {
+             if (!KeyScript::parse(v, error)) return false;
              s.key_script = v;
              return true;
          },

@@ -109,8 +109,8 @@ struct SettingInfo {
     // The value of the option given alone ("--fullscreen" is "on"); null: a value is needed.
     const char* bare_value = nullptr;
     // Stores value; false when it is not one of the setting's values. A value that is bad
-    // for a reason of its own says so in why (else the message tells what was expected).
-    bool (*apply)(Settings& settings, const std::string& value, std::string& why);
+    // for a reason of its own says so in error (else the message tells what was expected).
+    bool (*apply)(Settings& settings, const std::string& value, std::string& error);
     // The value in force when none is given, as the settings file writes it; null: none.
     const char* default_value = nullptr;
     Lifetime lifetime = Lifetime::undecided;

@@ -6,8 +6,8 @@ namespace pc {
 
 ScreenGif::ScreenGif()
     : frames_([this](const AnimationFrame& frame) {
-          std::string why;
-          if (!file_.failed() && !file_.add(frame, frames_.width(), frames_.height(), why)) write_error_ = why;
+          std::string error;
+          if (!file_.failed() && !file_.add(frame, frames_.width(), frames_.height(), error)) write_error_ = error;
       })
 {
 }

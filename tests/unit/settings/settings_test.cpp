@@ -232,8 +232,8 @@ TEST(SettingTable, EachSettingSaysWhetherItIsKeptAndItsDefaultIsTheSettingsOwn)
             << "(Lifetime::one_run), after its default_value as the settings file writes it (null: none)";
         if (info.default_value == nullptr) continue;
         pc::Settings s;
-        std::string why;
-        EXPECT_TRUE(info.apply(s, info.default_value, why)) << info.option;
+        std::string error;
+        EXPECT_TRUE(info.apply(s, info.default_value, error)) << info.option;
         EXPECT_TRUE(s == pc::Settings{}) << info.option << " = " << info.default_value;
     }
 }
@@ -248,8 +248,8 @@ TEST(SettingTable, EachRowTakesTheValuesItsValueNameGivesAndRefusesOthers)
         bool changes = false;
         for (const std::string& value : p.values) {
             pc::Settings s;
-            std::string why;
-            EXPECT_TRUE(info.apply(s, value, why)) << value << ": " << why;
+            std::string error;
+            EXPECT_TRUE(info.apply(s, value, error)) << value << ": " << error;
             changes |= !(s == pc::Settings{});
             if (p.named) {
                 EXPECT_NE(std::string(info.expected).find(value), std::string::npos)
@@ -291,9 +291,9 @@ TEST(SettingTable, EachRowSetsASettingOfItsOwn)
     for (const pc::SettingInfo& a : table) {
         // A value of a's that changes the settings: another row's values leave it in place.
         pc::Settings after_a;
-        std::string a_value, why;
+        std::string a_value, error;
         for (const std::string& value : promise_of(a).values)
-            if (pc::Settings s; a.apply(s, value, why) && !(s == pc::Settings{})) {
+            if (pc::Settings s; a.apply(s, value, error) && !(s == pc::Settings{})) {
                 a_value = value;
                 after_a = s;
                 break;
@@ -305,9 +305,9 @@ TEST(SettingTable, EachRowSetsASettingOfItsOwn)
             if (b.default_value != nullptr) values.push_back(b.default_value);
             for (const std::string& value : values) {
                 pc::Settings s = after_a;
-                b.apply(s, value, why);
+                b.apply(s, value, error);
                 pc::Settings again = s;
-                a.apply(again, a_value, why);
+                a.apply(again, a_value, error);
                 EXPECT_TRUE(again == s) << "--" << b.option << "=" << value << " undoes --" << a.option << "="
                                         << a_value;
             }
