@@ -1,5 +1,5 @@
 // The one emulated PC that the program runs on: its devices and the state of its runtime.
-// The public calls (video.h, input.h, sound.h, timer.h, runtime.h) all work on this.
+// The public calls (pc/dos/graphics.h, pc/dos/runtime.h) all work on this.
 #pragma once
 
 #include <atomic>
