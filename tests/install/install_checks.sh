@@ -6,6 +6,8 @@
 #   data-dir   ZAPNIK_DATA with upper-case copies (ZNK.00n) is where the data comes from
 #   no-data    no data anywhere: the exact cannot-open message, the folders on stderr
 #   desktop    desktop-file-validate, appstreamcli validate, both manual pages lint-free
+#   changelog  the Debian changelog and the software centre's releases say what CHANGELOG.md
+#              says: installed, and for an item written into a copy of the sources
 #   release    scripts/release: the same tarball twice, the sources and nothing built
 #   package    scripts/package --check: built twice the same; lintian finds no errors; the
 #              package's game finds its data; no made-up address or home page
@@ -22,6 +24,32 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 run_game() { env -i PATH=/usr/bin:/bin HOME="$work/home" ZAPNIK_DISPLAY=headless ZAPNIK_CLOCK=virtual \
                  ZAPNIK_TIME=7 ZAPNIK_FPS=0 "$@"; }
 cannot_open() { printf '\a\r\n\r\n<ZAPNIK \xafCannot open %s\xae ABORT>\r\n\r\n' "$1"; }
+# The items of CHANGELOG.md's newest release, one a line, as written there.
+newest_items() { awk '/^## [0-9]/ { if (seen) exit; seen = 1; next } /^## / { if (seen) exit }
+                      seen && /^- / { if (item != "") print item; item = substr($0, 3); next }
+                      seen && /^[ \t]+[^ \t]/ && item != "" { sub(/^[ \t]+/, ""); item = item " " $0; next }
+                      seen && item != "" { print item; item = "" }
+                      END { if (item != "") print item }' "$1"; }
+# The items of a Debian changelog's first entry, one a line, unwrapped.
+debian_items() { awk '/^ -- / { exit } /^  \* / { if (item != "") print item; item = substr($0, 5); next }
+                      /^    / { item = item " " substr($0, 5) } END { if (item != "") print item }' "$1"; }
+# An item as the software centre's list item: XML's characters escaped, `code` as <code>.
+appstream_item() { printf '<li>%s</li>\n' "$1" | sed -e 's/&/\&amp;/g; s/</\&lt;/g; s/>/\&gt;/g' \
+                     -e 's/^&lt;li&gt;/<li>/; s/&lt;\/li&gt;$/<\/li>/' -E -e 's/`([^`]+)`/<code>\1<\/code>/g'; }
+# Every item of CHANGELOG.md's newest release is one of the Debian changelog's and the
+# software centre's, and both name its version.
+same_releases() {  # CHANGELOG.md changelog metainfo.xml
+  local version item
+  version="$(sed -n 's/^## \([0-9][0-9.]*\) - .*/\1/p' "$1" | head -1)"
+  head -1 "$2" | grep -qF "zapnik ($version) " || fail "the Debian changelog's first entry is not $version: $(head -1 "$2")"
+  grep -qF "<release version=\"$version\"" "$3" || fail "the software centre's releases have no $version"
+  debian_items "$2" >"$work/debian-items"
+  [ "$(newest_items "$1" | wc -l)" -gt 0 ] || fail "CHANGELOG.md's newest release has no items"
+  while IFS= read -r item; do
+    grep -qxF -- "$item" "$work/debian-items" || fail "the Debian changelog lacks the item: $item"
+    grep -qF -- "$(appstream_item "$item")" "$3" || fail "the software centre's releases lack the item: $item"
+  done < <(newest_items "$1")
+}
 
 case "$check" in
 stage)
@@ -119,6 +147,36 @@ package)
   out="$(run_game "ZAPNIK_KEYS=0:32 30:32" "$work/root/usr/games/zapnik")"
   [[ "$out" == *"nasty little bugs!"* ]] || fail "the packaged game does not find /usr/share/games/zapnik: $out"
   ;;
+changelog)
+  source="$3"
+  doc="$stage$prefix/share/doc/zapnik"
+  cmp "$source/CHANGELOG.md" "$doc/CHANGELOG.md" || fail "the installed CHANGELOG.md is not the sources'"
+  for page in "$source"/docs/*.md; do
+    cmp "$page" "$doc/docs/$(basename "$page")" || fail "the README's page docs/$(basename "$page") is not installed"
+  done
+  zcat "$doc/changelog.gz" >"$work/changelog"
+  same_releases "$source/CHANGELOG.md" "$work/changelog" "$stage$prefix/share/metainfo/org.zapnik.zapnik.metainfo.xml"
+  # An item written into a copy of the sources' CHANGELOG.md is in both once configured: one
+  # with what CMake's lists, XML and a Debian line's width each take care over.
+  copy="$work/copy"
+  mkdir -p "$copy"
+  tar -xzf "$("$source/scripts/release" "$work" | sed -n 1p)" -C "$copy" --strip-components=1
+  item='A planted item; with [brackets, a back\slash, & and <angles> and `code`, long enough to be wrapped twice over in the lines of a Debian changelog'
+  ITEM="- $item" awk '{ print } /^## [0-9]/ && !done { print ""; print ENVIRON["ITEM"]; done = 1 }' \
+    "$copy/CHANGELOG.md" >"$work/planted"
+  mv "$work/planted" "$copy/CHANGELOG.md"
+  cmake -S "$copy" -B "$work/build" -DBUILD_TESTING=OFF >"$work/configure" 2>&1 || { cat "$work/configure"; fail "configure"; }
+  metainfo="$work/build/desktop/org.zapnik.zapnik.metainfo.xml"
+  same_releases "$copy/CHANGELOG.md" "$work/build/desktop/changelog" "$metainfo"
+  grep -qxF -- "$item" <(newest_items "$copy/CHANGELOG.md") || fail "the planted item is not read back from CHANGELOG.md"
+  [ "$(awk 'length > 80' "$work/build/desktop/changelog" | wc -l)" -eq 0 ] || fail "a Debian changelog line is over 80 columns"
+  appstreamcli validate --no-net "$metainfo" >"$work/as" || { cat "$work/as"; fail "appstreamcli on the planted item"; }
+  # A heading of another form stops the configuration, naming the file and its line.
+  line="$(grep -n '^## [0-9]' "$copy/CHANGELOG.md" | head -1 | cut -d: -f1)"
+  sed -i "${line}s/ - / on /" "$copy/CHANGELOG.md"
+  if cmake -S "$copy" -B "$work/build" >"$work/configure" 2>&1; then fail "a bad heading was taken"; fi
+  grep -qF "CHANGELOG.md:$line: a heading is" "$work/configure" || fail "the bad heading is not named: $(cat "$work/configure")"
+  ;;
 release)
   # The release tarball: the same bytes each time, the sources with those of the data files,
   # the icons and the pictures, and nothing built.
@@ -130,8 +188,12 @@ release)
   [[ "$name" =~ ^zapnik-[0-9]+\.[0-9]+\.[0-9]+\.tar\.gz$ ]] || fail "the tarball is named $name"
   tar -tzf "$first" >"$work/list"
   top="${name%.tar.gz}"
-  for file in CMakeLists.txt CMakePresets.json LICENSE README.md art/bug.png art/backdrop.png art/fried.png \
-              art/draw_art.py tools/icon_gen.cpp desktop/copyright desktop/changelog.in scripts/package; do
+  pages=()
+  for page in "$source"/docs/*.md; do pages+=("docs/$(basename "$page")"); done
+  [ ${#pages[@]} -gt 0 ] || fail "the sources have no docs/*.md"
+  for file in CMakeLists.txt CMakePresets.json LICENSE README.md HACKING.md CHANGELOG.md "${pages[@]}" \
+              art/bug.png art/backdrop.png art/fried.png art/draw_art.py tools/icon_gen.cpp desktop/copyright \
+              desktop/changelog.cmake scripts/package; do
     grep -qx "$top/$file" "$work/list" || fail "the tarball lacks $file"
   done
   if grep -E "^$top/(build|\.ci|\.git/)" "$work/list"; then fail "the tarball holds what is no source"; fi
