@@ -7,9 +7,8 @@
 namespace pc {
 namespace {
 
-KeyResult give(Key key) { return KeyResult{KeyAction::key, key}; }
-constexpr KeyResult kNothing{};
-constexpr KeyResult kText{KeyAction::text, {}};
+constexpr KeyMeaning kNothing{};
+constexpr KeyMeaning kText = KeyMeaning::text();
 
 // The cursor block, and the keypad keys that move the cursor without Num Lock.
 struct Cursor {
@@ -80,7 +79,7 @@ bool moves_the_cursor_unlocked(SDL_Keycode sym)
 }
 
 // Keys that type a character send it as text, with the keyboard layout applied.
-KeyResult typed(SDL_Keycode sym)
+KeyMeaning typed(SDL_Keycode sym)
 {
     if (sym >= 32 && sym < 127) return kText;
     switch (sym) {
@@ -96,32 +95,18 @@ KeyResult typed(SDL_Keycode sym)
     return kNothing;
 }
 
-KeyResult hotkey_result(Hotkey hotkey)
-{
-    switch (hotkey) {
-    case Hotkey::toggle_fullscreen: return KeyResult{KeyAction::toggle_fullscreen, {}};
-    case Hotkey::screenshot: return KeyResult{KeyAction::screenshot, {}};
-    case Hotkey::gif_recording: return KeyResult{KeyAction::gif_recording, {}};
-    case Hotkey::next_look: return KeyResult{KeyAction::next_look, {}};
-    case Hotkey::pause: return KeyResult{KeyAction::pause, {}};
-    case Hotkey::show_keys: return KeyResult{KeyAction::show_keys, {}};
-    case Hotkey::none: break;
-    }
-    return kNothing;
-}
-
 }  // namespace
 
-KeyResult map_key_down(SDL_Keycode sym, SDL_Scancode scancode, uint16_t mod)
+KeyMeaning map_key_down(SDL_Keycode sym, SDL_Scancode scancode, uint16_t mod)
 {
     const Modifiers m{.shift = (mod & KMOD_SHIFT) != 0, .ctrl = (mod & KMOD_CTRL) != 0, .alt = (mod & KMOD_ALT) != 0};
     const PcKey key = pc_key(sym, scancode, m.alt);
-    if (const Hotkey hotkey = machine_hotkey(key, m); hotkey != Hotkey::none) return hotkey_result(hotkey);
+    if (const Hotkey hotkey = machine_hotkey(key, m); hotkey != Hotkey::none) return KeyMeaning::of(hotkey);
     // The keypad moves the cursor without Num Lock, or with it and Shift; else it types.
     if (moves_the_cursor_unlocked(sym) && (mod & KMOD_NUM) && !m.shift) return kText;
     const PcKeyCode code = pc_key_code(key, m);
     switch (code.kind) {
-    case PcKeyCode::Kind::code: return give(code.key);
+    case PcKeyCode::Kind::code: return KeyMeaning::of(code.key);
     case PcKeyCode::Kind::typed: return typed(sym);
     case PcKeyCode::Kind::nothing: break;
     }

@@ -1,6 +1,7 @@
-// What a key pressed in the window gives the PC: one character code, or 0 and a scan code
-// for keys without a character, as the BIOS keyboard buffer has them; or a hotkey of the
-// machine itself, which the program never sees.
+// What a key pressed in the window means (key_meaning.h), from SDL's names for it: one
+// character code, or 0 and a scan code for keys without a character, as the BIOS keyboard
+// buffer has them; a character that the text-input event brings; or a hotkey of the machine
+// itself, which the program never sees.
 #pragma once
 
 #include <SDL.h>
@@ -8,30 +9,12 @@
 #include <string_view>
 #include <vector>
 
-#include "pc/hardware/keyboard/key_buffer.h"
+#include "pc/hardware/keyboard/key_meaning.h"
 
 namespace pc {
 
-enum class KeyAction {
-    none,               // gives nothing (Shift alone, keys the PC has no code for)
-    key,                // gives `key`
-    text,               // a character key: its code comes with the text-input event
-    toggle_fullscreen,  // Alt+Enter
-    screenshot,         // Ctrl+F5
-    gif_recording,      // Ctrl+F6: starts or stops an animated GIF of the screen
-    next_look,          // Ctrl+F7
-    pause,              // Pause or Ctrl+Num Lock: the BIOS holds the program (no code)
-    show_keys,          // F1: the keys, over the picture
-};
-
-struct KeyResult {
-    KeyAction action = KeyAction::none;
-    Key key{};
-    bool operator==(const KeyResult&) const = default;
-};
-
 // A key going down. mod holds SDL's KMOD_* bits at that moment.
-KeyResult map_key_down(SDL_Keycode sym, SDL_Scancode scancode, uint16_t mod);
+KeyMeaning map_key_down(SDL_Keycode sym, SDL_Scancode scancode, uint16_t mod);
 
 // The characters of a text-input event, in code page 437; characters it lacks give nothing.
 std::vector<Key> map_text(std::string_view utf8);

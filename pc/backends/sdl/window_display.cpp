@@ -313,16 +313,16 @@ private:
                 if (e.key.repeat == 0) redraw_all_ = true;
                 break;
             }
-            const KeyResult r = map_key_down(e.key.keysym.sym, e.key.keysym.scancode, e.key.keysym.mod);
+            const KeyMeaning r = map_key_down(e.key.keysym.sym, e.key.keysym.scancode, e.key.keysym.mod);
             // No key reaches a screensaver, so it has no keys to show.
-            if (r.action == KeyAction::show_keys && e.key.repeat == 0 && !m.settings.screensaver) show_keys(true);
-            if (r.action == KeyAction::key) m.bios_hold.type(r.key, m.keys);
+            if (r.hotkey == Hotkey::show_keys && e.key.repeat == 0 && !m.settings.screensaver) show_keys(true);
+            if (r.kind == KeyMeaning::Kind::key) m.bios_hold.type(r.key, m.keys);
             // A screensaver takes no key, so no Pause either, which only a key would end.
-            if (r.action == KeyAction::pause && !last_screen_ && !m.settings.screensaver) m.bios_hold.pause();
-            if (r.action == KeyAction::toggle_fullscreen && e.key.repeat == 0) toggle_fullscreen();
-            if (r.action == KeyAction::screenshot && e.key.repeat == 0) screenshot(m);
-            if (r.action == KeyAction::gif_recording && e.key.repeat == 0) gif_.toggle(m);
-            if (r.action == KeyAction::next_look && e.key.repeat == 0) {
+            if (r.hotkey == Hotkey::pause && !last_screen_ && !m.settings.screensaver) m.bios_hold.pause();
+            if (r.hotkey == Hotkey::toggle_fullscreen && e.key.repeat == 0) toggle_fullscreen();
+            if (r.hotkey == Hotkey::screenshot && e.key.repeat == 0) screenshot(m);
+            if (r.hotkey == Hotkey::gif_recording && e.key.repeat == 0) gif_.toggle(m);
+            if (r.hotkey == Hotkey::next_look && e.key.repeat == 0) {
                 presenter_.set_look(next_look(presenter_.look()));
                 show_notice(std::string("Look: ") + look_name(presenter_.look()));
             }

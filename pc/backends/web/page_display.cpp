@@ -131,10 +131,10 @@ private:
                 continue;
             }
             // Ctrl+F5's screenshot is the page's own: it takes the canvas as shown.
-            const PageKey k = map_page_key(code, key, modifiers);
-            if (k.action == PageKeyAction::key) m.bios_hold.type(k.key, m.keys);
-            if (k.action == PageKeyAction::pause) m.bios_hold.pause();
-            if (k.action == PageKeyAction::next_look) next_look();
+            const KeyMeaning k = map_page_key(code, key, modifiers);
+            if (k.kind == KeyMeaning::Kind::key) m.bios_hold.type(k.key, m.keys);
+            if (k.hotkey == Hotkey::pause) m.bios_hold.pause();
+            if (k.hotkey == Hotkey::next_look) next_look();
         }
     }
 

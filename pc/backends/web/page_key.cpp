@@ -63,33 +63,34 @@ PcKey pc_key(std::string_view code, std::string_view key)
 }
 
 // A key that types one character gives it, in code page 437, when the PC has it.
-PageKey typed(std::string_view key)
+KeyMeaning typed(std::string_view key)
 {
     const Utf8Step step = utf8_step(key);
     if (step.length == 0 || step.length != key.size() || !step.valid || step.code < 32 || step.code == 127) return {};
-    if (const auto byte = unicode_to_cp437(step.code)) return PageKey{PageKeyAction::key, Key::character(*byte)};
+    if (const auto byte = unicode_to_cp437(step.code)) return KeyMeaning::of(Key::character(*byte));
     return {};
+}
+
+// The hotkeys that reach the program. The page's script keeps F1 and Alt+Enter for itself
+// (its list of keys, its full screen), and the page has no GIF recording: those are keys.
+bool page_reads(Hotkey hotkey)
+{
+    return hotkey == Hotkey::screenshot || hotkey == Hotkey::next_look || hotkey == Hotkey::pause;
 }
 
 }  // namespace
 
-PageKey map_page_key(std::string_view code, std::string_view key, int modifiers)
+KeyMeaning map_page_key(std::string_view code, std::string_view key, int modifiers)
 {
     if (modifiers & kPageMeta) return {};  // the system's and the browser's own keys
     const Modifiers m{.shift = (modifiers & kPageShift) != 0,
                       .ctrl = (modifiers & kPageCtrl) != 0,
                       .alt = (modifiers & kPageAlt) != 0};
     const PcKey pc = pc_key(code, key);
-    // The page has no GIF recording, and its own full screen: Ctrl+F6 and Alt+Enter are keys.
-    switch (machine_hotkey(pc, m)) {
-    case Hotkey::screenshot: return PageKey{PageKeyAction::screenshot, {}};
-    case Hotkey::next_look: return PageKey{PageKeyAction::next_look, {}};
-    case Hotkey::pause: return PageKey{PageKeyAction::pause, {}};
-    default: break;
-    }
+    if (const Hotkey hotkey = machine_hotkey(pc, m); page_reads(hotkey)) return KeyMeaning::of(hotkey);
     const PcKeyCode given = pc_key_code(pc, m);
     switch (given.kind) {
-    case PcKeyCode::Kind::code: return PageKey{PageKeyAction::key, given.key};
+    case PcKeyCode::Kind::code: return KeyMeaning::of(given.key);
     case PcKeyCode::Kind::typed: return typed(key);
     case PcKeyCode::Kind::nothing: break;
     }

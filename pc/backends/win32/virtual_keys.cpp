@@ -112,17 +112,16 @@ PcKey pc_key(const VirtualKey& k, Modifiers m)
 
 }  // namespace
 
-VirtualKeyResult map_virtual_key(VirtualKey k, Modifiers m)
+KeyMeaning map_virtual_key(VirtualKey k, Modifiers m)
 {
     const PcKey key = pc_key(k, m);
-    if (const Hotkey hotkey = machine_hotkey(key, m); hotkey != Hotkey::none)
-        return VirtualKeyResult{VirtualKeyResult::Kind::hotkey, {}, hotkey};
+    if (const Hotkey hotkey = machine_hotkey(key, m); hotkey != Hotkey::none) return KeyMeaning::of(hotkey);
     // The keypad with Num Lock types its digits (Windows names them VK_NUMPAD0-9 then).
-    if (k.vk >= vk_numpad0 && k.vk <= vk_divide) return VirtualKeyResult{VirtualKeyResult::Kind::text};
+    if (k.vk >= vk_numpad0 && k.vk <= vk_divide) return KeyMeaning::text();
     const PcKeyCode code = pc_key_code(key, m);
     switch (code.kind) {
-    case PcKeyCode::Kind::code: return VirtualKeyResult{VirtualKeyResult::Kind::key, code.key};
-    case PcKeyCode::Kind::typed: return VirtualKeyResult{VirtualKeyResult::Kind::text};
+    case PcKeyCode::Kind::code: return KeyMeaning::of(code.key);
+    case PcKeyCode::Kind::typed: return KeyMeaning::text();
     case PcKeyCode::Kind::nothing: break;
     }
     return {};

@@ -299,10 +299,10 @@ private:
         const bool repeat = (l & (1 << 30)) != 0;
         const VirtualKey key{static_cast<unsigned>(w), static_cast<unsigned>((l >> 16) & 0xFF), (l & (1 << 24)) != 0};
         const Modifiers mods = modifiers_now();
-        const VirtualKeyResult r = map_virtual_key(key, mods);
+        const KeyMeaning r = map_virtual_key(key, mods);
         // Whether the character that follows counts is judged by this key: one that gave a
         // code of its own (Enter, Esc, Ctrl+A) also gives a WM_CHAR, which is not a second key.
-        text_counts_ = r.kind == VirtualKeyResult::Kind::text && !(last_screen_ && repeat);
+        text_counts_ = r.kind == KeyMeaning::Kind::text && !(last_screen_ && repeat);
         if (last_screen_ && repeat) return;
         // The key that takes the keys down, and its repeats, do nothing more.
         if (overlay_.takes_key(w, repeat, is_modifier(w))) {
@@ -311,8 +311,8 @@ private:
             return;
         }
         switch (r.kind) {
-        case VirtualKeyResult::Kind::key: m.bios_hold.type(r.key, m.keys); break;
-        case VirtualKeyResult::Kind::hotkey:
+        case KeyMeaning::Kind::key: m.bios_hold.type(r.key, m.keys); break;
+        case KeyMeaning::Kind::hotkey:
             // A screensaver takes no key, so no Pause either, which only a key would end.
             if (r.hotkey == Hotkey::pause && !last_screen_ && !m.settings.screensaver) m.bios_hold.pause();
             if (repeat) break;

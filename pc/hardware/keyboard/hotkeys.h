@@ -1,6 +1,7 @@
 // The machine's own keys, which the program never sees: they belong to the window (or the
 // page) that shows the machine, and every back end reads them alike. With them, the one
-// list of the keys a person uses, which the help, the window's F1 overlay and the page show.
+// list of the keys a person uses, which the help, the window's F1 overlay and the page show;
+// a hotkey's row in that list names the keys that give it.
 #pragma once
 
 #include <span>
@@ -13,37 +14,39 @@ namespace pc {
 
 enum class Hotkey {
     none,
-    toggle_fullscreen,  // Alt+Enter
-    screenshot,         // Ctrl+F5
-    gif_recording,      // Ctrl+F6: starts or stops an animated GIF of the screen
-    next_look,          // Ctrl+F7
-    pause,              // Pause or Ctrl+Num Lock: the BIOS holds the program (no code)
-    show_keys,          // F1 alone: the keys, over the picture (Shift, Ctrl, Alt+F1 are the PC's)
+    toggle_fullscreen,
+    screenshot,
+    gif_recording,  // starts or stops an animated GIF of the screen
+    next_look,
+    pause,      // the BIOS holds the program (no code)
+    show_keys,  // the keys, over the picture
 };
 
-inline Hotkey machine_hotkey(PcKey key, Modifiers m)
-{
-    if (m.alt && key == PcKey::enter) return Hotkey::toggle_fullscreen;
-    if (m.ctrl && key == PcKey::f5) return Hotkey::screenshot;
-    if (m.ctrl && key == PcKey::f6) return Hotkey::gif_recording;
-    if (m.ctrl && key == PcKey::f7) return Hotkey::next_look;
-    // With Ctrl, the Pause key is Break, which is no hold.
-    if ((key == PcKey::pause && !m.ctrl) || (key == PcKey::num_lock && m.ctrl)) return Hotkey::pause;
-    if (key == PcKey::f1 && !m.shift && !m.ctrl && !m.alt) return Hotkey::show_keys;
-    return Hotkey::none;
-}
+// What a hotkey asks of a modifier: held, not held, or either.
+enum class Held { either, yes, no };
+
+// One key that gives a hotkey, with the modifiers it asks for.
+struct HotkeyPress {
+    PcKey key = PcKey::other;  // other: no press
+    Held shift = Held::either, ctrl = Held::either, alt = Held::either;
+};
 
 // Where a key does what it says.
 enum class KeysOf { window, page };
 
 struct KeyUse {
-    const char* keys;  // as a person presses them: "Ctrl+F5"
-    const char* what;  // what they do, short enough for a 320-pixel window
-    bool in_window, in_page;
+    const char* keys;                       // as a person presses them: "Ctrl+F5"
+    const char* what;                       // what they do, short enough for a 320-pixel window
+    bool in_window = true, in_page = true;  // where it is shown
+    Hotkey hotkey = Hotkey::none;           // the machine's key this row is, if it is one
+    HotkeyPress presses[2] = {};            // the keys that give it
 };
 
 // Every key a person uses, in the order they are shown.
 std::span<const KeyUse> key_uses();
+
+// The hotkey a key gives with these modifiers, or none.
+Hotkey machine_hotkey(PcKey key, Modifiers m);
 
 // The keys of the window or the page as lines of text: the keys, then what they do, in
 // columns.

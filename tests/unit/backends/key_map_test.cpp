@@ -5,14 +5,13 @@
 namespace {
 
 using pc::Key;
-using pc::KeyAction;
-using pc::KeyResult;
+using pc::KeyMeaning;
 
-KeyResult key(Key k) { return KeyResult{KeyAction::key, k}; }
-KeyResult ext(uint8_t scan) { return key(Key::extended(scan)); }
-KeyResult chr(uint8_t code) { return key(Key::character(code)); }
-const KeyResult text{KeyAction::text, {}};
-const KeyResult nothing{};
+KeyMeaning ext(uint8_t scan) { return KeyMeaning::of(Key::extended(scan)); }
+KeyMeaning chr(uint8_t code) { return KeyMeaning::of(Key::character(code)); }
+KeyMeaning hot(pc::Hotkey h) { return KeyMeaning::of(h); }
+const KeyMeaning text = KeyMeaning::text();
+const KeyMeaning nothing{};
 
 TEST(KeyMap, KeysGiveTheBiosCodes)
 {
@@ -21,7 +20,7 @@ TEST(KeyMap, KeysGiveTheBiosCodes)
         SDL_Keycode sym;
         SDL_Scancode scancode;
         uint16_t mod;
-        KeyResult want;
+        KeyMeaning want;
     } cases[] = {
         // Keys without a character: 0, then the scan code.
         {"Up", SDLK_UP, SDL_SCANCODE_UP, 0, ext(72)},
@@ -92,20 +91,21 @@ TEST(KeyMap, KeysGiveTheBiosCodes)
         {"Caps Lock", SDLK_CAPSLOCK, SDL_SCANCODE_CAPSLOCK, 0, nothing},
         {"Num Lock", SDLK_NUMLOCKCLEAR, SDL_SCANCODE_NUMLOCKCLEAR, 0, nothing},
         // The machine's own keys.
-        {"Alt+Enter", SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT, KeyResult{KeyAction::toggle_fullscreen, {}}},
-        {"Ctrl+F5", SDLK_F5, SDL_SCANCODE_F5, KMOD_LCTRL, KeyResult{KeyAction::screenshot, {}}},
-        {"Ctrl+F6", SDLK_F6, SDL_SCANCODE_F6, KMOD_RCTRL, KeyResult{KeyAction::gif_recording, {}}},
-        {"Ctrl+F7", SDLK_F7, SDL_SCANCODE_F7, KMOD_RCTRL, KeyResult{KeyAction::next_look, {}}},
-        {"F1", SDLK_F1, SDL_SCANCODE_F1, 0, KeyResult{KeyAction::show_keys, {}}},
+        {"Alt+Enter", SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT, hot(pc::Hotkey::toggle_fullscreen)},
+        {"Ctrl+F5", SDLK_F5, SDL_SCANCODE_F5, KMOD_LCTRL, hot(pc::Hotkey::screenshot)},
+        {"Ctrl+F6", SDLK_F6, SDL_SCANCODE_F6, KMOD_RCTRL, hot(pc::Hotkey::gif_recording)},
+        {"Ctrl+F7", SDLK_F7, SDL_SCANCODE_F7, KMOD_RCTRL, hot(pc::Hotkey::next_look)},
+        {"F1", SDLK_F1, SDL_SCANCODE_F1, 0, hot(pc::Hotkey::show_keys)},
         // The BIOS hold, which gives no code; Ctrl+Pause is Break, no hold.
-        {"Pause", SDLK_PAUSE, SDL_SCANCODE_PAUSE, 0, KeyResult{KeyAction::pause, {}}},
-        {"Shift+Pause", SDLK_PAUSE, SDL_SCANCODE_PAUSE, KMOD_LSHIFT, KeyResult{KeyAction::pause, {}}},
-        {"Ctrl+Num Lock", SDLK_NUMLOCKCLEAR, SDL_SCANCODE_NUMLOCKCLEAR, KMOD_RCTRL, KeyResult{KeyAction::pause, {}}},
+        {"Pause", SDLK_PAUSE, SDL_SCANCODE_PAUSE, 0, hot(pc::Hotkey::pause)},
+        {"Shift+Pause", SDLK_PAUSE, SDL_SCANCODE_PAUSE, KMOD_LSHIFT, hot(pc::Hotkey::pause)},
+        {"Ctrl+Num Lock", SDLK_NUMLOCKCLEAR, SDL_SCANCODE_NUMLOCKCLEAR, KMOD_RCTRL, hot(pc::Hotkey::pause)},
         {"Ctrl+Pause", SDLK_PAUSE, SDL_SCANCODE_PAUSE, KMOD_LCTRL, nothing},
     };
     for (const auto& c : cases) {
-        const KeyResult got = pc::map_key_down(c.sym, c.scancode, c.mod);
-        EXPECT_EQ(static_cast<int>(got.action), static_cast<int>(c.want.action)) << c.name;
+        const KeyMeaning got = pc::map_key_down(c.sym, c.scancode, c.mod);
+        EXPECT_EQ(static_cast<int>(got.kind), static_cast<int>(c.want.kind)) << c.name;
+        EXPECT_EQ(static_cast<int>(got.hotkey), static_cast<int>(c.want.hotkey)) << c.name;
         EXPECT_EQ(got.key.count, c.want.key.count) << c.name;
         for (int i = 0; i < got.key.count && i < c.want.key.count; ++i)
             EXPECT_EQ(int(got.key.codes[i]), int(c.want.key.codes[i])) << c.name << " code " << i;

@@ -5,12 +5,12 @@
 namespace {
 
 using pc::Key;
-using pc::PageKey;
-using pc::PageKeyAction;
+using pc::KeyMeaning;
 
-PageKey ext(uint8_t scan) { return PageKey{PageKeyAction::key, Key::extended(scan)}; }
-PageKey chr(uint8_t code) { return PageKey{PageKeyAction::key, Key::character(code)}; }
-const PageKey nothing{};
+KeyMeaning ext(uint8_t scan) { return KeyMeaning::of(Key::extended(scan)); }
+KeyMeaning chr(uint8_t code) { return KeyMeaning::of(Key::character(code)); }
+KeyMeaning hot(pc::Hotkey h) { return KeyMeaning::of(h); }
+const KeyMeaning nothing{};
 
 constexpr int shift = pc::kPageShift, ctrl = pc::kPageCtrl, alt = pc::kPageAlt, meta = pc::kPageMeta;
 
@@ -20,7 +20,7 @@ TEST(PageKey, KeysGiveTheWindowsBiosCodes)
         const char* code;
         const char* key;
         int modifiers;
-        PageKey want;
+        KeyMeaning want;
     } cases[] = {
         // Cursor keys, and the keypad without Num Lock, which the browser names alike.
         {"ArrowUp", "ArrowUp", 0, ext(72)},
@@ -51,12 +51,12 @@ TEST(PageKey, KeysGiveTheWindowsBiosCodes)
         {"F11", "F11", 0, ext(133)},
         {"F12", "F12", 0, ext(134)},
         {"F12", "F12", alt, ext(140)},
-        {"F5", "F5", ctrl, PageKey{PageKeyAction::screenshot, {}}},
-        {"F7", "F7", ctrl, PageKey{PageKeyAction::next_look, {}}},
+        {"F5", "F5", ctrl, hot(pc::Hotkey::screenshot)},
+        {"F7", "F7", ctrl, hot(pc::Hotkey::next_look)},
         {"F7", "F7", 0, ext(65)},
         // Pause holds the program; with Ctrl it is Break, which gives nothing here.
-        {"Pause", "Pause", 0, PageKey{PageKeyAction::pause, {}}},
-        {"NumLock", "NumLock", ctrl, PageKey{PageKeyAction::pause, {}}},
+        {"Pause", "Pause", 0, hot(pc::Hotkey::pause)},
+        {"NumLock", "NumLock", ctrl, hot(pc::Hotkey::pause)},
         {"Pause", "Pause", ctrl, nothing},
         {"NumLock", "NumLock", 0, nothing},
         // Control keys.

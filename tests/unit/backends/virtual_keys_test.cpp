@@ -6,13 +6,12 @@ namespace {
 
 using pc::Key;
 using pc::VirtualKey;
-using Result = pc::VirtualKeyResult;
-using Kind = pc::VirtualKeyResult::Kind;
+using Result = pc::KeyMeaning;
 
-Result ext(uint8_t scan) { return Result{Kind::key, Key::extended(scan)}; }
-Result chr(uint8_t code) { return Result{Kind::key, Key::character(code)}; }
-Result hot(pc::Hotkey h) { return Result{Kind::hotkey, {}, h}; }
-const Result text{Kind::text};
+Result ext(uint8_t scan) { return Result::of(Key::extended(scan)); }
+Result chr(uint8_t code) { return Result::of(Key::character(code)); }
+Result hot(pc::Hotkey h) { return Result::of(h); }
+const Result text = Result::text();
 const Result nothing{};
 
 constexpr pc::Modifiers none{}, shift{.shift = true}, ctrl{.ctrl = true}, alt{.alt = true};
