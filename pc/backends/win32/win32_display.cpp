@@ -4,48 +4,41 @@
 #include <windowsx.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
+#include "pc/backends/common/overlay_drawing.h"
+#include "pc/backends/common/window_front.h"
 #include "pc/backends/win32/virtual_keys.h"
 #include "pc/backends/win32/wave_out.h"
-#include "pc/capture/hotkey_gif.h"
-#include "pc/capture/screenshots.h"
 #include "pc/hardware/cp437.h"
-#include "pc/hardware/keyboard/hotkeys.h"
-#include "pc/hardware/video/colours.h"
-#include "pc/hardware/video/text_screen.h"
 #include "pc/machine/machine.h"
-#include "pc/machine/stdio/console_text.h"
 #include "pc/machine/stop_signals.h"
-#include "pc/machine/text_console.h"
-#include "pc/machine/waits.h"
-#include "pc/render/notice.h"
-#include "pc/render/overlay.h"
-#include "pc/render/presenter.h"
-#include "pc/render/shown_frame.h"
 
 namespace pc {
 namespace {
 
-constexpr uint64_t kMs = 1'000'000;
-// The picture is shown at most this often; changes in between wait for the next turn.
-constexpr auto kPresentInterval = std::chrono::microseconds(8000);
-// Waits shorter than this sleep on the clock alone, to end on time.
-constexpr uint64_t kShortWaitNs = 2 * kMs;
+constexpr int64_t kMs = 1'000'000;
 // A preview's parent tells its child nothing of its size: it is looked at this often.
 constexpr DWORD kPreviewLookMs = 100;
 // How far the mouse may move over the screensaver before it counts: Windows sends a move
 // when the window appears, and a mouse on a desk shakes a little.
 constexpr int kMouseSlackPixels = 4;
 constexpr const wchar_t* kClass = L"Zapnik";
-constexpr const wchar_t* kTitle = L"Zapnik";
-constexpr const wchar_t* kHeldTitle = L"Zapnik \u2014 Paused";
 constexpr const wchar_t* kScreensaverTitle = L"Zapnik screensaver";
-// How long the window shows where a screenshot went.
-constexpr auto kNoticeTime = std::chrono::seconds(2);
+
+// UTF-8 text as Windows' own UTF-16.
+std::wstring wide(const char* utf8)
+{
+    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
+    if (length <= 0) return std::wstring();
+    std::wstring text(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8, -1, text.data(), length);
+    text.resize(static_cast<std::size_t>(length - 1));  // without the ending NUL
+    return text;
+}
 
 Modifiers modifiers_now()
 {
@@ -54,11 +47,11 @@ Modifiers modifiers_now()
                      .alt = (GetKeyState(VK_MENU) & 0x8000) != 0};
 }
 
-class Win32Display final : public Display {
+class Win32Display final : public WindowFront {
 public:
     ~Win32Display() override
     {
-        gif_.stop();
+        stop_gif();
         sound_.reset();
         if (window_ != nullptr) DestroyWindow(window_);
         if (bitmap_ != nullptr) DeleteObject(bitmap_);
@@ -89,8 +82,8 @@ public:
             }
             RECT r{};
             GetClientRect(parent_, &r);
-            window_ = CreateWindowExW(0, kClass, kTitle, WS_CHILD | WS_VISIBLE, 0, 0, r.right, r.bottom, parent_,
-                                      nullptr, instance, this);
+            window_ = CreateWindowExW(0, kClass, wide(kWindowTitle).c_str(), WS_CHILD | WS_VISIBLE, 0, 0, r.right,
+                                      r.bottom, parent_, nullptr, instance, this);
         } else if (kind_ == ManagerWindow::Kind::root) {  // the screensaver: every monitor's area
             const int x = GetSystemMetrics(SM_XVIRTUALSCREEN), y = GetSystemMetrics(SM_YVIRTUALSCREEN);
             const int w = GetSystemMetrics(SM_CXVIRTUALSCREEN), h = GetSystemMetrics(SM_CYVIRTUALSCREEN);
@@ -102,8 +95,8 @@ public:
             const int scale = window_scale(m, style);
             RECT r{0, 0, 640 * scale, 480 * scale};
             AdjustWindowRectEx(&r, style, FALSE, 0);
-            window_ = CreateWindowExW(0, kClass, kTitle, style, CW_USEDEFAULT, CW_USEDEFAULT, r.right - r.left,
-                                      r.bottom - r.top, nullptr, nullptr, instance, this);
+            window_ = CreateWindowExW(0, kClass, wide(kWindowTitle).c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
+                                      r.right - r.left, r.bottom - r.top, nullptr, nullptr, instance, this);
         }
         if (window_ == nullptr) {
             why = "cannot make a window (Windows error " + std::to_string(GetLastError()) + ")";
@@ -116,17 +109,13 @@ public:
             why = "cannot make the window's picture";
             return false;
         }
-        presenter_.set_look(m.settings.look);
-        console_ = TextConsole::attach(m);
+        start(m);
         if (kind_ == ManagerWindow::Kind::none) {
             ShowWindow(window_, SW_SHOWNORMAL);
             if (m.settings.fullscreen) toggle_fullscreen();
         }
-        if (m.settings.sound && !m.clock.is_virtual() && kind_ != ManagerWindow::Kind::id) {  // a preview is silent
-            std::string sound_why;
-            sound_ = open_wave_out(m, sound_why);
-            if (!sound_) std::fprintf(stderr, "zapnik: no audio device (%s): running silent\n", sound_why.c_str());
-        }
+        if (m.settings.sound && !m.clock.is_virtual() && kind_ != ManagerWindow::Kind::id)  // a preview is silent
+            sound_ = open_sound(m, open_wave_out);
         present(m, true);
         return true;
     }
@@ -146,32 +135,16 @@ public:
             DispatchMessageW(&msg);
         }
         if (kind_ == ManagerWindow::Kind::id) follow_parent(m);
-        title_for_hold(m);
+        follow_hold(m);
         present(m, false);
     }
 
-    void idle_until(Machine& m, uint64_t deadline_ns, WakeSource wake) override
+    bool delivers_keys() const override { return true; }
+
+private:
+    void wait_for_events(Machine&, uint64_t, int64_t left_ns, WakeSource wake) override
     {
-        const bool forever = deadline_ns == UINT64_MAX;
-        if (m.clock.is_virtual() && !forever) return;  // virtual time does not pass by waiting
-        int64_t left_ns = -1;                          // -1: no limit
-        if (!forever) {
-            const uint64_t now = m.clock.now_ns();
-            left_ns = deadline_ns > now ? static_cast<int64_t>(deadline_ns - now) : 0;
-        }
-        const auto sooner = [&left_ns](std::chrono::steady_clock::time_point due) {
-            const auto ns =
-                std::chrono::duration_cast<std::chrono::nanoseconds>(due - std::chrono::steady_clock::now());
-            const int64_t at = std::max<int64_t>(0, ns.count());
-            if (left_ns < 0 || at < left_ns) left_ns = at;
-        };
-        if (!overlay_.notice().empty()) sooner(overlay_.notice_until());  // wake to take the notice down
-        if (pending_) sooner(last_present_ + kPresentInterval);
-        else if (!forever && left_ns < static_cast<int64_t>(kShortWaitNs)) {
-            m.clock.sleep_until_ns(deadline_ns);
-            return;
-        }
-        DWORD ms = left_ns < 0 ? INFINITE : static_cast<DWORD>((left_ns + kMs - 1) / kMs);
+        DWORD ms = left_ns < 0 ? INFINITE : static_cast<DWORD>((left_ns + kMs - 1) / kMs);  // not a ms early
         if (kind_ == ManagerWindow::Kind::id) ms = std::min(ms, kPreviewLookMs);
         HANDLE handles[2];
         DWORD count = 0;
@@ -180,20 +153,6 @@ public:
         MsgWaitForMultipleObjectsEx(count, handles, ms, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     }
 
-    bool delivers_keys() const override { return true; }
-
-    void program_ending(Machine& m, int) override
-    {
-        present(m, true);
-        // Started without a console to show it, the last screen stays up until a key.
-        if (m.quit_requested || m.settings.screensaver || is_terminal(0) || is_terminal(1)) return;
-        SetWindowTextW(window_, L"Zapnik \u2014 press a key to close");
-        m.keys.drop_current();
-        last_screen_ = true;
-        sleep_serviced(m, kForeverNs, true);
-    }
-
-private:
     static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM w, LPARAM l)
     {
         if (message == WM_NCCREATE)
@@ -225,7 +184,7 @@ private:
         case WM_SIZE:
             if (LOWORD(l) > 0 && HIWORD(l) > 0 && (LOWORD(l) != width_ || HIWORD(l) != height_)) {
                 make_picture(LOWORD(l), HIWORD(l));
-                redraw_all_ = true;
+                redraw_all();
             }
             return 0;
         case WM_SYSCOMMAND:
@@ -262,7 +221,7 @@ private:
             return 0;
         case WM_SYSKEYUP: return 0;  // else Alt's release opens the menu
         case WM_CHAR:
-            if (text_counts_ && !screensaver) type_character(m, static_cast<wchar_t>(w));
+            if (takes_text() && !screensaver) type_character(m, static_cast<wchar_t>(w));
             return 0;
         case WM_SYSCHAR: return 0;  // with Alt: the key went through key_down
         case WM_DPICHANGED: {
@@ -296,38 +255,15 @@ private:
 
     void key_down(Machine& m, WPARAM w, LPARAM l)
     {
-        const bool repeat = (l & (1 << 30)) != 0;
         const VirtualKey key{static_cast<unsigned>(w), static_cast<unsigned>((l >> 16) & 0xFF), (l & (1 << 24)) != 0};
-        const Modifiers mods = modifiers_now();
-        const KeyMeaning r = map_virtual_key(key, mods);
+        const KeyMeaning meaning = map_virtual_key(key, modifiers_now());
         // Whether the character that follows counts is judged by this key: one that gave a
         // code of its own (Enter, Esc, Ctrl+A) also gives a WM_CHAR, which is not a second key.
-        text_counts_ = r.kind == KeyMeaning::Kind::text && !(last_screen_ && repeat);
-        if (last_screen_ && repeat) return;
-        // The key that takes the keys down, and its repeats, do nothing more.
-        if (overlay_.takes_key(w, repeat, is_modifier(w))) {
-            text_counts_ = false;
-            if (!repeat) redraw_all_ = true;
-            return;
-        }
-        switch (r.kind) {
-        case KeyMeaning::Kind::key: m.bios_hold.type(r.key, m.keys); break;
-        case KeyMeaning::Kind::hotkey:
-            // A screensaver takes no key, so no Pause either, which only a key would end.
-            if (r.hotkey == Hotkey::pause && !last_screen_ && !m.settings.screensaver) m.bios_hold.pause();
-            if (repeat) break;
-            // No key reaches a screensaver, so it has no keys to show.
-            if (r.hotkey == Hotkey::show_keys && !m.settings.screensaver) show_keys(true);
-            if (r.hotkey == Hotkey::toggle_fullscreen) toggle_fullscreen();
-            if (r.hotkey == Hotkey::screenshot) screenshot(m);
-            if (r.hotkey == Hotkey::gif_recording) gif_.toggle(m);
-            if (r.hotkey == Hotkey::next_look) {
-                presenter_.set_look(next_look(presenter_.look()));
-                show_notice(std::string("Look: ") + look_name(presenter_.look()));
-            }
-            break;
-        default: break;
-        }
+        take_key(m, WindowKey{.id = w,
+                              .repeat = (l & (1 << 30)) != 0,
+                              .modifier = is_modifier(w),
+                              .text_counts = meaning.kind == KeyMeaning::Kind::text,
+                              .meaning = meaning});
     }
 
     // A character of WM_CHAR, in UTF-16: a pair of surrogates comes as two.
@@ -347,12 +283,10 @@ private:
         if (const auto byte = unicode_to_cp437(code)) m.bios_hold.type(Key::character(*byte), m.keys);
     }
 
-    // The title tells when the BIOS holds the program.
-    void title_for_hold(const Machine& m)
+    // A screensaver's window and a preview keep their name.
+    void set_title(const char* utf8) override
     {
-        if (m.bios_hold.held() == title_held_ || kind_ != ManagerWindow::Kind::none) return;
-        title_held_ = m.bios_hold.held();
-        SetWindowTextW(window_, title_held_ ? kHeldTitle : kTitle);
+        if (kind_ == ManagerWindow::Kind::none) SetWindowTextW(window_, wide(utf8).c_str());
     }
 
     // The preview follows its parent's size, and ends with it.
@@ -404,52 +338,23 @@ private:
 
     Target target() const { return Target{pixels_, width_, width_, height_, PixelFormat{16, 8, 0, 0}}; }
 
-    // What the machine shows now: the graphics screen while it is on, else the text screen.
-    Frame frame(Machine& m)
-    {
-        console_->follow_mode(m);
-        return shown_.of(m.screen, console_->text);
-    }
+    WindowSize window_size() const override { return WindowSize{width_, height_}; }
 
-    void present(Machine& m, bool now)
+    // Into the picture, then what changed of it onto the window.
+    bool paint(Presenter& presenter, const Frame& frame, const Overlay& overlay, bool all) override
     {
-        const bool graphics = m.screen.active();
-        const uint64_t version = graphics ? m.screen.version() : console_->text.version();
-        if (overlay_.take_notice_down(std::chrono::steady_clock::now())) redraw_all_ = true;
-        const bool changed = redraw_all_ || graphics != shown_graphics_ || version != shown_version_;
-        if (!changed && !now) return;
-        // A switch between text and graphics is shown at once: it is what a key leads to.
-        const bool switched = graphics != shown_graphics_;
-        if (!now && !redraw_all_ && !switched && std::chrono::steady_clock::now() - last_present_ < kPresentInterval) {
-            pending_ = true;
-            return;
-        }
-        std::vector<Rect> rects = presenter_.present(frame(m), target(), redraw_all_);
-        if (!rects.empty() || redraw_all_) {  // the keys and the notice over what was drawn
-            if (!overlay_.keys().empty()) {
-                draw_text_box(target(), overlay_.keys());
-                rects.push_back(text_box_area(width_, height_, overlay_.keys()));
-            }
-            if (!overlay_.notice().empty()) {
-                draw_notice(target(), overlay_.notice());
-                rects.push_back(notice_area(width_, height_, overlay_.notice()));
-            }
-        }
-        for (const Rect& r : rects) {
+        rects_ = presenter.present(frame, target(), all);
+        if (!rects_.empty() || all) draw_overlay(overlay, target(), rects_);
+        for (const Rect& r : rects_) {
             const RECT wr{r.x, r.y, r.x + r.w, r.y + r.h};
             InvalidateRect(window_, &wr, FALSE);
         }
-        if (!rects.empty()) UpdateWindow(window_);
-        if (graphics) m.screen.clear_changes();
-        shown_graphics_ = graphics;
-        shown_version_ = version;
-        redraw_all_ = false;
-        pending_ = false;
-        last_present_ = std::chrono::steady_clock::now();
+        if (!rects_.empty()) UpdateWindow(window_);
+        return true;
     }
 
     // Full screen is a borderless window over the monitor the window is on, and back.
-    void toggle_fullscreen()
+    void toggle_fullscreen() override
     {
         if (kind_ != ManagerWindow::Kind::none) return;
         const LONG_PTR style = GetWindowLongPtrW(window_, GWL_STYLE);
@@ -471,28 +376,7 @@ private:
                          SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_FRAMECHANGED);
         }
         fullscreen_ = !fullscreen_;
-        redraw_all_ = true;
-    }
-
-    void screenshot(Machine& m)
-    {
-        show_notice(save_screenshot(frame(m), width_, height_, screenshot_folder(m.settings, environment_lookup()),
-                                    presenter_.look()));
-    }
-
-    // F1 shows the keys over the picture, and the next key takes them down.
-    void show_keys(bool shown)
-    {
-        if (shown) overlay_.show_keys(key_lines(KeysOf::window));
-        else overlay_.hide_keys();
-        redraw_all_ = true;
-    }
-
-    // The notice stays up for a while over the picture, then the picture is shown whole.
-    void show_notice(const std::string& text)
-    {
-        overlay_.show_notice(text, kNoticeTime, std::chrono::steady_clock::now());
-        redraw_all_ = true;
+        redraw_all();
     }
 
     Machine* machine_ = nullptr;
@@ -503,35 +387,21 @@ private:
     HBITMAP bitmap_ = nullptr;
     uint32_t* pixels_ = nullptr;
     int width_ = 0, height_ = 0;
-    std::shared_ptr<TextConsole> console_;
-    ShownFrame shown_;
-    Presenter presenter_;
-    bool shown_graphics_ = false;
-    uint64_t shown_version_ = UINT64_MAX;
-    bool redraw_all_ = true;
-    bool pending_ = false;
-    bool text_counts_ = true;  // the latest key is one whose character counts
+    std::vector<Rect> rects_;  // what was painted
     wchar_t high_surrogate_ = 0;
-    bool last_screen_ = false;  // the program has ended; the last screen waits for a key
-    bool title_held_ = false;   // the title says the program is held
     bool fullscreen_ = false;
     WINDOWPLACEMENT placement_{};
     bool mouse_seen_ = false;  // the screensaver's first mouse position, from which it counts
     int mouse_x_ = 0, mouse_y_ = 0;
     bool seen_active_ = false;
-    std::chrono::steady_clock::time_point last_present_{};
     std::unique_ptr<WaveOut> sound_;
-    Overlay overlay_;  // the notice and the keys over the picture
-    WindowGif gif_{[this](const std::string& line) { show_notice(line); }};
 };
 
 }  // namespace
 
-std::unique_ptr<Display> open_win32_display(Machine& machine, std::string& why)
+std::unique_ptr<Display> open_win32_display(Machine& machine, std::string& error)
 {
-    auto display = std::make_unique<Win32Display>();
-    if (!display->open(machine, why)) return nullptr;
-    return display;
+    return open_window<Win32Display>(machine, error);
 }
 
 }  // namespace pc
