@@ -1,4 +1,4 @@
-// The window remembered from one run to the next (pc/settings/window_state.h): where the
+// The window remembered from one run to the next (pc/backends/sdl/window_state.h): where the
 // window opens and how big, from the settings and the last run's window on the screens SDL
 // sees now; what the window is while this run lasts; and the state kept when it ends.
 #pragma once
@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "pc/settings/window_placement.h"
+#include "pc/backends/sdl/window_placement.h"
 
 namespace pc {
 

@@ -1,4 +1,4 @@
-#include "pc/settings/window_placement.h"
+#include "pc/backends/sdl/window_placement.h"
 
 #include <algorithm>
 

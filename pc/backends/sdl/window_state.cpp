@@ -1,4 +1,4 @@
-#include "pc/settings/window_state.h"
+#include "pc/backends/sdl/window_state.h"
 
 #include <fcntl.h>
 #include <unistd.h>

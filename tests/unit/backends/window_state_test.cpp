@@ -1,10 +1,12 @@
+// The window kept from one run to the next: its file and where it is kept, and where and how
+// big the next window opens.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <vector>
 
-#include "pc/settings/window_placement.h"
-#include "pc/settings/window_state.h"
+#include "pc/backends/sdl/window_placement.h"
+#include "pc/backends/sdl/window_state.h"
 
 namespace pc {
 namespace {

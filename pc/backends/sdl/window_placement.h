@@ -5,8 +5,8 @@
 #include <optional>
 #include <span>
 
+#include "pc/backends/sdl/window_state.h"
 #include "pc/settings/settings.h"
-#include "pc/settings/window_state.h"
 #include "util/rect.h"
 
 namespace pc {
