@@ -29,7 +29,7 @@ std::string hex(unsigned long id)
 
 // Whether window is one that can be drawn on, looked up on a connection of its own so that
 // an error there leaves SDL's alone.
-bool usable_window(::Display* dpy, Window window, std::string& why)
+bool usable_window(::Display* dpy, Window window, std::string& error)
 {
     x_error_seen = false;
     const auto previous = XSetErrorHandler(note_x_error);
@@ -38,9 +38,9 @@ bool usable_window(::Display* dpy, Window window, std::string& why)
     XSync(dpy, False);
     XSetErrorHandler(previous);
     const std::string where = std::string(" on DISPLAY=") + DisplayString(dpy);
-    if (found == 0 || x_error_seen) return why = "there is no window " + hex(window) + where, false;
+    if (found == 0 || x_error_seen) return error = "there is no window " + hex(window) + where, false;
     if (a.c_class == InputOnly)
-        return why = "window " + hex(window) + where + " cannot be drawn on (input only)", false;
+        return error = "window " + hex(window) + where + " cannot be drawn on (input only)", false;
     return true;
 }
 
@@ -58,25 +58,26 @@ int forgive_adopted_window_errors(::Display* dpy, XErrorEvent* e)
 
 }  // namespace
 
-SDL_Window* adopt_manager_window(const ManagerWindow& given, std::string& why)
+SDL_Window* adopt_manager_window(const ManagerWindow& given, std::string& error)
 {
     if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") != 0) {
-        why = std::string("drawing on a given window needs X11, not SDL's ") + SDL_GetCurrentVideoDriver() + " driver";
+        error =
+            std::string("drawing on a given window needs X11, not SDL's ") + SDL_GetCurrentVideoDriver() + " driver";
         return nullptr;
     }
     ::Display* dpy = XOpenDisplay(nullptr);
     if (dpy == nullptr) {
-        why = "cannot connect to the X display";
+        error = "cannot connect to the X display";
         return nullptr;
     }
     const Window window = given.kind == ManagerWindow::Kind::root ? DefaultRootWindow(dpy) : Window{given.id};
-    const bool usable = usable_window(dpy, window, why);
+    const bool usable = usable_window(dpy, window, error);
     XCloseDisplay(dpy);
     if (!usable) return nullptr;
 
     SDL_Window* adopted = SDL_CreateWindowFrom(reinterpret_cast<const void*>(static_cast<uintptr_t>(window)));
     if (adopted == nullptr) {
-        why = SDL_GetError();
+        error = SDL_GetError();
         return nullptr;
     }
     // SDL selects no events on a window it did not make; without these it would miss the

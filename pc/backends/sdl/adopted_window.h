@@ -11,10 +11,10 @@
 
 namespace pc {
 
-// SDL's window over the given X window; null, with the reason in why, when there is no
+// SDL's window over the given X window; null, with the reason in error, when there is no
 // such window on the display or it cannot be drawn on. SDL's video must be on X11. From then
 // on, X's errors about that window are not fatal: its manager may destroy it at any time.
-SDL_Window* adopt_manager_window(const ManagerWindow& given, std::string& why);
+SDL_Window* adopt_manager_window(const ManagerWindow& given, std::string& error);
 
 // Whether the event says that the adopted window was destroyed: its manager is done with it.
 bool manager_window_destroyed(const SDL_Event& event);

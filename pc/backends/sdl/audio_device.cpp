@@ -42,7 +42,7 @@ public:
         return live_ ? (live_->lag_ns() + buffer_samples_ * 1e9 / SpeakerSynth::kRate) / 1e6 : 0;
     }
 
-    bool open(std::string& why)
+    bool open(std::string& error)
     {
         SDL_AudioSpec want{};
         want.freq = SpeakerSynth::kRate;
@@ -55,7 +55,7 @@ public:
         // Opened paused: the callback runs only after start().
         device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
         if (device_ == 0) {
-            why = SDL_GetError();
+            error = SDL_GetError();
             return false;
         }
         buffer_samples_ = std::max<int>(have.samples, 64);
@@ -85,7 +85,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<AudioDevice> open_audio_device(Machine& m, std::string& why)
+std::unique_ptr<AudioDevice> open_audio_device(Machine& m, std::string& error)
 {
     // A PulseAudio server (PipeWire's too) is fed directly, with no stream while the speaker is
     // silent; SDL's sound output, which keeps one going, plays wherever there is none, or
@@ -93,16 +93,16 @@ std::unique_ptr<AudioDevice> open_audio_device(Machine& m, std::string& why)
     const char* asked = std::getenv("SDL_AUDIODRIVER");
     const std::string_view driver = asked == nullptr ? "" : asked;
     if (driver.empty() || driver == "pulseaudio" || driver == "pulse") {
-        std::string pulse_why;
-        if (auto pulse = open_pulse_output(m, pulse_why)) return pulse;
+        std::string pulse_error;
+        if (auto pulse = open_pulse_output(m, pulse_error)) return pulse;
     }
     const QuietStderr quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        why = SDL_GetError();
+        error = SDL_GetError();
         return nullptr;
     }
     auto device = std::make_unique<SdlAudioDevice>(m);
-    if (!device->open(why)) {
+    if (!device->open(error)) {
         device.reset();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;

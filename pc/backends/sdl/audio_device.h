@@ -17,7 +17,7 @@ public:
 };
 
 // Opens the sound device and feeds it the machine's speaker from now on; null, with the
-// reason in why, when there is none. Closing it lets what was played so far be heard first.
-std::unique_ptr<AudioDevice> open_audio_device(Machine& machine, std::string& why);
+// reason in error, when there is none. Closing it lets what was played so far be heard first.
+std::unique_ptr<AudioDevice> open_audio_device(Machine& machine, std::string& error);
 
 }  // namespace pc

@@ -48,17 +48,17 @@ public:
 
     double latency_ms() const override { return static_cast<double>(plan_.lag_ns()) / 1e6; }
 
-    bool open(std::string& why)
+    bool open(std::string& error)
     {
         loop_ = pa_threaded_mainloop_new();
         if (loop_ == nullptr) {
-            why = "PulseAudio: cannot make its main loop";
+            error = "PulseAudio: cannot make its main loop";
             return false;
         }
         pa_threaded_mainloop_lock(loop_);
         if (pa_threaded_mainloop_start(loop_) < 0 || !connect()) {
-            why = context_ == nullptr ? "PulseAudio: cannot start"
-                                      : std::string("PulseAudio: ") + pa_strerror(pa_context_errno(context_));
+            error = context_ == nullptr ? "PulseAudio: cannot start"
+                                        : std::string("PulseAudio: ") + pa_strerror(pa_context_errno(context_));
             pa_threaded_mainloop_unlock(loop_);
             return false;
         }
@@ -73,8 +73,8 @@ public:
         pa_threaded_mainloop_get_api(loop_)->time_free(timeout);
         const bool ready = state == PA_CONTEXT_READY;
         if (!ready)
-            why = timed_out ? "PulseAudio: no answer from the server"
-                            : std::string("PulseAudio: ") + pa_strerror(pa_context_errno(context_));
+            error = timed_out ? "PulseAudio: no answer from the server"
+                              : std::string("PulseAudio: ") + pa_strerror(pa_context_errno(context_));
         else plan_.connected();
         starting_ = false;
         pa_threaded_mainloop_unlock(loop_);
@@ -285,10 +285,10 @@ private:
 
 }  // namespace
 
-std::unique_ptr<AudioDevice> open_pulse_output(Machine& machine, std::string& why)
+std::unique_ptr<AudioDevice> open_pulse_output(Machine& machine, std::string& error)
 {
     auto output = std::make_unique<PulseOutput>(machine);
-    if (!output->open(why)) return nullptr;
+    if (!output->open(error)) return nullptr;
     return output;
 }
 

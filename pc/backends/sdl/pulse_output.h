@@ -13,7 +13,7 @@ namespace pc {
 struct Machine;
 
 // Connects to the server that PULSE_SERVER (or the desktop's settings) names, never starting
-// one; null, with the reason in why, when none answers.
-std::unique_ptr<AudioDevice> open_pulse_output(Machine& machine, std::string& why);
+// one; null, with the reason in error, when none answers.
+std::unique_ptr<AudioDevice> open_pulse_output(Machine& machine, std::string& error);
 
 }  // namespace pc

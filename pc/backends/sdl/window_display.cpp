@@ -69,14 +69,14 @@ public:
         SDL_Quit();
     }
 
-    bool open(Machine& m, std::string& why)
+    bool open(Machine& m, std::string& error)
     {
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the machine handles signals itself
         watch_x_errors();
         {
             const QuietStderr quiet;
             if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-                why = SDL_GetError();
+                error = SDL_GetError();
                 return false;
             }
         }
@@ -87,9 +87,9 @@ public:
         if ((driver == "offscreen" || driver == "dummy" || driver == "evdev") &&
             (asked == nullptr || driver != asked)) {
             const char* x_display = std::getenv("DISPLAY");
-            why = x_display == nullptr || *x_display == '\0'
-                      ? "no desktop to open a window on (DISPLAY is not set)"
-                      : std::string("cannot open a window on DISPLAY=") + x_display + descriptors_short();
+            error = x_display == nullptr || *x_display == '\0'
+                        ? "no desktop to open a window on (DISPLAY is not set)"
+                        : std::string("cannot open a window on DISPLAY=") + x_display + descriptors_short();
             return false;
         }
         // Where SDL draws (on X11 only when the painter cannot), straight into the window's
@@ -105,7 +105,7 @@ public:
         if (place.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         const int x = place.placed ? place.window.x : SDL_WINDOWPOS_CENTERED;
         const int y = place.placed ? place.window.y : SDL_WINDOWPOS_CENTERED;
-        window_ = given ? adopt_manager_window(m.settings.manager_window, why)
+        window_ = given ? adopt_manager_window(m.settings.manager_window, error)
                         : SDL_CreateWindow(kWindowTitle, x, y, place.window.w, place.window.h, flags);
         if (window_ == nullptr && given) return false;
         SDL_SysWMinfo info;
@@ -117,7 +117,7 @@ public:
         }
         // SDL's window surface is made only where the painter cannot draw: it is as big as the window.
         if (window_ == nullptr || (painter_ == nullptr && SDL_GetWindowSurface(window_) == nullptr)) {
-            why = SDL_GetError();
+            error = SDL_GetError();
             return false;
         }
         if (!given) {  // another program's window keeps its own

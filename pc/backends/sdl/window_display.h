@@ -12,7 +12,7 @@ namespace pc {
 struct Machine;
 
 // Opens the window (and the sound device, unless the settings say no); null, with the
-// reason in why, when no window can be opened.
-std::unique_ptr<Display> open_window_display(Machine& machine, std::string& why);
+// reason in error, when no window can be opened.
+std::unique_ptr<Display> open_window_display(Machine& machine, std::string& error);
 
 }  // namespace pc

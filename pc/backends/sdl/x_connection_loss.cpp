@@ -25,14 +25,14 @@ void note(const char* what)
 // Called first on a broken connection, from whichever of Xlib's calls found it broken.
 int on_io_error(::Display*)
 {
-    const int why = errno;
+    const int error = errno;
     if (!watching) {  // Xlib cannot go on from here, and the window is not up yet
         QuietStderr::speak_again();
-        if (why == ENOMEM) out_of_memory();
-        std::fprintf(stderr, "zapnik: no window: the connection to the X server broke (%s)\n", std::strerror(why));
+        if (error == ENOMEM) out_of_memory();
+        std::fprintf(stderr, "zapnik: no window: the connection to the X server broke (%s)\n", std::strerror(error));
         end_process(255);
     }
-    note(why == ENOMEM ? "memory ran out" : "the connection to the X server broke");
+    note(error == ENOMEM ? "memory ran out" : "the connection to the X server broke");
     return 0;
 }
 

@@ -11,7 +11,7 @@ namespace pc {
 
 struct Machine;
 
-std::unique_ptr<Display> open_page_display(Machine& machine, std::string& why);
+std::unique_ptr<Display> open_page_display(Machine& machine, std::string& error);
 
 // Shows text alone on the page's text screen, for a program that cannot start.
 void show_page_message(const std::string& text);

@@ -8,7 +8,10 @@
 namespace pc {
 namespace {
 
-ScreensaverArgs refuse(std::string why) { return ScreensaverArgs{ScreensaverArgs::Mode::refused, 0, std::move(why)}; }
+ScreensaverArgs refuse(std::string error)
+{
+    return ScreensaverArgs{ScreensaverArgs::Mode::refused, 0, std::move(error)};
+}
 
 std::string_view trimmed(std::string_view text)
 {

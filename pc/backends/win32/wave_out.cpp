@@ -48,7 +48,7 @@ public:
         return (live_->lag_ns() + kBuffers * kBufferSamples * 1e9 / SpeakerSynth::kRate) / 1e6;
     }
 
-    bool open(std::string& why)
+    bool open(std::string& error)
     {
         WAVEFORMATEX format{};
         format.wFormatTag = WAVE_FORMAT_PCM;
@@ -63,7 +63,7 @@ public:
         if (result != MMSYSERR_NOERROR) {
             char text[MAXERRORLENGTH] = "";
             waveOutGetErrorTextA(result, text, sizeof text);
-            why = text;
+            error = text;
             device_ = nullptr;
             CloseHandle(event_);
             return false;
@@ -114,10 +114,10 @@ private:
 
 }  // namespace
 
-std::unique_ptr<WaveOut> open_wave_out(Machine& m, std::string& why)
+std::unique_ptr<WaveOut> open_wave_out(Machine& m, std::string& error)
 {
     auto device = std::make_unique<WaveOutDevice>(m);
-    if (!device->open(why)) return nullptr;
+    if (!device->open(error)) return nullptr;
     return device;
 }
 

@@ -17,7 +17,7 @@ public:
 };
 
 // Opens the default sound device and feeds it the machine's speaker from now on; null, with
-// the reason in why, when there is none. Closing it lets what was played so far be heard.
-std::unique_ptr<WaveOut> open_wave_out(Machine& machine, std::string& why);
+// the reason in error, when there is none. Closing it lets what was played so far be heard.
+std::unique_ptr<WaveOut> open_wave_out(Machine& machine, std::string& error);
 
 }  // namespace pc

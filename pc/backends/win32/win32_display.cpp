@@ -59,7 +59,7 @@ public:
         if (kind_ == ManagerWindow::Kind::root) ShowCursor(TRUE);
     }
 
-    bool open(Machine& m, std::string& why)
+    bool open(Machine& m, std::string& error)
     {
         machine_ = &m;
         kind_ = m.settings.manager_window.kind;
@@ -77,7 +77,7 @@ public:
         if (kind_ == ManagerWindow::Kind::id) {  // a preview: a child of the window given
             parent_ = reinterpret_cast<HWND>(static_cast<uintptr_t>(m.settings.manager_window.id));
             if (!IsWindow(parent_)) {
-                why = "there is no window " + std::to_string(m.settings.manager_window.id) + " to draw in";
+                error = "there is no window " + std::to_string(m.settings.manager_window.id) + " to draw in";
                 return false;
             }
             RECT r{};
@@ -99,14 +99,14 @@ public:
                                       r.right - r.left, r.bottom - r.top, nullptr, nullptr, instance, this);
         }
         if (window_ == nullptr) {
-            why = "cannot make a window (Windows error " + std::to_string(GetLastError()) + ")";
+            error = "cannot make a window (Windows error " + std::to_string(GetLastError()) + ")";
             return false;
         }
         memory_dc_ = CreateCompatibleDC(nullptr);
         RECT client{};
         GetClientRect(window_, &client);
         if (!make_picture(client.right, client.bottom)) {
-            why = "cannot make the window's picture";
+            error = "cannot make the window's picture";
             return false;
         }
         start(m);
