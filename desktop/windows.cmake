@@ -1,7 +1,8 @@
 # The Windows build's programs and what goes beside them: the data files (from the host
-# build) in bin/, as in the zip that scripts/windows package makes from this install:
-# zapnik.exe, zapnik.scr, zapnik-image.exe, znk.001-003, and README.txt, LICENSE.txt,
-# COPYRIGHT.txt (the font's licence too) and GPL-2.txt with Windows' line ends.
+# build) in bin/, as in the zip that scripts/windows package makes from
+# this install: zapnik.exe, zapnik.com, zapnik.scr, zapnik-image.exe, znk.001-003, and
+# README.txt, LICENSE.txt, COPYRIGHT.txt (the font's licence too) and GPL-2.txt with Windows'
+# line ends.
 set(windows_data)
 foreach(file znk.001 znk.002 znk.003)
   add_custom_command(
@@ -26,7 +27,7 @@ foreach(name LICENSE COPYRIGHT GPL-2)  # Notepad of old shows a line feed alone 
   file(WRITE ${windows_docs}/${name}.txt "${text}")
 endforeach()
 
-install(TARGETS zapnik zapnik-scr zapnik-image RUNTIME DESTINATION .)
+install(TARGETS zapnik zapnik-com zapnik-scr zapnik-image RUNTIME DESTINATION .)
 install(FILES ${windows_data} DESTINATION .)
 install(FILES ${windows_docs}/README.txt ${windows_docs}/LICENSE.txt ${windows_docs}/COPYRIGHT.txt
               ${windows_docs}/GPL-2.txt DESTINATION .)

@@ -3,12 +3,17 @@
 // background colour (0) clear, so the pixels stay sharp.
 //   icon_gen png PICTURE.png SIZE OUT.png    a square icon of SIZE pixels
 //   icon_gen cpp PICTURE.png SIZE OUT.cpp    the same pixels as a table for the window
-//   icon_gen ico PICTURE.png SIZE OUT.ico    a Windows icon file of the sizes 16 to SIZE
+//   icon_gen ico PICTURE.png SIZE OUT.ico    a Windows icon file of the sizes 16 to SIZE: those
+//                                            Windows shows at 100 % to 200 % scaling, up to
+//                                            Explorer's largest view (256, kept as PNG, as
+//                                            Windows reads it)
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -47,8 +52,11 @@ bool write_cpp(const std::string& path, int size, const std::vector<uint8_t>& rg
     return static_cast<bool>(out);
 }
 
-// The sizes a Windows icon file holds, up to the one asked for.
-constexpr int kIcoSizes[] = {16, 24, 32, 48, 64};
+// The sizes a Windows icon file holds, up to the one asked for: the small icon (16) and the
+// large one (32) at each of Windows' scales, Explorer's views (48, 96, 256) and 64 and 128
+// between them. From 256 on, an image is kept as PNG.
+constexpr int kIcoSizes[] = {16, 20, 24, 32, 40, 48, 64, 96, 128, 256};
+constexpr int kPngFrom = 256;
 
 void put16(std::string& out, unsigned v) { out += {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; }
 void put32(std::string& out, uint32_t v)
@@ -78,13 +86,35 @@ std::string ico_image(int size, const std::vector<uint8_t>& rgba)
     return out;
 }
 
+// The image as PNG, through a file beside the icon's.
+bool png_image(const std::string& beside, int size, const std::vector<uint8_t>& rgba, std::string& out)
+{
+    const std::string path = beside + ".png";
+    std::string error;
+    if (!pc::write_rgba_png(path, size, size, rgba, error)) {
+        std::fprintf(stderr, "icon_gen: %s\n", error.c_str());
+        return false;
+    }
+    std::ifstream file(path, std::ios::binary);
+    out.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    const bool read = static_cast<bool>(file) || file.eof();
+    file.close();
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+    return read && !out.empty();
+}
+
 bool write_ico(const std::string& path, const pc::PngImage& picture, int largest)
 {
     std::vector<std::string> images;
     std::vector<int> sizes;
     for (const int size : kIcoSizes)
         if (size <= largest) {
-            images.push_back(ico_image(size, icon_pixels(picture, size)));
+            const auto rgba = icon_pixels(picture, size);
+            std::string image;
+            if (size < kPngFrom) image = ico_image(size, rgba);
+            else if (!png_image(path, size, rgba, image)) return false;
+            images.push_back(image);
             sizes.push_back(size);
         }
     std::string out;
@@ -93,7 +123,8 @@ bool write_ico(const std::string& path, const pc::PngImage& picture, int largest
     put16(out, static_cast<unsigned>(images.size()));
     uint32_t offset = static_cast<uint32_t>(6 + 16 * images.size());
     for (std::size_t i = 0; i < images.size(); ++i) {
-        out += {static_cast<char>(sizes[i]), static_cast<char>(sizes[i]), 0, 0};
+        const char side = static_cast<char>(sizes[i] & 0xFF);  // 256 is written as 0
+        out += {side, side, 0, 0};
         put16(out, 1);
         put16(out, 32);
         put32(out, static_cast<uint32_t>(images[i].size()));

@@ -10,6 +10,7 @@
 
 #include "pc/hardware/video/adapter.h"
 #include "pc/machine/heap.h"
+#include "util/host_path.h"
 
 namespace zapnik {
 
@@ -39,17 +40,20 @@ std::string hex_colour(const pc::Rgb& c)
 bool read_data_file(const std::string& path, std::size_t wanted, std::vector<uint8_t>& bytes, std::uintmax_t& length,
                     std::string& error)
 {
+    // Through host_path: Windows' C++ library reads a plain string's name in its own way, not
+    // as UTF-8.
+    const std::filesystem::path file = pc::host_path(path);
     std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) {
+    if (!std::filesystem::exists(file, ec)) {
         error = "cannot open " + path + ": no such file";
         return false;
     }
-    if (!std::filesystem::is_regular_file(path, ec)) {
+    if (!std::filesystem::is_regular_file(file, ec)) {
         error = "cannot read " + path + ": not a regular file";
         return false;
     }
-    length = std::filesystem::file_size(path, ec);
-    std::ifstream in(path, std::ios::binary);
+    length = std::filesystem::file_size(file, ec);
+    std::ifstream in(file, std::ios::binary);
     if (ec || !in) {
         error = "cannot open " + path;
         return false;
@@ -65,7 +69,7 @@ bool read_data_file(const std::string& path, std::size_t wanted, std::vector<uin
 
 bool write_file(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(pc::host_path(path), std::ios::binary | std::ios::trunc);
     if (out) out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (out) out.close();
     if (!out) {

@@ -4,24 +4,21 @@
 
 #include <timeapi.h>
 
-#include <cstdio>
-
 #include "pc/machine/stdio/console_text.h"
+#include "pc/machine/stdio/windows/standard_streams.h"
 
 namespace pc {
 
+void use_parent_console()
+{
+    // Refused as this process has a console already (Wine gives a program of the GUI
+    // subsystem its parent's), that one serves as well.
+    if (!AttachConsole(ATTACH_PARENT_PROCESS) && GetLastError() != ERROR_ACCESS_DENIED) return;
+    for (const int fd : {1, 2}) open_missing_standard_stream(fd, "CONOUT$");
+}
+
 void start_on_windows()
 {
-    // A console program started from Explorer gets a console of its own, which would only
-    // stand empty beside the window: it goes, and the program runs as one started from a
-    // launcher (its last screen waits for a key).
-    DWORD processes[2];
-    if (GetConsoleProcessList(processes, 2) == 1) {
-        FreeConsole();
-        std::freopen("NUL", "rb", stdin);
-        std::freopen("NUL", "wb", stdout);
-        std::freopen("NUL", "wb", stderr);
-    }
     prepare_standard_streams();
     // Sleeps end on the system timer's ticks, 15.6 ms apart unless asked for finer ones: too
     // coarse for 60 frames a second. Windows ends the request with the process.

@@ -7,10 +7,12 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <cstdint>
 #include <cstdio>
 
 #include "pc/machine/stdio/console_text.h"
 #include "pc/machine/stdio/standard_output.h"
+#include "pc/machine/stdio/windows/standard_streams.h"
 #include "util/output_file.h"
 #include "util/utf8.h"
 
@@ -28,15 +30,33 @@ HANDLE console_of(int fd)
 
 }  // namespace
 
+bool open_missing_standard_stream(int fd, const char* device)
+{
+    std::FILE* const streams[] = {stdin, stdout, stderr};
+    const DWORD standard[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+    const intptr_t handle = _get_osfhandle(fd);
+    if (handle != -1 && handle != -2 && _fileno(streams[fd]) == fd) return false;
+    const int opened = ::_open(device, (fd == 0 ? _O_RDONLY : _O_WRONLY) | _O_BINARY);
+    if (opened < 0) return false;
+    if (opened != fd) {
+        const bool placed = ::_dup2(opened, fd) == 0;
+        ::_close(opened);
+        if (!placed) return false;
+    }
+#ifdef _UCRT
+    std::freopen(device, fd == 0 ? "rb" : "wb", streams[fd]);
+#else
+    streams[fd]->_file = fd;  // msvcrt's stream, which freopen would refuse
+#endif
+    SetStdHandle(standard[fd], reinterpret_cast<HANDLE>(_get_osfhandle(fd)));
+    return true;
+}
+
 void prepare_standard_streams()
 {
-    // A program without a console (the screensaver) has no standard streams at all.
-    const char* modes[] = {"rb", "wb", "wb"};
-    FILE* streams[] = {stdin, stdout, stderr};
+    // A program of the GUI subsystem started with no standard streams gets the null device.
     for (int fd = 0; fd <= 2; ++fd) {
-        if (_get_osfhandle(fd) == -1 || _fileno(streams[fd]) < 0) {
-            if (std::freopen("NUL", modes[fd], streams[fd]) == nullptr) continue;
-        }
+        open_missing_standard_stream(fd, "NUL");
         _setmode(fd, _O_BINARY);
     }
 }
