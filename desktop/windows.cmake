@@ -1,8 +1,8 @@
 # The Windows build's programs and what goes beside them: the data files (from the host
-# build) in bin/, as in the zip that scripts/windows package makes from
+# build) in bin/, as in the zip and the installer that scripts/windows package makes from
 # this install: zapnik.exe, zapnik.com, zapnik.scr, zapnik-image.exe, znk.001-003, and
 # README.txt, LICENSE.txt, COPYRIGHT.txt (the font's licence too) and GPL-2.txt with Windows'
-# line ends.
+# line ends. The installer's script (windows-installer.nsi) is filled in here.
 set(windows_data)
 foreach(file znk.001 znk.002 znk.003)
   add_custom_command(
@@ -31,3 +31,7 @@ install(TARGETS zapnik zapnik-com zapnik-scr zapnik-image RUNTIME DESTINATION .)
 install(FILES ${windows_data} DESTINATION .)
 install(FILES ${windows_docs}/README.txt ${windows_docs}/LICENSE.txt ${windows_docs}/COPYRIGHT.txt
               ${windows_docs}/GPL-2.txt DESTINATION .)
+
+get_property(ZAPNIK_WINDOWS_ICON GLOBAL PROPERTY ZAPNIK_WINDOWS_ICON)
+set(ZAPNIK_WINDOWS_VERSION ${PROJECT_VERSION}.0)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/windows-installer.nsi ${CMAKE_BINARY_DIR}/windows-installer.nsi @ONLY)

@@ -2,9 +2,10 @@
 // same files byte for byte; the window shows the title, takes a key and shows the frame
 // buffer; the screensaver plays full screen until the mouse moves and draws into a preview
 // window made here; its settings box keeps what is chosen; bad words are refused.
-// scripts/windows test runs it with ZAPNIK_WINDOWS_BIN (the Windows build's bin/) and
-// WINEPREFIX set; every Wine process gets this program's one X server, on which Wine's
-// desktop starts.
+// scripts/windows test runs it with ZAPNIK_WINDOWS_BIN (the Windows build's bin/),
+// ZAPNIK_WINDOWS_SETUP (the installer), ZAPNIK_WINDOWS_ICON and WINEPREFIX set; every Wine
+// process gets this program's one X server, on which Wine's desktop starts. The prefix is
+// Windows 10's. The console, the installer and the resources have files of their own.
 #include <fcntl.h>
 #include <png.h>
 #include <poll.h>
@@ -36,65 +37,15 @@
 #include "tests/support/program_run.h"
 #include "tests/support/test_folder.h"
 #include "tests/support/window_session.h"
+#include "tests/windows/wine_programs.h"
 #include "tools/harness/x_session.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using namespace wine_programs;
 using file_text::slurp;
-using Settings = std::map<std::string, std::string>;
 using xsession::Image;
 using xsession::wait_until;
-
-xsession::XSession* x = nullptr;  // one X server for the whole run (main starts it)
-
-std::string windows_program(const std::string& name)
-{
-    const char* bin = std::getenv("ZAPNIK_WINDOWS_BIN");
-    return bin != nullptr ? std::string(bin) + "/" + name : name;
-}
-
-// What every Wine process gets: the prefix, the X server, and no messages of Wine's own.
-Settings under_wine(Settings settings = {})
-{
-    for (const char* name : {"WINEPREFIX", "DISPLAY"})
-        if (const char* value = std::getenv(name)) settings.emplace(name, value);
-    settings.emplace("WINEDEBUG", "-all");
-    settings.emplace("WINEDLLOVERRIDES", "mscoree,mshtml=");
-    return settings;
-}
-
-// The command that starts a Windows program (through env, which finds wine on PATH).
-std::vector<std::string> wine(const std::string& program, std::vector<std::string> args = {})
-{
-    args.insert(args.begin(), {"wine", windows_program(program)});
-    return args;
-}
-
-std::vector<std::string> native(std::vector<std::string> args = {})
-{
-    args.insert(args.begin(), ZAPNIK_NATIVE);
-    return args;
-}
-
-class Wine : public test_folder::Test {
-protected:
-    void SetUp() override
-    {
-        test_folder::Test::SetUp();
-        ASSERT_TRUE(fs::exists(windows_program("zapnik.exe"))) << "ZAPNIK_WINDOWS_BIN names no Windows build";
-        for (const char* name : {"znk.001", "znk.002", "znk.003"})
-            fs::copy_file(fs::path(ZAPNIK_DATA) / name, dir / name);
-    }
-
-    fs::path folder(const std::string& name) const
-    {
-        fs::create_directories(dir / name);
-        for (const char* file : {"znk.001", "znk.002", "znk.003"})
-            fs::copy_file(dir / file, dir / name / file, fs::copy_options::skip_existing);
-        return dir / name;
-    }
-};
 
 using png_rgb::read_png_rgb;
 
@@ -438,17 +389,6 @@ TEST_F(Wine, ThePreviewDrawsIntoTheWindowItIsGivenFollowsItsSizeAndEndsWithIt)
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - closed).count());
 }
 
-// Wine sets APPDATA itself, to the folder its prefix gives the user.
-fs::path wine_app_data()
-{
-    const char* prefix = std::getenv("WINEPREFIX");
-    std::error_code ec;
-    if (prefix != nullptr)
-        for (const auto& user : fs::directory_iterator(fs::path(prefix) / "drive_c" / "users", ec))
-            if (fs::exists(user.path() / "AppData" / "Roaming")) return user.path() / "AppData" / "Roaming";
-    return {};
-}
-
 TEST_F(Wine, TheSettingsBoxKeepsWhatIsChosen)
 {
     const fs::path kept_file = wine_app_data() / "zapnik" / "screensaver.conf";
@@ -467,6 +407,13 @@ TEST_F(Wine, TheSettingsBoxKeepsWhatIsChosen)
     EXPECT_NE(kept.find("bugs = 9\r\n"), std::string::npos) << kept;
 }
 
+// The programs need Windows 10: the prefix says it is that (a new prefix of Wine 8 says 7).
+TEST_F(Wine, ThePrefixIsWindows10)
+{
+    const auto r = program_run::run(dir, {"wine", "cmd", "/c", "ver"}, under_wine());
+    EXPECT_NE(r.out.find("Microsoft Windows 10.0."), std::string::npos) << r.out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -478,12 +425,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
-    x = &session;
+    wine_programs::x = &session;
     // One Wine session for all tests, its desktop on this X server: Wine's own processes
     // start with its first program, and stay (so each test's programs start quickly). They
     // get no descriptor of this program's, which they would hold open.
     setenv("WINEDEBUG", "-all", 1);
-    setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);
+    setenv("WINEDLLOVERRIDES", wine_programs::kNoWineExtras, 1);
     if (std::system("wineserver -k 2>/dev/null; wineserver -p 60 && wine wineboot </dev/null >/dev/null 2>&1") != 0) {
         std::fputs("cannot start Wine (is WINEPREFIX a prefix that scripts/windows test made?)\n", stderr);
         return 1;
