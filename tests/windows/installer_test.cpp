@@ -2,7 +2,8 @@
 // installs for the user into %LOCALAPPDATA%\Programs\Zapnik, with the Start menu's shortcuts,
 // the entry in Installed apps and the screensaver chosen; the installed game runs and finds
 // its data; the silent uninstall keeps the settings, gives back the screen saver chosen
-// before, and leaves the prefix's files and the user's registry as they were.
+// before, and leaves the prefix's files and the user's registry as they were. The uninstall
+// a user clicks through asks before it removes the settings.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -16,6 +17,7 @@
 
 #include "tests/support/file_text.h"
 #include "tests/support/program_run.h"
+#include "tests/support/window_session.h"
 #include "tests/windows/wine_programs.h"
 #include "tools/harness/x_session.h"
 
@@ -133,6 +135,37 @@ bool points_to(const fs::path& shortcut, const std::string& folder, const std::s
     return holds(bytes, name) && holds(bytes, folder);
 }
 
+// The folder of the install for the prefix's user.
+fs::path install_folder(const fs::path& user) { return user / "AppData" / "Local" / "Programs" / "Zapnik"; }
+
+fs::path menu_folder(const fs::path& user)
+{
+    return user / "AppData" / "Roaming" / "Microsoft" / "Windows" / "Start Menu" / "Programs" / "Zapnik";
+}
+
+// What a run ended midway may have left in the prefix, which serves many runs; and the
+// prefix as a new user's, with no folder for programs of the user's own and no entries in
+// Installed apps, when those that are there are empty.
+void clear_earlier_install(const fs::path& dir, const fs::path& user)
+{
+    fs::remove_all(install_folder(user));
+    fs::remove_all(menu_folder(user));
+    program_run::run(dir, {"wine", "reg", "delete", kUninstallKey, "/f"}, under_wine());
+    std::error_code ec;
+    fs::remove(install_folder(user).parent_path(), ec);
+    const auto entries = program_run::run(dir, {"wine", "reg", "query", kEntriesKey}, under_wine());
+    if (entries.status == 0 && entries.out.find("    ") == std::string::npos && count_of(entries.out, "HKEY_") == 1)
+        program_run::run(dir, {"wine", "reg", "delete", kEntriesKey, "/f"}, under_wine());
+}
+
+// The uninstaller's copies of itself in the user's Temp folder, left for Windows to clear.
+void remove_uninstaller_copies(const fs::path& user)
+{
+    std::error_code ec;
+    for (const auto& temp : fs::directory_iterator(user / "Temp", ec))
+        if (temp.path().filename().string().rfind("~nsu", 0) == 0) fs::remove_all(temp.path(), ec);
+}
+
 TEST_F(Wine, TheInstallerInstallsForTheUserAndTheUninstallerTakesAwayWhatItMade)
 {
     const char* setup = std::getenv("ZAPNIK_WINDOWS_SETUP");
@@ -140,21 +173,10 @@ TEST_F(Wine, TheInstallerInstallsForTheUserAndTheUninstallerTakesAwayWhatItMade)
     const fs::path user = wine_user_folder();
     ASSERT_FALSE(user.empty()) << "no user folder in the Wine prefix";
     const fs::path prefix = std::getenv("WINEPREFIX");
-    const fs::path installed = user / "AppData" / "Local" / "Programs" / "Zapnik";
-    const fs::path menu = user / "AppData" / "Roaming" / "Microsoft" / "Windows" / "Start Menu" / "Programs" / "Zapnik";
+    const fs::path installed = install_folder(user);
+    const fs::path menu = menu_folder(user);
     const std::string windows_folder = "C:\\users\\" + user.filename().string() + "\\AppData\\Local\\Programs\\Zapnik";
-    // What a run ended midway may have left in the prefix, which serves many runs; and the
-    // prefix as a new user's, with no folder for programs of the user's own and no entries
-    // in Installed apps, when those that are there are empty.
-    fs::remove_all(installed);
-    fs::remove_all(menu);
-    program_run::run(dir, {"wine", "reg", "delete", kUninstallKey, "/f"}, under_wine());
-    std::error_code ec;
-    fs::remove(installed.parent_path(), ec);
-    const auto entries = program_run::run(dir, {"wine", "reg", "query", kEntriesKey}, under_wine());
-    if (entries.status == 0 && entries.out.find("    ") == std::string::npos && count_of(entries.out, "HKEY_") == 1)
-        program_run::run(dir, {"wine", "reg", "delete", kEntriesKey, "/f"}, under_wine());
-
+    clear_earlier_install(dir, user);
     // A screen saver chosen before, to be given back; and settings of the user's, to be kept.
     const std::map<std::string, std::string> desktop_before = registry_values(dir, kDesktopKey);
     const std::string earlier_saver = "C:\\windows\\system32\\earlier.scr";
@@ -221,9 +243,51 @@ TEST_F(Wine, TheInstallerInstallsForTheUserAndTheUninstallerTakesAwayWhatItMade)
     const auto saver_before = desktop_before.find("SCRNSAVE.EXE");
     set_registry_value(dir, kDesktopKey, "SCRNSAVE.EXE",
                        saver_before == desktop_before.end() ? nullptr : &saver_before->second);
+    std::error_code ec;
     if (!had_settings) fs::remove(settings), fs::remove(settings.parent_path(), ec);
-    for (const auto& temp : fs::directory_iterator(user / "Temp", ec))
-        if (temp.path().filename().string().rfind("~nsu", 0) == 0) fs::remove_all(temp.path(), ec);
+    remove_uninstaller_copies(user);
+}
+
+TEST_F(Wine, TheUninstallerAsksBeforeItRemovesTheSettings)
+{
+    const char* setup = std::getenv("ZAPNIK_WINDOWS_SETUP");
+    ASSERT_NE(setup, nullptr) << "ZAPNIK_WINDOWS_SETUP names no installer";
+    const fs::path user = wine_user_folder();
+    ASSERT_FALSE(user.empty()) << "no user folder in the Wine prefix";
+    clear_earlier_install(dir, user);
+    // The settings there are now, given back at the end: the uninstall removes both files.
+    const fs::path settings = wine_app_data() / "zapnik" / "zapnik.conf";
+    const fs::path screensaver_settings = settings.parent_path() / "screensaver.conf";
+    std::map<fs::path, std::string> kept;
+    for (const fs::path& file : {settings, screensaver_settings})
+        if (fs::exists(file)) kept[file] = slurp(file);
+    fs::create_directories(settings.parent_path());
+    std::ofstream(settings) << "bugs = 3\r\n";
+
+    ASSERT_EQ(program_run::run(dir, wine(setup, {"/S"}), under_wine()).status, 0);
+    window_session::Program p(dir, under_wine(), wine((install_folder(user) / "uninstall.exe").string()));
+    // Uninstall on the first page; Yes to the question; Close on the last.
+    const Window uninstaller = x->find_window("Zapnik Uninstall", 20);
+    ASSERT_NE(uninstaller, 0u);
+    ASSERT_TRUE(x->key(uninstaller, "Return"));
+    const Window question = x->find_window("Zapnik Uninstall$", 20);
+    ASSERT_NE(question, 0u) << "no question";
+    EXPECT_TRUE(fs::exists(settings)) << "the settings went before the answer";
+    ASSERT_TRUE(x->key(question, "y"));
+    EXPECT_TRUE(xsession::wait_until([&] { return !fs::exists(settings); }, 10)) << "the settings are still there";
+    EXPECT_FALSE(fs::exists(install_folder(user)));
+    // Close, once the last page has it (Enter until the window goes).
+    bool closed = false;
+    for (int tries = 0; tries < 10 && !closed; ++tries) {
+        x->key(uninstaller, "Return");
+        closed = xsession::wait_until([&] { return x->find_window("Zapnik Uninstall", 0) == 0; }, 1);
+    }
+    EXPECT_TRUE(closed) << "the uninstaller's window stays";
+    EXPECT_EQ(p.wait(10), 0);
+
+    if (!kept.empty()) fs::create_directories(settings.parent_path());
+    for (const auto& [file, text] : kept) std::ofstream(file, std::ios::binary) << text;
+    remove_uninstaller_copies(user);
 }
 
 }  // namespace
