@@ -6,6 +6,7 @@
 // a user clicks through asks before it removes the settings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include "tests/support/file_text.h"
 #include "tests/support/program_run.h"
 #include "tests/support/window_session.h"
+#include "tests/windows/pe_resources.h"
 #include "tests/windows/wine_programs.h"
 #include "tools/harness/x_session.h"
 
@@ -196,6 +198,11 @@ TEST_F(Wine, TheInstallerInstallsForTheUserAndTheUninstallerTakesAwayWhatItMade)
     for (const char* file : {"zapnik.exe", "zapnik.com", "zapnik.scr", "zapnik-image.exe", "znk.001", "znk.002",
                              "znk.003", "README.txt", "LICENSE.txt", "COPYRIGHT.txt", "GPL-2.txt", "uninstall.exe"})
         EXPECT_TRUE(fs::is_regular_file(installed / file)) << file;
+    // The uninstaller, which the install writes, has the installer's icon: 16 to 256 pixels.
+    auto icon = pe_resources::group_icon_images(pe_resources::read(slurp(installed / "uninstall.exe")));
+    std::sort(icon.begin(), icon.end(), [](const auto& a, const auto& b) { return a.size < b.size; });
+    EXPECT_EQ(icon.size(), 10u);
+    EXPECT_TRUE(!icon.empty() && icon.front().size == 16 && icon.back().size == 256 && icon.back().png);
     EXPECT_TRUE(points_to(menu / "Zapnik.lnk", windows_folder, "zapnik.exe"));
     EXPECT_TRUE(points_to(menu / "Zapnik README.lnk", windows_folder, "README.txt"));
 
