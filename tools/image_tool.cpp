@@ -1,9 +1,12 @@
 #include "tools/image_tool.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <ostream>
 #include <system_error>
@@ -11,6 +14,8 @@
 #include "pc/hardware/video/adapter.h"
 #include "pc/machine/heap.h"
 #include "util/host_path.h"
+#include "util/output_file.h"
+#include "util/replaced_file.h"
 
 namespace zapnik {
 
@@ -67,16 +72,29 @@ bool read_data_file(const std::string& path, std::size_t wanted, std::vector<uin
     return true;
 }
 
+// Writes an output by the rule of every file the tools write: replaced whole, or into a
+// stream's place (a FIFO, /dev/stdout) as it is; write_to(name, error) writes the file name.
+bool write_output(const std::string& path,
+                  const std::function<bool(const std::string& name, std::string& error)>& write_to, std::string& error)
+{
+    if (pc::write_whole_file(path, true, write_to, error)) return true;
+    error = "cannot write " + path + ": " + error;
+    return false;
+}
+
 bool write_file(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error)
 {
-    std::ofstream out(pc::host_path(path), std::ios::binary | std::ios::trunc);
-    if (out) out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (out) out.close();
-    if (!out) {
-        error = "cannot write " + path;
-        return false;
-    }
-    return true;
+    return write_output(
+        path,
+        [&bytes](const std::string& name, std::string& why) {
+            std::FILE* file = pc::open_output_stream(name, why);  // never waits for a FIFO's reader
+            if (file == nullptr) return false;
+            const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+            if (std::fclose(file) == 0 && written) return true;
+            why = std::strerror(errno);
+            return false;
+        },
+        error);
 }
 
 std::string too_wide_for_backdrop(int width)
@@ -165,7 +183,10 @@ int decode(const Command& command, std::ostream& err)
     image.height = picture.height;
     image.pixels = std::move(picture.pixels);
     image.palette = default_colours();
-    if (!pc::write_indexed_png(out, image, error)) {
+    const auto write_png = [&image](const std::string& name, std::string& why) {
+        return pc::write_indexed_png(name, image, why);
+    };
+    if (!write_output(out, write_png, error)) {
         err << "zapnik-image: " << error << '\n';
         return 1;
     }

@@ -6,10 +6,18 @@
 #include <cerrno>
 #include <cstring>
 
+#include "util/output_rule.h"
+
 namespace pc {
 
 int open_output_file(const std::string& path, std::string& error)
 {
+    const OutputPlace place = output_place(path, true);
+    if (place.way == OutputWay::refused) {
+        error = place.refusal;
+        errno = EINVAL;
+        return -1;
+    }
     const int fd = open_without_blocking(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0) {
         const int why = errno;

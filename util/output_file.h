@@ -12,8 +12,10 @@ namespace pc {
 // usual afterwards. -1 with errno set when it cannot be opened.
 int open_without_blocking(const char* path, int flags, unsigned mode = 0);
 
-// Creates or truncates path for writing; -1 with the reason in error when it cannot, also
-// for a FIFO that no program has open for reading. The descriptor blocks as usual afterwards.
+// Creates or truncates path for writing, by the rule of every output (output_rule.h): a
+// regular file, nothing yet, or a stream's place (a FIFO, a device, /dev/stdout); -1 with
+// the reason in error when it cannot, also for a FIFO that no program has open for reading,
+// and for what the rule leaves as it is (a folder, a socket, a disk). The descriptor blocks as usual afterwards.
 int open_output_file(const std::string& path, std::string& error);
 
 // The same as a stdio stream ("wb"); null with the reason in error.

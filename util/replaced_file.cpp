@@ -11,50 +11,30 @@
 #include "util/file_calls.h"
 #include "util/host_path.h"
 #include "util/output_file.h"
+#include "util/shown_text.h"
 
 namespace fs = std::filesystem;
 
 namespace pc {
 namespace {
 
-constexpr int kMostLinks = 40;  // the kernel's own limit on the links in a path
 // Names left by writers that died (their process id used again) are passed over; this
 // many are far more than can be.
 constexpr unsigned kMostNames = 1000;
 // A file name is at most 255 bytes: the new file's takes this much of the target's.
 constexpr std::size_t kNameBytesKept = 200;
 
-// The next step along a link: its target, from the link's folder when relative; empty
-// when path is no link.
-std::string next_hop(const std::string& path)
+// A writer's reason names the file it wrote, which may be the new file's own name: the
+// reason alone is kept.
+bool written_to(bool ok, const std::string& name, std::string& error)
 {
-    std::error_code ec;
-    const fs::path at = host_path(path);
-    if (!fs::is_symlink(fs::symlink_status(at, ec)) || ec) return {};
-    const fs::path to = fs::read_symlink(at, ec);
-    if (ec) return {};
-    return utf8_path(to.is_absolute() ? to : at.parent_path() / to);
-}
-
-// A descriptor's file, whatever it leads to: the process's open files.
-bool is_descriptor_path(const std::string& path)
-{
-    const std::string normal = utf8_path(host_path(path).lexically_normal());
-    return normal.rfind("/proc/", 0) == 0 || normal.rfind("/dev/fd/", 0) == 0;
+    for (const std::string& named :
+         {"cannot write " + shown_text(name) + ": ", "cannot write " + shown_path(name) + ": "})
+        if (error.rfind(named, 0) == 0) error.erase(0, named.size());
+    return ok;
 }
 
 }  // namespace
-
-std::string link_target(const std::string& path)
-{
-    std::string at = path;
-    for (int hops = 0; hops < kMostLinks; ++hops) {
-        std::string next = next_hop(at);
-        if (next.empty()) break;
-        at = std::move(next);
-    }
-    return at;
-}
 
 ReplacedFile::Kind ReplacedFile::kind_of(const std::string& path)
 {
@@ -64,22 +44,17 @@ ReplacedFile::Kind ReplacedFile::kind_of(const std::string& path)
     return !ec && st.type() == fs::file_type::regular ? Kind::regular : Kind::other;
 }
 
-bool ReplacedFile::replaceable(const std::string& path)
-{
-    std::string at = path;
-    for (int hops = 0; hops < kMostLinks; ++hops) {
-        if (is_descriptor_path(at)) return false;
-        std::string next = next_hop(at);
-        if (next.empty()) break;
-        at = std::move(next);
-    }
-    return kind_of(path) != Kind::other;
-}
+bool ReplacedFile::replaceable(const std::string& path) { return output_place(path, true).way == OutputWay::file; }
 
 bool ReplacedFile::open(const std::string& path, std::string& error)
 {
     abandon();
-    target_ = link_target(path);
+    const OutputPlace place = output_place(path, false);
+    if (place.way != OutputWay::file) {
+        error = place.refusal;
+        return false;
+    }
+    target_ = place.target;
     const bool existed = kind_of(target_) == Kind::regular;
     const unsigned mode = file_mode_or(target_, 0644);
     const fs::path target = host_path(target_);
@@ -135,6 +110,18 @@ void ReplacedFile::abandon()
     fd_ = -1;
     if (!fresh_.empty()) remove_file(fresh_);
     fresh_.clear();
+}
+
+bool write_whole_file(const std::string& path, bool streams_allowed,
+                      const std::function<bool(const std::string& name, std::string& error)>& write_to,
+                      std::string& error)
+{
+    const OutputPlace place = output_place(path, streams_allowed);
+    if (place.way == OutputWay::refused) return error = place.refusal, false;
+    if (place.way == OutputWay::in_place) return written_to(write_to(path, error), path, error);
+    ReplacedFile file;
+    return file.open(path, error) && written_to(write_to(file.fresh_path(), error), file.fresh_path(), error) &&
+           file.commit(error);
 }
 
 }  // namespace pc

@@ -4,14 +4,12 @@
 // at once, never leave part of a file under the target's name.
 #pragma once
 
+#include <functional>
 #include <string>
 
-namespace pc {
+#include "util/output_rule.h"
 
-// What path leads to once its symbolic links are followed, link by link (a relative target
-// from its link's folder); path itself when it is no link. A dangling link gives the
-// missing file it points at.
-std::string link_target(const std::string& path);
+namespace pc {
 
 class ReplacedFile {
 public:
@@ -32,7 +30,8 @@ public:
     static bool replaceable(const std::string& path);
 
     // Makes the new file beside path's target, with the old file's mode (0644 less the
-    // umask for a new one). False with the reason.
+    // umask for a new one). False with the reason; and, by the rule of every output, when
+    // path leads to anything but a regular file or nothing yet, which is left as it is.
     bool open(const std::string& path, std::string& error);
     // Writes all of text; false with the reason.
     bool write(const std::string& text, std::string& error);
@@ -49,5 +48,15 @@ private:
     int fd_ = -1;
     std::string target_, fresh_;
 };
+
+// Writes a whole file at path by the rule of every output: where path leads to a regular
+// file or nothing yet, write_to makes a new file beside it, which takes its place once
+// complete; where it is a stream's place and streams_allowed, write_to writes into it as it
+// is; anything else is left as it is. write_to(name, error) writes the file called name,
+// false with the reason. False with the reason, which names no file that the caller did not
+// give.
+bool write_whole_file(const std::string& path, bool streams_allowed,
+                      const std::function<bool(const std::string& name, std::string& error)>& write_to,
+                      std::string& error);
 
 }  // namespace pc

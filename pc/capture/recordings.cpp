@@ -81,26 +81,20 @@ bool record_speaker(Machine& m, std::string& error)
     return true;
 }
 
-// The picture writer's reason names the file it wrote; the message names the setting's.
-bool written(bool ok, const std::string& file, std::string& error)
-{
-    const std::string named = "cannot write " + shown_text(file) + ": ";
-    if (error.rfind(named, 0) == 0) error.erase(0, named.size());
-    return ok;
-}
-
-// The screen as it is just before graphics close, into ZAPNIK_SNAPSHOT. A file is replaced
-// only by a whole new picture; that it can be made is seen now. A FIFO is opened now, so
-// that a missing reader is a bad setting rather than a wait, and held open until then; a
-// device (/dev/stdout) is written in place.
+// The screen as it is just before graphics close, into ZAPNIK_SNAPSHOT, by the rule of every
+// output. A file is replaced only by a whole new picture; that it can be made is seen now. A
+// FIFO is opened now, so that a missing reader is a bad setting rather than a wait, and held
+// open until then; a device (/dev/stdout) is written in place.
 bool snapshot_at_close(Machine& m, std::string& error)
 {
     const std::string path = m.settings.snapshot_path;
     if (path.empty()) return true;
     const std::string failed =
         setting_name(m.settings, SettingId::snapshot) + ": cannot write the snapshot '" + shown_text(path) + "': ";
-    const bool replaced = ReplacedFile::replaceable(path);
-    if (replaced) {
+    const OutputPlace place = output_place(path, true);
+    if (place.way == OutputWay::refused) {
+        return error = failed + place.refusal, false;
+    } else if (place.way == OutputWay::file) {
         ReplacedFile probe;
         if (!probe.open(path, error)) return error = failed + error, false;
     } else if (is_fifo(path)) {
@@ -112,16 +106,12 @@ bool snapshot_at_close(Machine& m, std::string& error)
         ::close(fd);
     }
     Machine* mp = &m;
-    m.graphics_closing.push_back([path, replaced, failed, mp](const Screen& screen) {
+    m.graphics_closing.push_back([path, failed, mp](const Screen& screen) {
         std::string why;
-        bool ok = true;
-        if (replaced) {
-            ReplacedFile file;
-            ok = file.open(path, why) &&
-                 written(write_snapshot(screen, file.fresh_path(), why), file.fresh_path(), why) && file.commit(why);
-        } else {
-            ok = written(write_snapshot(screen, path, why), path, why);
-        }
+        const bool ok = write_whole_file(
+            path, true,
+            [&screen](const std::string& name, std::string& error) { return write_snapshot(screen, name, error); },
+            why);
         if (!ok) {
             std::fprintf(stderr, "zapnik: %s%s\n", failed.c_str(), why.c_str());
             mp->run_faulted = true;

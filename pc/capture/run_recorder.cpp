@@ -83,10 +83,11 @@ bool record_run(Machine& m, const std::vector<std::string>& program_args, std::s
     // A file is replaced once the run is written whole, so that a run that dies keeps the
     // old one; that it can be made is seen now. A FIFO or a device is written in place, and
     // held open from now on so that the end never waits for a reader.
-    if (ReplacedFile::replaceable(path)) {
+    const OutputPlace place = output_place(path, true);
+    if (place.way == OutputWay::file) {
         ReplacedFile probe;
         if (!probe.open(path, error)) return error = failed + error, false;
-    } else {
+    } else {  // the rule's refusal is open_output_file's
         recording->fd = open_output_file(path, error);
         if (recording->fd < 0) return error = failed + error, false;
     }

@@ -6,6 +6,7 @@
 
 #include "pc/formats/png/indexed_png.h"
 #include "util/host_path.h"
+#include "util/replaced_file.h"
 
 namespace pc {
 std::string next_screenshot_name(const std::string& folder, const char* extension)
@@ -44,11 +45,16 @@ std::string save_screenshot(const Frame& frame, int window_w, int window_h, cons
     if (ec) {
         error = "cannot make the folder " + folder + ": " + ec.message();
     } else {
+        // Written whole, and only ever as a regular file.
         const std::string name = next_screenshot_name(folder);
-        if (write_rgb_png(name, w, h, rgb, error)) {
+        const auto write_to = [&](const std::string& file, std::string& why) {
+            return write_rgb_png(file, w, h, rgb, why);
+        };
+        if (write_whole_file(name, false, write_to, error)) {
             std::fprintf(stderr, "zapnik: screenshot %s\n", name.c_str());
             return "Screenshot saved: " + name;
         }
+        error = "cannot write " + name + ": " + error;
     }
     std::fprintf(stderr, "zapnik: screenshot failed: %s\n", error.c_str());
     return "Screenshot not saved: " + error;

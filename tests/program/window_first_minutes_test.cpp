@@ -3,11 +3,14 @@
 // it, the keys shown on F1, the first window's size on common desktops, and the window
 // remembered from one run to the next.
 #include <png.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -274,6 +277,47 @@ TEST_F(RememberedWindow, TheFirstRunPointsOutTheKeys)
             EXPECT_FALSE(bar_at_bottom_left(w));
         }
         end(p, w);
+    }
+}
+
+// The remembered place is a link to what is no regular file: that stays what it was, the
+// link stays, and one line says why the window is not remembered.
+TEST_F(RememberedWindow, ALinkToWhatIsNoRegularFileIsLeftAsItIs)
+{
+    for (const char* kind : {"fifo", "device", "folder"}) {
+        SCOPED_TRACE(kind);
+        const fs::path target = dir / (std::string("target-") + kind);
+        const std::string k = kind;
+        if (k == "fifo") {
+            ASSERT_EQ(mkfifo(target.c_str(), 0644), 0);
+        } else if (k == "device") {
+            ASSERT_EQ(mknod(target.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0) << std::strerror(errno);
+        } else {
+            fs::create_directories(target);
+        }
+        struct stat before {};
+        ASSERT_EQ(stat(target.c_str(), &before), 0);
+        fs::remove(state_file());
+        fs::create_directories(state_file().parent_path());
+        fs::create_symlink(target, state_file());
+        {
+            Program p = remembering({"--scale=1"});
+            Window w = 0;
+            ASSERT_TRUE(title_in_window(p, w));
+            end(p, w);
+            const std::string err = p.err();
+            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+            EXPECT_EQ(err.rfind("zapnik: the window is not remembered: ", 0), 0u) << err;
+            EXPECT_NE(err.find(target.string() + " is a"), std::string::npos) << err;
+        }
+        EXPECT_TRUE(fs::is_symlink(state_file()));
+        struct stat after {};
+        ASSERT_EQ(stat(target.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode) << "changed into another kind of file";
+        EXPECT_EQ(after.st_ino, before.st_ino) << "replaced";
+        std::size_t beside = 0;
+        for (const auto& entry : fs::directory_iterator(dir)) beside += entry.path().filename().string()[0] == '.';
+        EXPECT_EQ(beside, 0u) << "a new file is left beside it";
     }
 }
 
