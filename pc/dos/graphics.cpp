@@ -58,9 +58,11 @@ void closegraph()
 {
     auto& mach = m();
     mach.trace.line("closegraph");
-    if (mach.screen.active())
+    const bool graphics = mach.screen.active();
+    if (graphics)
         for (const auto& sink : mach.graphics_closing) sink(mach.screen);
     mach.screen.stop();
+    if (graphics) mach.console.text_mode_set();
 }
 
 int getmaxx()

@@ -43,6 +43,7 @@ void prepare_machine(Machine& m, const Settings& settings)
 StartOutcome switch_on_machine(Machine& m, WindowFactory open_window)
 {
     catch_ending_signals();
+    m.console.terminal = is_terminal(1);
     m.console.utf8 = is_utf8_terminal(1);
     if (!m.settings.screensaver) m.stdin_keys.open(0, is_utf8_terminal(0));  // no key ends a screensaver
     route_error_output(m);

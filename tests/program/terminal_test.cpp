@@ -184,4 +184,21 @@ TEST_F(Terminal, AMessageDuringPlayStartsOnAFreshLine)
     EXPECT_EQ(r.out.find("\r\n\r\nzapnik: "), std::string::npos) << "a blank line before the message";
 }
 
+// A PC cleared its screen when graphics ended, so the score stood at the top; a terminal
+// keeps the title, and the score starts on the line after its last (in any character set).
+// A file gets the program's bytes as they are.
+TEST_F(Terminal, TheTextAfterGraphicsStartsOnAFreshLine)
+{
+    for (const char* lang : {"C.UTF-8", "C"}) {
+        const auto r =
+            program_run::run_in_terminal(dir,
+                                         {{"ZAPNIK_CLOCK", "virtual"}, {"ZAPNIK_KEYS", "0:32 50:113"}, {"LANG", lang}});
+        EXPECT_EQ(r.status, 0) << lang;
+        EXPECT_NE(r.out.find("exit!\r\nYou fried "), std::string::npos) << lang << ": " << r.out;
+    }
+    const auto piped = program_run::run(dir, {}, {{"ZAPNIK_CLOCK", "virtual"}, {"ZAPNIK_KEYS", "0:32 50:113"}});
+    EXPECT_EQ(piped.status, 0);
+    EXPECT_NE(piped.out.find("exit!You fried "), std::string::npos) << piped.out;
+}
+
 }  // namespace

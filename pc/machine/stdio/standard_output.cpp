@@ -22,4 +22,15 @@ void StandardOutput::write(std::string_view bytes)
     for (const auto& sink : text_sinks) sink(bytes);
 }
 
+void StandardOutput::text_mode_set()
+{
+    if (!terminal || at_line_start) return;
+    at_line_start = true;
+    if (utf8) {
+        write_terminal_text(1, "\r\n");
+    } else {
+        write_all(1, "\r\n");
+    }
+}
+
 }  // namespace pc

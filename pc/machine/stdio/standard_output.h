@@ -1,5 +1,6 @@
 // Standard output as the PC's console: the program's bytes go out unchanged to a file or a
-// pipe; a UTF-8 terminal gets the characters code page 437 shows for them. Text screens
+// pipe; a UTF-8 terminal gets the characters code page 437 shows for them, and a terminal
+// starts a fresh line where the PC's screen was cleared. Text screens
 // (the window's, say) get the bytes as they are.
 #pragma once
 
@@ -16,7 +17,8 @@ bool is_utf8_terminal(int fd);
 struct StandardOutput {
     using Sink = std::function<void(std::string_view)>;
 
-    bool utf8 = false;  // standard output is a UTF-8 terminal
+    bool terminal = false;  // standard output is a terminal
+    bool utf8 = false;      // standard output is a UTF-8 terminal
     // Everything the program writes to standard output, after line ends became CR LF.
     std::vector<Sink> text_sinks;
 
@@ -27,6 +29,11 @@ struct StandardOutput {
 
     // Writes bytes to standard output and to every text sink.
     void write(std::string_view bytes);
+
+    // The video mode is text again. A PC's screen was cleared, so what the program writes
+    // next stood at its top; a terminal keeps its lines, and what comes next starts on a
+    // line of its own there. A file or a pipe gets the program's bytes, nothing more.
+    void text_mode_set();
 };
 
 }  // namespace pc
