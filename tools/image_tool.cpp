@@ -9,10 +9,12 @@
 #include <functional>
 #include <iterator>
 #include <ostream>
+#include <span>
 #include <system_error>
 
 #include "pc/hardware/video/adapter.h"
 #include "pc/machine/heap.h"
+#include "tools/file_kind.h"
 #include "util/host_path.h"
 #include "util/output_file.h"
 #include "util/replaced_file.h"
@@ -104,6 +106,37 @@ std::string too_wide_for_backdrop(int width)
            std::to_string(kBackdropMaxWidth) + " wide";
 }
 
+// Whether a file of length bytes, whose first bytes are head, is a data file the game loads.
+bool loads(std::span<const uint8_t> head, std::uintmax_t length)
+{
+    int width = 0, height = 0;
+    return read_picture_size(head, width, height) && length >= picture_bytes(width, height) &&
+           picture_bytes(width, height) <= pc::kHeapBytes;
+}
+
+// What a file given as a data file is, when it is plainly another kind: a picture by its
+// signature, or text that does not load. The end of a sentence that starts with its name
+// ("README.md is a text file, not a data file"); empty when it may be a data file.
+std::string wrong_kind(std::span<const uint8_t> head, std::uintmax_t length)
+{
+    const FileKind kind = file_kind(head);
+    if (kind == FileKind::unknown || (kind == FileKind::text && loads(head, length))) return {};
+    std::string said = "is " + kind_name(kind) + ", not a data file";
+    if (kind == FileKind::png) said += "; zapnik-image encode makes a data file from it";
+    else if (kind != FileKind::text) said += "; zapnik-image encode makes a data file from a PNG picture";
+    return said;
+}
+
+// The default colours by number, for a message that refuses another colour.
+std::string colour_list()
+{
+    const auto colours = default_colours();
+    std::string list;
+    for (std::size_t n = 0; n < colours.size(); ++n)
+        list += (n == 0 ? "" : ", ") + std::to_string(n) + " " + hex_colour(colours[n]);
+    return list;
+}
+
 // The options and file names of one command.
 struct Command {
     bool backdrop = false;
@@ -129,6 +162,12 @@ int encode(const Command& command, std::ostream& err)
     pc::PngImage png;
     std::string error;
     if (!pc::read_png(in, png, error)) {
+        std::vector<uint8_t> head;
+        std::uintmax_t length = 0;
+        std::string ignored;
+        const bool other = read_data_file(in, kKindBytes, head, length, ignored) && file_kind(head) != FileKind::png;
+        if (other && loads(head, length)) error += "; it is a data file: zapnik-image decode makes a PNG picture of it";
+        else if (other && file_kind(head) != FileKind::unknown) error += "; it is " + kind_name(file_kind(head));
         err << "zapnik-image: " << error << '\n';
         return 1;
     }
@@ -156,8 +195,12 @@ int decode(const Command& command, std::ostream& err)
     std::vector<uint8_t> bytes;
     std::uintmax_t length = 0;
     std::string error;
-    if (!read_data_file(in, 4, bytes, length, error)) {
+    if (!read_data_file(in, kKindBytes, bytes, length, error)) {
         err << "zapnik-image: " << error << '\n';
+        return 1;
+    }
+    if (const std::string wrong = wrong_kind(bytes, length); !wrong.empty()) {
+        err << "zapnik-image: " << in << ' ' << wrong << '\n';
         return 1;
     }
     // The picture's size is checked before anything of that size is taken.
@@ -199,11 +242,16 @@ int info(const Command& command, std::ostream& out, std::ostream& err)
     std::vector<uint8_t> bytes;
     std::uintmax_t length = 0;
     std::string error;
-    if (!read_data_file(in, 4, bytes, length, error)) {
+    if (!read_data_file(in, kKindBytes, bytes, length, error)) {
         err << "zapnik-image: " << error << '\n';
         return 1;
     }
     out << in << '\n';
+    // Another kind of file has no picture header: what its first bytes would say is not shown.
+    if (const std::string wrong = wrong_kind(bytes, length); !wrong.empty()) {
+        out << "bytes in file: " << length << '\n' << "loads: no, it " << wrong << '\n';
+        return 1;
+    }
     int width = 0;
     int height = 0;
     const bool has_header = read_picture_size(bytes, width, height);
@@ -257,7 +305,7 @@ bool picture_from_png(const pc::PngImage& png, Picture& picture, std::string& er
         for (std::size_t i = 0; i < count; ++i) {
             if (png.indices[i] > 15) {
                 error = pixel_name(i, png.width) + " has colour number " + std::to_string(png.indices[i]) +
-                        "; a data file holds colour numbers 0 to 15";
+                        "; a data file holds colour numbers 0 to 15, shown at first as " + colour_list();
                 return false;
             }
             const uint8_t alpha = png.indices[i] < png.palette_alpha.size() ? png.palette_alpha[png.indices[i]] : 255;
@@ -280,7 +328,7 @@ bool picture_from_png(const pc::PngImage& png, Picture& picture, std::string& er
             while (n < colours.size() && !(colours[n] == png.colours[i])) ++n;
             if (n == colours.size()) {
                 error = pixel_name(i, png.width) + " is " + hex_colour(png.colours[i]) +
-                        ", which is not one of the 16 default colours";
+                        ", which is not one of the 16 default colours: " + colour_list();
                 return false;
             }
             out.pixels[i] = static_cast<uint8_t>(n);

@@ -40,7 +40,7 @@ std::optional<KeyScript> KeyScript::parse(std::string_view text, std::string& er
         const std::size_t colon = item.find(':');
         uint64_t call = 0;
         if (colon == std::string_view::npos || !parse_whole_number(item.substr(0, colon), UINT64_MAX, call)) {
-            error = quoted_item(shown_text(item), "is not N:K (N a kbhit call count, K a key code)");
+            error = quoted_item(shown_text(item), "is not N:K (key code K, typed before the N-th key poll)");
             return std::nullopt;
         }
         Key key;

@@ -53,4 +53,12 @@ TEST(KeyScript, RefusesMalformedEntries)
     }
 }
 
+// The refusal speaks the user's words, as the help does: key polls, not the calls behind them.
+TEST(KeyScript, ARefusalSpeaksOfKeyPolls)
+{
+    std::string error;
+    ASSERT_FALSE(pc::KeyScript::parse("abc", error));
+    EXPECT_EQ(error, "'abc' is not N:K (key code K, typed before the N-th key poll)");
+}
+
 }  // namespace

@@ -379,5 +379,63 @@ TEST_F(ImageTool, HugeDataFilesCostOnlyTheBytesTheirPicturesNeed)
         << r.out;
 }
 
+// A file of another kind given where a data file or a PNG picture belongs is named as
+// what it is, rather than read as a picture of whatever size its first bytes would say.
+TEST_F(ImageTool, AFileOfAnotherKindIsNamedAsWhatItIs)
+{
+    write_indexed("bug.png", 16, 12, std::vector<uint8_t>(16 * 12, 4));
+    const std::string text = "# Zapnik\n\nA screen toy: bugs drift towards a box and are fried now and then.\n";
+    write_bytes("README.md", std::vector<uint8_t>(text.begin(), text.end()));
+    write_bytes("anim.gif", {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0, ';'});
+    ASSERT_EQ(run({"encode", path("bug.png"), path("bug.znk")}).status, 0);
+    const struct {
+        const char* name;
+        const char* said;  // after the file's name
+    } given_as_data[] = {
+        {"bug.png", " is a PNG picture, not a data file; zapnik-image encode makes a data file from it\n"},
+        {"README.md", " is a text file, not a data file\n"},
+        {"anim.gif", " is a GIF picture, not a data file; zapnik-image encode makes a data file from a PNG picture\n"},
+    };
+    for (const auto& c : given_as_data) {
+        SCOPED_TRACE(c.name);
+        const ToolRun decoded = run({"decode", path(c.name), path("out.png")});
+        EXPECT_EQ(decoded.status, 1);
+        EXPECT_EQ(decoded.err, "zapnik-image: " + path(c.name) + c.said);
+        EXPECT_FALSE(std::filesystem::exists(path("out.png")));
+        const ToolRun described = run({"info", path(c.name)});
+        EXPECT_EQ(described.status, 1);
+        const std::string said = c.said;
+        EXPECT_TRUE(contains(described.out, "\nloads: no, it" + said)) << described.out;
+        EXPECT_FALSE(contains(described.out, "width:")) << "a size read from another kind of file: " << described.out;
+    }
+    const ToolRun data = run({"encode", path("bug.znk"), path("again.znk")});
+    EXPECT_EQ(data.status, 1);
+    EXPECT_TRUE(
+        contains(data.err, "is not a PNG file; it is a data file: zapnik-image decode makes a PNG picture of it"))
+        << data.err;
+    const ToolRun words = run({"encode", path("README.md"), path("again.znk")});
+    EXPECT_TRUE(contains(words.err, "is not a PNG file; it is a text file\n")) << words.err;
+}
+
+// A colour that is refused is named beside the 16 that a data file can hold.
+TEST_F(ImageTool, AColourRefusedIsShownBesideTheSixteen)
+{
+    plain_png::write(path("pink.png"), 1, 1, PNG_FORMAT_RGB, {0xFF, 0xC0, 0xCB});
+    const ToolRun r = run({"encode", path("pink.png"), path("out.znk")});
+    EXPECT_EQ(r.status, 1);
+    std::string sixteen;
+    const auto colours = default_colours();
+    for (std::size_t n = 0; n < colours.size(); ++n) {
+        char entry[16];
+        std::snprintf(entry, sizeof entry, "%s%zu #%02X%02X%02X", n == 0 ? "" : ", ", n, colours[n].r, colours[n].g,
+                      colours[n].b);
+        sixteen += entry;
+    }
+    EXPECT_EQ(sixteen.substr(0, 31), "0 #000000, 1 #0000AA, 2 #00AA00");
+    EXPECT_TRUE(
+        contains(r.err, "pixel (0, 0) is #FFC0CB, which is not one of the 16 default colours: " + sixteen + "\n"))
+        << r.err;
+}
+
 }  // namespace
 }  // namespace zapnik
