@@ -311,4 +311,15 @@ std::optional<RecordedRun> read_run_file(const std::string& path, std::string& e
     return run;
 }
 
+std::string end_of_play_words(uint64_t end_poll, RecordedRun::Ending ending, int signal)
+{
+    std::string words = end_poll == 0 ? "before play" : "at key poll " + std::to_string(end_poll);
+    switch (ending) {
+    case RecordedRun::Ending::key: return end_poll == 0 ? words : words + ", by a key";
+    case RecordedRun::Ending::window: return words + ", by its window closed";
+    case RecordedRun::Ending::signal: return words + ", by signal " + std::to_string(signal);
+    }
+    return words;
+}
+
 }  // namespace pc

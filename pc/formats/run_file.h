@@ -42,6 +42,9 @@ struct RecordedRun {
     bool operator==(const RecordedRun&) const = default;
 };
 
+// Where and how play ended, in words: "at key poll 700, by a key", "before play, by signal 2".
+std::string end_of_play_words(uint64_t end_poll, RecordedRun::Ending ending, int signal);
+
 inline constexpr int kRecordedRunVersion = 2;
 // Version 1 is version 2 without the data files and the last line; it is read as ever.
 inline constexpr int kOldestRecordedRunVersion = 1;

@@ -212,4 +212,48 @@ TEST_F(Replay, WithOtherPicturesItSaysSoAndAnotherScoreIsAFault)
     EXPECT_EQ(number_after(older.out, "You fried "), 0);
 }
 
+// A replay checks where and how its play ends, not only its score: one that ends at another
+// key poll than its run, or in another way, says so and its status is 1, whatever it
+// printed. Stopped where its run ended, it ends as that run did.
+TEST_F(Replay, AnotherEndOfPlayIsAFaultThoughTheScoreIsTheSame)
+{
+    const auto first = run(dir, {},
+                           {{"ZAPNIK_CLOCK", "virtual"},
+                            {"ZAPNIK_TIME", "42"},
+                            {"ZAPNIK_KEYS", "0:32 700:113"},
+                            {"ZAPNIK_RECORD", "run.txt"}});
+    ASSERT_EQ(first.status, 0) << first.err;
+    const std::string recorded = slurp(dir / "run.txt");
+    ASSERT_NE(recorded.find("\nend 700 key\n"), std::string::npos) << recorded;
+    const struct {
+        const char* end;   // in place of "end 700 key"
+        bool key_kept;     // the line "keys 700:113" stays
+        const char* said;  // the line, or "" for none
+    } cases[] = {
+        {"end 900 key", true, "ended at key poll 700, by a key, the recorded run at key poll 900, by a key"},
+        {"end 700 window", true,
+         "ended at key poll 700, by a key, the recorded run at key poll 700, by its window closed"},
+        {"end 700 signal 15", true, "ended at key poll 700, by a key, the recorded run at key poll 700, by signal 15"},
+        {"end 700 signal 15", false, ""},
+        {"end 700 key", true, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.end);
+        std::string edited =
+            std::regex_replace(recorded, std::regex("\nend 700 key\n"), std::string("\n") + c.end + "\n");
+        if (!c.key_kept) edited = std::regex_replace(edited, std::regex("\nkeys 700:113\n"), "\n");
+        write_file(dir / "edited.txt", edited);
+        const auto again = run(dir, {"--replay=edited.txt", "--clock=virtual"}, {});
+        EXPECT_EQ(again.out, first.out) << "the same score";
+        const std::string said = c.said;
+        if (said.empty()) {
+            EXPECT_EQ(again.status, 0) << again.err;
+            EXPECT_EQ(again.err, "");
+        } else {
+            EXPECT_EQ(again.status, 1) << again.err;
+            EXPECT_EQ(lines_of(again.err), std::vector<std::string>{"zapnik: --replay: edited.txt " + said});
+        }
+    }
+}
+
 }  // namespace
