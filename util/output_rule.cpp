@@ -96,4 +96,20 @@ OutputPlace output_place(const std::string& path, bool streams_allowed)
     return place;
 }
 
+bool same_output_file(const std::string& a, const std::string& b)
+{
+    std::error_code ec_a, ec_b;
+    const fs::path at_a = host_path(a), at_b = host_path(b);
+    const fs::file_status st_a = fs::status(at_a, ec_a), st_b = fs::status(at_b, ec_b);
+    if (fs::exists(st_a) && fs::exists(st_b)) {
+        std::error_code ec;
+        return st_a.type() != fs::file_type::character && fs::equivalent(at_a, at_b, ec) && !ec;
+    }
+    if (fs::exists(st_a) || fs::exists(st_b)) return false;
+    // Neither is there yet: the folders that are there are followed through their links.
+    const fs::path whole_a = fs::weakly_canonical(fs::absolute(host_path(link_target(a)), ec_a), ec_a);
+    const fs::path whole_b = fs::weakly_canonical(fs::absolute(host_path(link_target(b)), ec_b), ec_b);
+    return !ec_a && !ec_b && whole_a == whole_b;
+}
+
 }  // namespace pc

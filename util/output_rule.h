@@ -34,4 +34,11 @@ std::string link_target(const std::string& path);
 // the stream's places too.
 OutputPlace output_place(const std::string& path, bool streams_allowed);
 
+// Whether writing a and b would write one file, so that two outputs would mix their bytes:
+// one file of the host's (the same device and inode) when both exist, else the same path
+// once links are followed and the path is made whole and plain ("./F", "d/../F" and F are
+// one). A character device (the null device, a terminal) takes what each writes, and is no
+// file two outputs share.
+bool same_output_file(const std::string& a, const std::string& b);
+
 }  // namespace pc

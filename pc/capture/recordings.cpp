@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "pc/capture/gif_recording.h"
@@ -18,6 +20,7 @@
 #include "util/file_calls.h"
 #include "util/host_path.h"
 #include "util/output_file.h"
+#include "util/output_rule.h"
 #include "util/replaced_file.h"
 #include "util/shown_text.h"
 
@@ -158,10 +161,33 @@ void follow_last_line(Machine& m)
     });
 }
 
+// Two outputs named onto one file would mix their bytes there: refused before anything is
+// made, naming both settings.
+bool outputs_apart(const Machine& m, std::string& error)
+{
+    const Settings& s = m.settings;
+    const std::pair<SettingId, const std::string*> outputs[] = {
+        {SettingId::trace, &s.trace_path}, {SettingId::wav, &s.wav_path},       {SettingId::snapshot, &s.snapshot_path},
+        {SettingId::gif, &s.gif_path},     {SettingId::record, &s.record_path},
+    };
+    for (std::size_t i = 0; i < std::size(outputs); ++i) {
+        for (std::size_t j = i + 1; j < std::size(outputs); ++j) {
+            const std::string &a = *outputs[i].second, &b = *outputs[j].second;
+            if (a.empty() || b.empty() || !same_output_file(a, b)) continue;
+            error = setting_name(s, outputs[i].first) + " and " + setting_name(s, outputs[j].first) +
+                    " name one file ('" + shown_text(a) + "'" + (a == b ? "" : " and '" + shown_text(b) + "'") +
+                    "): each output needs a file of its own";
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 bool connect_recordings(Machine& m, const std::vector<std::string>& program_args, std::string& error)
 {
+    if (!outputs_apart(m, error)) return false;
     // An output that cannot be made stops the program before it starts: the ones made
     // before it, new files, are taken away again, so that none is left empty.
     std::vector<std::string> made;
