@@ -3,7 +3,9 @@
 // own file of them (posix/, windows/). Names are UTF-8.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace pc {
 
@@ -24,6 +26,16 @@ bool replace_file(const std::string& fresh, const std::string& target);
 
 // Removes the file at path, if there is one.
 void remove_file(const std::string& path);
+
+// Whether the open file fd is a regular file: one whose bytes can be written over and cut.
+bool is_regular_file(int fd);
+
+// Writes all of bytes to fd at offset, leaving its file position alone where the host can;
+// false with errno set.
+bool write_at(int fd, std::string_view bytes, uint64_t offset);
+
+// Cuts the regular file fd to size bytes; false with errno set.
+bool cut_file(int fd, uint64_t size);
 
 // The running program's own file, or empty when the host cannot tell.
 std::string running_program_file();

@@ -1,31 +1,22 @@
 #include "pc/machine/trace.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
-#include "util/output_file.h"
 #include "util/shown_text.h"
 
 namespace pc {
 
 bool Trace::open(const std::string& path, const std::string& name, std::string& error)
 {
-    close();
-    fd_ = open_output_file(path, error);
     path_ = path;
     name_ = name;
-    return fd_ >= 0;
+    return file_.open(path, error);
 }
 
-void Trace::close()
-{
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-}
+void Trace::close() { file_.close(); }
 
 void Trace::write_line(const char* format, ...)
 {
@@ -37,7 +28,7 @@ void Trace::write_line(const char* format, ...)
     if (n < 0) return;
     if (n > static_cast<int>(sizeof text) - 2) n = static_cast<int>(sizeof text) - 2;
     text[n++] = '\n';
-    if (!write_all(fd_, std::string_view(text, static_cast<std::size_t>(n)))) {
+    if (!file_.append(std::string_view(text, static_cast<std::size_t>(n)))) {
         std::fprintf(stderr, "zapnik: %s: cannot write the trace file '%s': %s; tracing stops here\n", name_.c_str(),
                      shown_text(path_).c_str(), std::strerror(errno));
         failed_ = true;

@@ -1,8 +1,11 @@
 // A line for each service call the program makes, written as it happens so that a run that
-// dies keeps its trace.
+// dies keeps its trace; a line is in the file whole or not at all, so a trace that the disk
+// has no room for ends with its last whole line.
 #pragma once
 
 #include <string>
+
+#include "util/streamed_file.h"
 
 namespace pc {
 
@@ -12,7 +15,7 @@ public:
     // call it name (as the user gave it: "--trace", "ZAPNIK_TRACE").
     bool open(const std::string& path, const std::string& name, std::string& error);
     void close();
-    bool enabled() const { return fd_ >= 0; }
+    bool enabled() const { return file_.is_open(); }
     // A line could not be written: the trace is not complete.
     bool failed() const { return failed_; }
     // Writes one line (the newline is added); costs one test when tracing is off. When the
@@ -20,13 +23,13 @@ public:
     template <typename... Args>
     void line(const char* format, Args... args)
     {
-        if (fd_ >= 0) write_line(format, args...);
+        if (file_.is_open()) write_line(format, args...);
     }
 
 private:
     void write_line(const char* format, ...);
 
-    int fd_ = -1;
+    StreamedFile file_;
     bool failed_ = false;
     std::string path_, name_;
 };

@@ -5,6 +5,7 @@
 #include <grp.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,6 +39,9 @@ struct Launch {
     bool stdout_closed = false;    // started with descriptor 1 closed
     uid_t user = 0;                // when not 0, the program runs as this user (and its group)
     int give_up_after_ms = 60000;  // a program still running then is killed: status 128 + 9
+    // When above 0, no file the program writes grows past this many bytes, as on a disk that
+    // fills: a write past it fails (EFBIG; the limit's signal ignored, as a full disk sends none).
+    long file_size_limit = 0;
 };
 
 // The environment of a run: PATH, the settings, and the sanitizers' options when they are set.
@@ -103,6 +107,11 @@ inline Result run(const std::filesystem::path& dir, const std::vector<std::strin
             ::close(in);
         }
         if (how.user != 0 && (setgroups(0, nullptr) != 0 || setgid(how.user) != 0 || setuid(how.user) != 0)) _exit(122);
+        if (how.file_size_limit > 0) {
+            const rlimit limit{static_cast<rlim_t>(how.file_size_limit), static_cast<rlim_t>(how.file_size_limit)};
+            signal(SIGXFSZ, SIG_IGN);
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(123);
+        }
         exec_program(args, std::move(env_text));
     }
     if (how.signal_after_ms > 0) {

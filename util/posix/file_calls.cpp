@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 
@@ -43,6 +44,27 @@ bool replace_file(const std::string& fresh, const std::string& target)
 }
 
 void remove_file(const std::string& path) { ::unlink(path.c_str()); }
+
+bool is_regular_file(int fd)
+{
+    struct stat st {};
+    return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool write_at(int fd, std::string_view bytes, uint64_t offset)
+{
+    while (!bytes.empty()) {
+        const ssize_t n = ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return errno = EIO, false;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+        offset += static_cast<uint64_t>(n);
+    }
+    return true;
+}
+
+bool cut_file(int fd, uint64_t size) { return ::ftruncate(fd, static_cast<off_t>(size)) == 0; }
 
 std::string running_program_file()
 {

@@ -52,6 +52,20 @@ bool replace_file(const std::string& fresh, const std::string& target)
 
 void remove_file(const std::string& path) { ::_unlink(path.c_str()); }
 
+bool is_regular_file(int fd)
+{
+    struct _stat64 st {};
+    return ::_fstat64(fd, &st) == 0 && (st.st_mode & _S_IFMT) == _S_IFREG;
+}
+
+bool write_at(int fd, std::string_view bytes, uint64_t offset)
+{
+    if (::_lseeki64(fd, static_cast<__int64>(offset), SEEK_SET) < 0) return false;
+    return write_all(fd, bytes);
+}
+
+bool cut_file(int fd, uint64_t size) { return ::_chsize_s(fd, static_cast<__int64>(size)) == 0; }
+
 std::string running_program_file()
 {
     std::wstring name(MAX_PATH, L'\0');

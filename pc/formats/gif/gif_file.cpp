@@ -7,8 +7,6 @@
 #include <new>
 #include <optional>
 
-#include "util/output_file.h"
-
 namespace pc {
 namespace {
 
@@ -51,25 +49,40 @@ int GifFile::write_bytes(GifFileType* gif, const unsigned char* bytes, int n)
     return n;
 }
 
-bool GifFile::open(const std::string& path, std::string& error)
+bool GifFile::open(const std::string& path, std::string& error) { return file_.open(path, error); }
+
+// Puts bytes, which end in a trailer, on the file whole, over the trailer it ended in.
+bool GifFile::write_whole(std::string_view bytes)
 {
-    file_ = open_output_stream(path, error);
-    seekable_ = file_ != nullptr && std::ftell(file_) >= 0;  // a FIFO is written straight on
-    return file_ != nullptr;
+    if (!file_.append_over(bytes, trailer_written_ ? 1 : 0)) return false;
+    trailer_written_ = true;
+    return true;
 }
 
 // The file ends here for now: the frames so far go out with the GIF trailer after them,
-// and the next frames are written over the trailer. A run that dies leaves a whole GIF of
-// all but its last second or so.
+// and the next frames are written over the trailer (a FIFO is written straight on, and gets
+// its trailer at the end). A run that dies leaves a whole GIF of all but its last second or
+// so. When the disk has no room for them all, as many frames as it takes are kept, whole.
 void GifFile::end_for_now(bool last)
 {
     since_whole_cs_ = 0;
-    if (!last && seekable_) unwritten_ += ';';
-    const bool ok =
-        std::fwrite(unwritten_.data(), 1, unwritten_.size(), file_) == unwritten_.size() && std::fflush(file_) == 0;
-    if (!ok && write_errno_ == 0) write_errno_ = errno ? errno : EIO;
-    if (ok && !last && seekable_ && std::fseek(file_, -1, SEEK_CUR) != 0) seekable_ = false;
+    if (write_errno_ == 0 && !file_.regular()) {
+        if (!file_.append(unwritten_)) write_errno_ = errno != 0 ? errno : EIO;
+    } else if (write_errno_ == 0) {
+        if (!last) unwritten_ += ';';
+        if (!write_whole(unwritten_)) {
+            write_errno_ = errno != 0 ? errno : EIO;
+            // Frame by frame, each with a trailer, until the disk takes no more.
+            const std::string_view all(unwritten_);
+            for (std::size_t i = 0; i < frame_starts_.size(); ++i) {
+                const std::size_t start = i == 0 ? 0 : frame_starts_[i];
+                const std::size_t end = i + 1 < frame_starts_.size() ? frame_starts_[i + 1] : all.size() - 1;
+                if (!write_whole(std::string(all.substr(start, end - start)) + ';')) break;
+            }
+        }
+    }
     unwritten_.clear();
+    frame_starts_.clear();
 }
 
 bool GifFile::fail(int gif_error, std::string& error)
@@ -99,7 +112,7 @@ bool GifFile::start(int width, int height, const std::array<Rgb, 16>& colours, s
 
 bool GifFile::add(const AnimationFrame& frame, int width, int height, std::string& error)
 {
-    if (failed_ || file_ == nullptr) return false;
+    if (failed_ || !file_.is_open()) return false;
     if (gif_ == nullptr && !start(width, height, frame.colours, error)) return false;
     GraphicsControlBlock control{};
     control.DisposalMode = DISPOSE_DO_NOT;
@@ -108,6 +121,7 @@ bool GifFile::add(const AnimationFrame& frame, int width, int height, std::strin
     control.TransparentColor = AnimationFrames::kSeeThrough;
     GifByteType extension[4];
     EGifGCBToExtension(&control, extension);
+    frame_starts_.push_back(unwritten_.size());
     if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, sizeof extension, extension) == GIF_ERROR)
         return fail(gif_->Error, error);
     // A frame whose colours are those of the first needs no table of its own.
@@ -126,7 +140,7 @@ bool GifFile::add(const AnimationFrame& frame, int width, int height, std::strin
 
 bool GifFile::finish(std::string& error)
 {
-    if (file_ == nullptr) return !failed_;
+    if (!file_.is_open()) return !failed_;
     bool ok = !failed_;
     if (gif_ == nullptr && ok) {  // no frame came: a one-pixel picture, so the file is a GIF
         AnimationFrame empty;
@@ -140,12 +154,8 @@ bool GifFile::finish(std::string& error)
         gif_ = nullptr;
         end_for_now(true);
     }
-    if (std::fclose(file_) != 0 && ok) {
-        ok = false;
-        error = std::strerror(errno);
-    }
+    file_.close();
     if (ok && write_errno_ != 0) ok = fail(0, error);
-    file_ = nullptr;
     return ok;
 }
 

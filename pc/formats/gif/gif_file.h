@@ -1,13 +1,15 @@
 // Animated GIF files through giflib: the frames of an AnimationFrames, one after the other.
 // Colour numbers are written as they are, so a frame's pixels are the screen's own; every
 // frame draws over the ones before it, and the animation loops. The file on disk is a whole
-// GIF at every moment, up to about the last second of the animation.
+// GIF at every moment, up to about the last second of the animation; when the disk takes no
+// more, it is left a whole GIF of every frame that it had room for.
 #pragma once
 
-#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "pc/formats/animation_frames.h"
+#include "util/streamed_file.h"
 
 struct GifFileType;
 
@@ -35,14 +37,16 @@ private:
     bool fail(int gif_error, std::string& error);
     static int write_bytes(GifFileType* gif, const unsigned char* bytes, int n);
     void end_for_now(bool last = false);
+    bool write_whole(std::string_view bytes);
 
     // How much of the animation may come after the file last ended whole.
     static constexpr unsigned kWholeEveryCs = 100;
-    std::string unwritten_;  // giflib's bytes since the file last ended whole
+    std::string unwritten_;                  // giflib's bytes since the file last ended whole
+    std::vector<std::size_t> frame_starts_;  // where each frame starts in them
     unsigned since_whole_cs_ = 0;
-    bool seekable_ = false;  // the trailer can be written over (not a FIFO)
+    bool trailer_written_ = false;  // the file ends in a trailer that the next frame writes over
 
-    std::FILE* file_ = nullptr;
+    StreamedFile file_;
     GifFileType* gif_ = nullptr;
     std::array<Rgb, 16> global_colours_{};
     bool failed_ = false;

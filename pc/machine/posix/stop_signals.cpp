@@ -50,8 +50,11 @@ void on_divide_error(int)
 void catch_ending_signals()
 {
     std::signal(SIGPIPE, SIG_IGN);  // a closed output loses text, it does not end the program
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ,
-                    SIGIO, SIGPWR, SIGSTKFLT})
+    // A file grown to the size limit is a full disk to its output, whose write fails and
+    // says so; the program goes on.
+    std::signal(SIGXFSZ, SIG_IGN);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,
+                    SIGPWR, SIGSTKFLT})
         std::signal(sig, on_stop);
     for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) std::signal(sig, on_stop);
     for (int sig : {SIGSEGV, SIGBUS, SIGABRT, SIGILL, SIGTRAP, SIGSYS}) std::signal(sig, on_crash);

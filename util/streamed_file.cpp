@@ -1,0 +1,46 @@
+// Outputs written in whole pieces (streamed_file.h): a piece that the file cannot take whole
+// is cut away again.
+#include "util/streamed_file.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "util/file_calls.h"
+#include "util/output_file.h"
+
+namespace pc {
+
+bool StreamedFile::open(const std::string& path, std::string& error)
+{
+    close();
+    fd_ = open_output_file(path, error);
+    regular_ = fd_ >= 0 && is_regular_file(fd_);
+    size_ = 0;
+    return fd_ >= 0;
+}
+
+bool StreamedFile::append_over(std::string_view piece, std::size_t over)
+{
+    if (fd_ < 0) return errno = EBADF, false;
+    if (!regular_) return write_all(fd_, piece);
+    if (over > size_ || over > piece.size()) return errno = EINVAL, false;
+    const uint64_t at = size_ - over;
+    const bool ok = write_at(fd_, piece.substr(over), size_) && (over == 0 || write_at(fd_, piece.substr(0, over), at));
+    if (!ok) {
+        const int why = errno;
+        cut_file(fd_, size_);  // what the failed write left past the last whole piece goes
+        errno = why;
+        return false;
+    }
+    size_ = at + piece.size();
+    return true;
+}
+
+void StreamedFile::close()
+{
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+}  // namespace pc
