@@ -9,7 +9,9 @@ namespace pc {
 
 // Catches every way the host has of ending the process: a stop request ends play as a key
 // does and the program ends cleanly; a crash puts the terminal back and dies as usual; a
-// divide error ends the program as the runtime's handler does.
+// divide error ends the program as the runtime's handler does. Where the host has job
+// control, a stop from the terminal (Ctrl+Z) hands the terminal back as it was until the
+// program goes on.
 void catch_ending_signals();
 
 // What a wait wakes on when a stop is asked for, or kNoWakeSource when a stop cuts every wait

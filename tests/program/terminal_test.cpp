@@ -201,4 +201,128 @@ TEST_F(Terminal, TheTextAfterGraphicsStartsOnAFreshLine)
     EXPECT_NE(piped.out.find("exit!You fried "), std::string::npos) << piped.out;
 }
 
+// A shell's job control over the program: started in a process group of its own in the
+// foreground of a fresh terminal, seen stopped (the shell then sets its own modes back, as
+// shells do) and put in the foreground again on request (fg).
+class JobShell {
+public:
+    // Starts the shell and, under it, the program in dir with env_text; false when it cannot.
+    bool start(const fs::path& dir, std::vector<std::string> env_text)
+    {
+        if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0 || pipe(events) != 0 || pipe(orders) != 0)
+            return false;
+        tcgetattr(slave, &shell_modes);
+        shell = fork();
+        if (shell == 0) run_shell(dir, env_text);
+        ::close(events[1]);
+        ::close(orders[0]);
+        return shell > 0;
+    }
+    ~JobShell()
+    {
+        if (shell > 0) kill(shell, SIGKILL), waitpid(shell, nullptr, 0);
+        for (int fd : {master, slave, events[0], orders[1]})
+            if (fd >= 0) ::close(fd);
+    }
+
+    // The next thing the shell saw of the program, within wait_ms: 'c' or 'r' for a stop (the
+    // terminal cooked or raw as the program left it), 'x' for its end; 0 for nothing.
+    char next_event(int wait_ms)
+    {
+        pollfd p{events[0], POLLIN, 0};
+        char event = 0;
+        if (poll(&p, 1, wait_ms) <= 0 || ::read(events[0], &event, 1) != 1) return 0;
+        return event;
+    }
+    void fg() { [[maybe_unused]] const auto n = ::write(orders[1], "f", 1); }
+    bool raw() const
+    {
+        termios now{};
+        return tcgetattr(slave, &now) == 0 && !(now.c_lflag & ICANON) && !(now.c_lflag & ECHO);
+    }
+    bool cooked() const
+    {
+        termios now{};
+        return tcgetattr(slave, &now) == 0 && (now.c_lflag & ICANON) && (now.c_lflag & ECHO);
+    }
+
+    int master = -1, slave = -1;
+    pid_t shell = -1;
+
+private:
+    [[noreturn]] void run_shell(const fs::path& dir, std::vector<std::string>& env_text)
+    {
+        setsid();
+        ioctl(slave, TIOCSCTTY, 0);
+        signal(SIGTTOU, SIG_IGN);  // a shell takes its terminal back from the background
+        const pid_t game = fork();
+        if (game == 0) {
+            setpgid(0, 0);
+            signal(SIGTTOU, SIG_DFL);
+            dup2(slave, 0), dup2(slave, 1), dup2(slave, 2);
+            for (int fd : {master, slave, events[0], events[1], orders[0], orders[1]}) ::close(fd);
+            if (chdir(dir.c_str()) != 0) _exit(120);
+            std::vector<char*> env, argv{const_cast<char*>(ZAPNIK_BINARY), nullptr};
+            for (auto& e : env_text) env.push_back(e.data());
+            env.push_back(nullptr);
+            execve(ZAPNIK_BINARY, argv.data(), env.data());
+            _exit(121);
+        }
+        setpgid(game, game);
+        tcsetpgrp(slave, game);
+        for (;;) {
+            int raw_status = 0;
+            if (waitpid(game, &raw_status, WUNTRACED) != game) _exit(1);
+            if (!WIFSTOPPED(raw_status)) {
+                [[maybe_unused]] const auto n = ::write(events[1], "x", 1);
+                _exit(0);
+            }
+            termios seen{};
+            tcgetattr(slave, &seen);
+            const char event = (seen.c_lflag & ICANON) && (seen.c_lflag & ECHO) ? 'c' : 'r';
+            tcsetpgrp(slave, getpgrp());
+            tcsetattr(slave, TCSANOW, &shell_modes);
+            [[maybe_unused]] const auto n = ::write(events[1], &event, 1);
+            char order = 0;
+            if (::read(orders[0], &order, 1) != 1) _exit(1);
+            tcsetpgrp(slave, game);
+            kill(-game, SIGCONT);
+        }
+    }
+
+    int events[2] = {-1, -1}, orders[2] = {-1, -1};
+    termios shell_modes{};
+};
+
+// Ctrl+Z gives the shell its terminal as it was before the program stops, at the title and
+// in play; fg makes it raw again, so that a key reaches the game at once, unechoed.
+TEST_F(Terminal, CtrlZAndFgHandTheTerminalBackAndTakeItAgain)
+{
+    JobShell job;
+    ASSERT_TRUE(
+        job.start(dir, program_run::environment(
+                           {{"ZAPNIK_DISPLAY", "headless"}, {"LANG", "C.UTF-8"}, {"ZAPNIK_TRACE", "trace.txt"}})));
+    master = job.master;
+    ASSERT_TRUE(read_terminal(10000, [&] { return shown.find("Press any key to exit!") != std::string::npos; }))
+        << shown;
+    ASSERT_TRUE(job.raw());
+    const auto stop_and_go_on = [&](const char* when) {
+        SCOPED_TRACE(when);
+        ASSERT_EQ(::write(master, "\x1a", 1), 1);  // Ctrl+Z
+        EXPECT_EQ(job.next_event(5000), 'c') << "stopped with the terminal raw";
+        EXPECT_TRUE(job.cooked());
+        job.fg();
+        EXPECT_TRUE(read_terminal(5000, [&] { return job.raw(); })) << "the terminal stays cooked after fg";
+    };
+    stop_and_go_on("at the title");
+    ASSERT_EQ(::write(master, " ", 1), 1);  // no Enter: a raw terminal hands the key on at once
+    ASSERT_TRUE(read_terminal(5000, [&] { return playing(); })) << "the key did not start play";
+    stop_and_go_on("in play");
+    ASSERT_EQ(::write(master, "q", 1), 1);
+    EXPECT_TRUE(read_terminal(5000, [&] { return shown.find("nasty little bugs!") != std::string::npos; })) << shown;
+    EXPECT_EQ(job.next_event(5000), 'x');
+    EXPECT_EQ(shown.find('q'), std::string::npos) << "a key was echoed: " << shown;
+    master = -1;
+}
+
 }  // namespace

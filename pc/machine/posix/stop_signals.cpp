@@ -1,6 +1,8 @@
-// The stop and crash signals of a POSIX host.
+// The stop and crash signals of a POSIX host, and its job control: a stop from the terminal
+// (Ctrl+Z) and the program going on after it.
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 
 #include "pc/machine/machine.h"
@@ -36,6 +38,32 @@ void on_stop(int sig)
     alarm(kStopGraceSeconds);
 }
 
+// Ctrl+Z: the terminal goes back to the shell as it was, the program stops as usual, and
+// when it goes on (fg) the terminal is raw again.
+void on_terminal_stop(int sig)
+{
+    const int saved_errno = errno;
+    if (the_machine != nullptr) the_machine->stdin_keys.hold();
+    std::signal(sig, SIG_DFL);
+    sigset_t stop{};
+    sigemptyset(&stop);
+    sigaddset(&stop, sig);
+    sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+    std::raise(sig);  // stopped here until continued
+    std::signal(sig, on_terminal_stop);
+    if (the_machine != nullptr) the_machine->stdin_keys.resume();
+    errno = saved_errno;
+}
+
+// Continued after any stop (one that could not be caught, too): the terminal, which the
+// shell may have set back meanwhile, is raw again.
+void on_continue(int)
+{
+    const int saved_errno = errno;
+    if (the_machine != nullptr) the_machine->stdin_keys.resume();
+    errno = saved_errno;
+}
+
 // An integer division by zero ends the program as the runtime's handler does.
 void on_divide_error(int)
 {
@@ -58,6 +86,8 @@ void catch_ending_signals()
         std::signal(sig, on_stop);
     for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) std::signal(sig, on_stop);
     for (int sig : {SIGSEGV, SIGBUS, SIGABRT, SIGILL, SIGTRAP, SIGSYS}) std::signal(sig, on_crash);
+    std::signal(SIGTSTP, on_terminal_stop);
+    std::signal(SIGCONT, on_continue);
     std::signal(SIGFPE, on_divide_error);
 }
 

@@ -24,6 +24,13 @@ public:
     bool is_raw() const { return raw_; }
     // Puts a terminal back as it was. Safe to call more than once and from a signal handler.
     void restore();
+    // The program is about to stop (Ctrl+Z): a terminal in raw mode is put back as it was
+    // for the shell, to go raw again on resume. Safe from a signal handler.
+    void hold();
+    // The program goes on after a stop: a held terminal goes into raw mode again, and so
+    // does one that the shell set back while the program was stopped, once the program
+    // has the terminal again (is in the foreground). Safe from a signal handler.
+    void resume();
 
     // Reads at most want bytes of what has arrived, never waiting: how many (above 0), 0 when
     // nothing has come yet, -1 when nothing more ever will. A terminal's text comes as UTF-8
@@ -39,6 +46,7 @@ private:
     int fd_ = -1;
     bool terminal_ = false;
     bool raw_ = false;
+    bool held_ = false;  // raw mode was given up for a stop, and comes back on resume
 };
 
 }  // namespace pc

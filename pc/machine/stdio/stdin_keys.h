@@ -25,6 +25,10 @@ public:
     void open(int fd = 0, bool utf8 = false);
     // Puts a terminal back as it was. Safe to call more than once and from a signal handler.
     void restore();
+    // Around a stop of the program (Ctrl+Z, then fg): the terminal is as it was while the
+    // program is stopped, and raw again after. Safe from a signal handler.
+    void hold() { host_.hold(); }
+    void resume() { host_.resume(); }
 
     // How long the start of a character waits for the rest of it.
     static constexpr uint64_t kIncompleteWaitNs = 50'000'000;

@@ -13,6 +13,7 @@ namespace pc {
 
 struct HostInput::State {
     termios saved{};
+    termios raw{};
 };
 
 HostInput::HostInput() : state_(std::make_unique<State>()) {}
@@ -24,7 +25,8 @@ bool HostInput::open(int fd)
     if (fcntl(fd, F_GETFL) < 0) return false;
     terminal_ = isatty(fd) != 0;
     if (!terminal_ || tcgetattr(fd, &state_->saved) != 0) return true;
-    termios raw = state_->saved;
+    termios& raw = state_->raw;
+    raw = state_->saved;
     raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);  // ISIG stays: Ctrl+C still stops
     raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON);
     raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);  // output already carries CR LF
@@ -38,6 +40,25 @@ void HostInput::restore()
 {
     if (raw_) tcsetattr(fd_, TCSANOW, &state_->saved);
     raw_ = false;
+    held_ = false;
+}
+
+void HostInput::hold()
+{
+    if (!raw_) return;
+    if (tcgetpgrp(fd_) == getpgrp()) tcsetattr(fd_, TCSANOW, &state_->saved);
+    raw_ = false;
+    held_ = true;
+}
+
+void HostInput::resume()
+{
+    if (!held_ && !raw_) return;
+    // From the background a change of the terminal would stop the program again: the
+    // change waits for the stop that puts it in the foreground.
+    if (tcgetpgrp(fd_) != getpgrp()) return;
+    held_ = !(tcsetattr(fd_, TCSANOW, &state_->raw) == 0);
+    raw_ = !held_;
 }
 
 long HostInput::read_ready(char* out, std::size_t want)

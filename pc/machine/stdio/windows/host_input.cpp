@@ -96,6 +96,10 @@ void HostInput::restore()
     if (state_->kind == State::Kind::console) SetConsoleMode(state_->handle, state_->saved_mode);
 }
 
+// A console has no job control: no stop hands it back to another program meanwhile.
+void HostInput::hold() {}
+void HostInput::resume() {}
+
 long HostInput::read_ready(char* out, std::size_t want)
 {
     State& s = *state_;
