@@ -27,6 +27,10 @@ bool replace_file(const std::string& fresh, const std::string& target);
 // Removes the file at path, if there is one.
 void remove_file(const std::string& path);
 
+// The output fd, just opened, is one that stop_waiting_for_readers gives up on when it is no
+// file (a FIFO, a device).
+void note_output_stream(int fd);
+
 // Whether the open file fd is a regular file: one whose bytes can be written over and cut.
 bool is_regular_file(int fd);
 

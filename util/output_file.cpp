@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "util/file_calls.h"
 #include "util/output_rule.h"
 
 namespace pc {
@@ -19,6 +20,7 @@ int open_output_file(const std::string& path, std::string& error)
         return -1;
     }
     const int fd = open_without_blocking(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd >= 0) note_output_stream(fd);
     if (fd < 0) {
         const int why = errno;
         error = why == ENXIO && is_fifo(path) ? "it is a FIFO that no program is reading" : std::strerror(why);

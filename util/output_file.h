@@ -28,4 +28,15 @@ bool write_all(int fd, std::string_view bytes);
 // Whether path names an existing FIFO.
 bool is_fifo(const std::string& path);
 
+// The program is ending on a stop request and waits no longer for the readers of outputs
+// that are no files (a FIFO, a pipe, a terminal, standard output and error among them): from
+// now on what they do not take at once is lost, and a write that waits for them fails.
+// Files are written as ever. Safe from a signal handler; on a host whose writes cannot be
+// made to stop waiting, what is blocked is cut short where the stop is caught.
+void stop_waiting_for_readers();
+// Standard output and error, which the program shares with others, wait for their readers
+// again as they did before (at the end, once the outputs are complete). Safe from a signal
+// handler.
+void wait_for_readers_again();
+
 }  // namespace pc

@@ -8,11 +8,13 @@
 #include "pc/machine/machine.h"
 #include "pc/machine/stdio/console_text.h"
 #include "pc/machine/stop_signals.h"
+#include "util/output_file.h"
 
 namespace pc {
 namespace {
 
 volatile std::sig_atomic_t stopping = 0;
+volatile std::sig_atomic_t outputs_done = 0;
 bool said_out_of_memory = false;
 
 }  // namespace
@@ -34,16 +36,20 @@ void stop_machine()
         }
     }
     m.shutdown_hooks.clear();
+    outputs_done = 1;
     m.display.reset();
     m.stdin_keys.restore();
     m.trace.close();
 }
+
+bool outputs_complete() { return outputs_done != 0; }
 
 void end_process(int status)
 {
     Machine& m = machine();
     stop_machine();
     std::fflush(nullptr);
+    wait_for_readers_again();
     if (status == 0 && (m.run_faulted || m.trace.failed())) status = 1;
     if (m.quit_signal != 0) end_by_signal(m.quit_signal);
     std::_Exit(status & 0xFF);

@@ -9,6 +9,10 @@ struct Machine;
 // Silences the speaker, restores the terminal, runs the shutdown hooks. Safe to call twice.
 void stop_machine();
 
+// Every output is complete (the shutdown hooks have run): what is left of the end is no
+// output's, and a stop request need not wait for it. Safe from a signal handler.
+bool outputs_complete();
+
 // Stops the machine and ends the process: with status, or, when a signal asked for the
 // end, by that signal as usual.
 [[noreturn]] void end_process(int status);

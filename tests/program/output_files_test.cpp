@@ -1,6 +1,9 @@
 // The run's outputs and the files they name: two outputs never share one file, whatever
-// names lead to it.
+// names lead to it; and however many stop signals come, every output is complete.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -84,6 +87,68 @@ TEST_F(OutputFiles, TwoOutputsOntoOneFileAreRefusedAtTheStart)
         EXPECT_EQ(r.status, 0) << args[0] << ": " << r.err;
         EXPECT_EQ(r.err, "");
     }
+}
+
+// Closing the terminal sends SIGHUP, then SIGCONT and SIGHUP again; a user may press Ctrl+C
+// more than once. However many stop signals come, the program ends by the first with every
+// output whole: the recorded run, the snapshot, the WAV and the GIF.
+TEST_F(OutputFiles, EveryOutputIsCompleteHoweverManyStopSignalsCome)
+{
+    program_run::Launch how;
+    how.signal_after_ms = 500;
+    how.signal = SIGHUP;
+    how.more_signals = {SIGCONT, SIGHUP, SIGINT, SIGHUP, SIGTERM, SIGHUP, SIGINT};
+    how.give_up_after_ms = 20000;
+    const auto r = program_run::run(dir, {},
+                                    {{"ZAPNIK_FPS", "200"},
+                                     {"ZAPNIK_KEYS", "0:32"},
+                                     {"ZAPNIK_RECORD", "run.txt"},
+                                     {"ZAPNIK_SNAPSHOT", "end.png"},
+                                     {"ZAPNIK_WAV", "run.wav"},
+                                     {"ZAPNIK_GIF", "run.gif"}},
+                                    how);
+    EXPECT_EQ(r.status, 128 + SIGHUP) << r.err;
+    EXPECT_NE(r.out.find("You fried "), std::string::npos) << r.out;
+    const std::string run_text = slurp(dir / "run.txt");
+    EXPECT_EQ(run_text.rfind("# A recorded run of zapnik", 0), 0u) << run_text;
+    EXPECT_NE(run_text.find(" signal 1\n"), std::string::npos) << run_text;
+    const std::string png = slurp(dir / "end.png");
+    ASSERT_GT(png.size(), 20u) << "no snapshot";
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    EXPECT_EQ(png.substr(png.size() - 8, 4), "IEND") << "the snapshot is cut short";
+    const std::string wav = slurp(dir / "run.wav");
+    ASSERT_GT(wav.size(), 44u) << "no sound recorded";
+    const auto le32 = [&](std::size_t at) {
+        return static_cast<uint32_t>(static_cast<uint8_t>(wav[at]) | static_cast<uint8_t>(wav[at + 1]) << 8 |
+                                     static_cast<uint8_t>(wav[at + 2]) << 16 | static_cast<uint8_t>(wav[at + 3]) << 24);
+    };
+    EXPECT_EQ(le32(4), wav.size() - 8) << "the WAV's header was not brought up to its end";
+    EXPECT_EQ(le32(40), wav.size() - 44);
+    const std::string gif = slurp(dir / "run.gif");
+    ASSERT_FALSE(gif.empty());
+    EXPECT_EQ(gif.back(), ';');
+}
+
+// An output whose reader has stopped reading holds the end; a second signal stops that wait,
+// and the files are still completed.
+TEST_F(OutputFiles, ASecondSignalStopsTheWaitForAReaderAndTheFilesAreStillWhole)
+{
+    const auto fifo = dir / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    program_run::Launch how;
+    how.signal_after_ms = 700;
+    how.signal = SIGINT;
+    how.more_signals = {SIGTERM};
+    how.give_up_after_ms = 10000;
+    const auto r = program_run::run(
+        dir, {}, {{"ZAPNIK_KEYS", "0:32"}, {"ZAPNIK_FPS", "0"}, {"ZAPNIK_TRACE", "fifo"}, {"ZAPNIK_RECORD", "run.txt"}},
+        how);
+    ::close(reader);
+    EXPECT_EQ(r.status, 128 + SIGINT) << r.err;
+    const std::string run_text = slurp(dir / "run.txt");
+    EXPECT_NE(run_text.find(" signal 2\n"), std::string::npos) << "the recorded run is lost: " << run_text;
 }
 
 }  // namespace

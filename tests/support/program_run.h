@@ -36,9 +36,10 @@ struct Launch {
     std::string input_file;   // for Input::file
     int signal_after_ms = 0;  // when above 0, signal is sent that long after the start
     int signal = SIGTERM;
-    bool stdout_closed = false;    // started with descriptor 1 closed
-    uid_t user = 0;                // when not 0, the program runs as this user (and its group)
-    int give_up_after_ms = 60000;  // a program still running then is killed: status 128 + 9
+    std::vector<int> more_signals;  // sent right after signal, one after the other
+    bool stdout_closed = false;     // started with descriptor 1 closed
+    uid_t user = 0;                 // when not 0, the program runs as this user (and its group)
+    int give_up_after_ms = 60000;   // a program still running then is killed: status 128 + 9
     // When above 0, no file the program writes grows past this many bytes, as on a disk that
     // fills: a write past it fails (EFBIG; the limit's signal ignored, as a full disk sends none).
     long file_size_limit = 0;
@@ -117,6 +118,7 @@ inline Result run(const std::filesystem::path& dir, const std::vector<std::strin
     if (how.signal_after_ms > 0) {
         usleep(static_cast<useconds_t>(how.signal_after_ms) * 1000);
         kill(pid, how.signal);
+        for (const int sig : how.more_signals) kill(pid, sig);
     }
     Result r;
     r.status = wait_for(pid, how.give_up_after_ms);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 
@@ -26,6 +27,59 @@ bool is_fifo(const std::string& path)
 {
     struct stat st {};
     return stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
+}
+
+namespace {
+
+// The outputs that are no files, for stop_waiting_for_readers: a descriptor with the file it
+// had then, so that a number used again for another file is left alone. Standard output
+// and error are looked at when the time comes.
+struct Stream {
+    int fd = -1;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+constexpr int kMostStreams = 16;  // far more than a run opens
+Stream streams[kMostStreams];
+volatile std::sig_atomic_t stream_count = 0;
+int shared_flags[3] = {-1, -1, -1};  // standard output's and error's flags before, at 1 and 2
+
+bool still(const Stream& s)
+{
+    struct stat st {};
+    return fstat(s.fd, &st) == 0 && st.st_dev == s.device && st.st_ino == s.inode;
+}
+
+}  // namespace
+
+void note_output_stream(int fd)
+{
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || S_ISREG(st.st_mode) || stream_count >= kMostStreams) return;
+    streams[stream_count] = Stream{fd, st.st_dev, st.st_ino};
+    stream_count = stream_count + 1;
+}
+
+void stop_waiting_for_readers()
+{
+    for (int i = 0; i < stream_count; ++i) {
+        const int flags = still(streams[i]) ? fcntl(streams[i].fd, F_GETFL) : -1;
+        if (flags >= 0) fcntl(streams[i].fd, F_SETFL, flags | O_NONBLOCK);
+    }
+    for (int fd = 1; fd <= 2; ++fd) {
+        struct stat st {};
+        if (shared_flags[fd] >= 0 || fstat(fd, &st) != 0 || S_ISREG(st.st_mode)) continue;
+        shared_flags[fd] = fcntl(fd, F_GETFL);
+        if (shared_flags[fd] >= 0) fcntl(fd, F_SETFL, shared_flags[fd] | O_NONBLOCK);
+    }
+}
+
+void wait_for_readers_again()
+{
+    for (int fd = 1; fd <= 2; ++fd) {
+        if (shared_flags[fd] >= 0) fcntl(fd, F_SETFL, shared_flags[fd]);
+        shared_flags[fd] = -1;
+    }
 }
 
 unsigned file_mode_or(const std::string& path, unsigned otherwise)

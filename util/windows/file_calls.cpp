@@ -24,6 +24,12 @@ int open_without_blocking(const char* path, int flags, unsigned mode)
 
 bool is_fifo(const std::string&) { return false; }
 
+// A write on Windows cannot be made to stop waiting by a mode of its descriptor: the stop's
+// handler cancels the write that waits (CancelSynchronousIo), where the stop is caught.
+void note_output_stream(int) {}
+void stop_waiting_for_readers() {}
+void wait_for_readers_again() {}
+
 namespace {
 
 std::wstring wide(const std::string& utf8)

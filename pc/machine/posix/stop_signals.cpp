@@ -4,9 +4,12 @@
 
 #include <cerrno>
 #include <csignal>
+#include <vector>
 
 #include "pc/machine/machine.h"
+#include "pc/machine/stop.h"
 #include "pc/machine/stop_signals.h"
+#include "util/output_file.h"
 
 namespace pc {
 namespace {
@@ -15,26 +18,40 @@ namespace {
 void on_crash(int sig)
 {
     if (the_machine != nullptr) the_machine->stdin_keys.restore();
+    wait_for_readers_again();
     std::signal(sig, SIG_DFL);
     std::raise(sig);
 }
 
-// An end that cannot finish (an output whose reader stopped reading holds a write) is cut
-// short this long after the stop signal, so that one signal always ends the program.
+// An end that waits (an output whose reader stopped reading holds a write) waits no longer
+// this long after the stop signal, and again each time as long, so that one signal always
+// ends the program.
 constexpr unsigned kStopGraceSeconds = 3;
 
 // Ctrl+C, a closed terminal or a kill: the waits see it, play ends as if by a key and the
-// program ends cleanly (files complete, terminal restored). A second one does not wait, nor
-// does the grace time's alarm; either ends the program by the first signal.
+// program ends cleanly (files complete, terminal restored). However many more come (a
+// closed terminal sends SIGHUP, SIGCONT and SIGHUP again), and when the grace time's alarm
+// rings, every output is still completed: outputs that are no files stop waiting for their
+// readers, and once the outputs are complete, what is left of the end is not waited for
+// and the program ends by the first signal.
 void on_stop(int sig)
 {
-    if (the_machine == nullptr || the_machine->quit_signal != 0) {
-        const int first = the_machine != nullptr ? static_cast<int>(the_machine->quit_signal) : 0;
-        on_crash(first != 0 ? first : sig);
+    Machine* m = the_machine;
+    if (m == nullptr) {
+        on_crash(sig);
         return;
     }
-    the_machine->quit_signal = sig;
-    the_machine->quit_requested = true;
+    if (m->quit_signal == 0) {
+        m->quit_signal = sig;
+        m->quit_requested = true;
+        alarm(kStopGraceSeconds);
+        return;
+    }
+    if (outputs_complete()) {
+        on_crash(m->quit_signal);
+        return;
+    }
+    stop_waiting_for_readers();
     alarm(kStopGraceSeconds);
 }
 
@@ -81,10 +98,17 @@ void catch_ending_signals()
     // A file grown to the size limit is a full disk to its output, whose write fails and
     // says so; the program goes on.
     std::signal(SIGXFSZ, SIG_IGN);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,
-                    SIGPWR, SIGSTKFLT})
-        std::signal(sig, on_stop);
-    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) std::signal(sig, on_stop);
+    // One stop at a time: signals that come together are taken one after the other, the
+    // lowest first, never one inside another.
+    std::vector<int> stops{SIGINT,    SIGTERM, SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2,  SIGALRM,
+                           SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,   SIGPWR,  SIGSTKFLT};
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) stops.push_back(sig);
+    struct sigaction stop {};
+    stop.sa_handler = on_stop;
+    stop.sa_flags = SA_RESTART;
+    sigemptyset(&stop.sa_mask);
+    for (const int sig : stops) sigaddset(&stop.sa_mask, sig);
+    for (const int sig : stops) sigaction(sig, &stop, nullptr);
     for (int sig : {SIGSEGV, SIGBUS, SIGABRT, SIGILL, SIGTRAP, SIGSYS}) std::signal(sig, on_crash);
     std::signal(SIGTSTP, on_terminal_stop);
     std::signal(SIGCONT, on_continue);

@@ -7,7 +7,9 @@
 #include <csignal>
 
 #include "pc/machine/machine.h"
+#include "pc/machine/stop.h"
 #include "pc/machine/stop_signals.h"
+#include "util/output_file.h"
 
 namespace pc {
 namespace {
@@ -15,11 +17,13 @@ namespace {
 // How a process that a console event ended ends on Windows.
 constexpr UINT kEndedByConsole = 0xC000013A;  // STATUS_CONTROL_C_EXIT
 
-// An end that cannot finish (an output that takes no more holds a write) is cut short this
-// long after the request, so that one request always ends the program.
+// An end that waits (an output that takes no more holds a write) waits no longer this long
+// after the request, and again each time as long, so that one request always ends the
+// program.
 constexpr DWORD kStopGraceMs = 3000;
 
-HANDLE stop_event = nullptr;  // set once a stop is asked for: it wakes every wait
+HANDLE stop_event = nullptr;   // set once a stop is asked for: it wakes every wait
+HANDLE main_thread = nullptr;  // the machine's, whose waiting write a stop cuts short
 
 void on_crash(int sig)
 {
@@ -46,21 +50,42 @@ int signal_of(DWORD event)
     }
 }
 
-// Runs on a thread of its own, one for each event: the waits see the request, play ends as
-// if by a key and the program ends cleanly. A second request does not wait, nor does the
-// end of the grace time.
-BOOL WINAPI on_console_event(DWORD event)
+// Outputs that are no files stop waiting for their readers: the write the machine waits in
+// is cancelled, and the writes after it fail where they would wait.
+void stop_waiting()
 {
-    if (the_machine == nullptr || the_machine->quit_signal != 0) {
-        if (the_machine != nullptr) the_machine->stdin_keys.restore();
-        ExitProcess(kEndedByConsole);
-    }
-    the_machine->quit_signal = signal_of(event);
-    the_machine->quit_requested = true;
-    SetEvent(stop_event);
-    Sleep(kStopGraceMs);
+    stop_waiting_for_readers();
+    if (main_thread != nullptr) CancelSynchronousIo(main_thread);
+}
+
+[[noreturn]] void end_now()
+{
     the_machine->stdin_keys.restore();
     ExitProcess(kEndedByConsole);
+}
+
+// Runs on a thread of its own, one for each event: the waits see the request, play ends as
+// if by a key and the program ends cleanly, every output completed. A second request, and
+// each grace time that passes, stop the waits for the readers of outputs that are no files;
+// once the outputs are complete, what is left of the end is not waited for. A handler never
+// returns: the console's closing would end the process at once.
+BOOL WINAPI on_console_event(DWORD event)
+{
+    if (the_machine == nullptr) ExitProcess(kEndedByConsole);
+    if (the_machine->quit_signal == 0) {
+        the_machine->quit_signal = signal_of(event);
+        the_machine->quit_requested = true;
+        SetEvent(stop_event);
+    } else if (outputs_complete()) {
+        end_now();
+    } else {
+        stop_waiting();
+    }
+    for (;;) {
+        Sleep(kStopGraceMs);
+        if (outputs_complete()) end_now();
+        stop_waiting();
+    }
 }
 
 }  // namespace
@@ -68,6 +93,7 @@ BOOL WINAPI on_console_event(DWORD event)
 void catch_ending_signals()
 {
     stop_event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    main_thread = OpenThread(THREAD_TERMINATE, FALSE, GetCurrentThreadId());
     SetConsoleCtrlHandler(on_console_event, TRUE);
     for (int sig : {SIGSEGV, SIGILL, SIGABRT}) std::signal(sig, on_crash);
     std::signal(SIGFPE, on_divide_error);
