@@ -163,6 +163,43 @@ export async function run() {
     check(/too long to share as a link \(\d+ KB\)/.test(note) && (await page.inputValue('#share-link')) === '', 'a long run gave: ' + note);
   });
 
+  await test('a run shared from an address with settings replays as recorded from that address and from one that says otherwise; a run the program refuses is said on the page', async (page, downloads) => {
+    const dir = workDir('shared-anywhere');
+    const settings = { clock: 'virtual', time: 7, keys: '0:32 600:113' };
+    check(runNative({ ...settings, record: path.join(dir, 'run.txt') }, ['9']).status === 0, 'the native run failed');
+    const replayed = runNative({ clock: 'virtual', replay: path.join(dir, 'run.txt'), trace: path.join(dir, 'replay.txt') });
+    check(replayed.status === 0, 'the native replay failed: ' + replayed.stderr);
+
+    // Played from the address Copy link gives (its settings in the query), and shared.
+    await page.goto(env.base + query({ ...settings, bugs: 9 }));
+    await ended(page);
+    await page.click('#share');
+    await page.waitForFunction(() => document.getElementById('share-link').value !== '');
+    const link = new URL(await page.inputValue('#share-link'));
+    check(link.searchParams.get('bugs') === '9' && link.searchParams.get('keys') === settings.keys, 'the link\'s settings: ' + link);
+    // The same run opened where the address gives other settings, one of them no setting at all.
+    const other = new URL(link);
+    for (const [name, value] of [['adapter', 'ega'], ['time', '5'], ['keys', 'none'], ['bugs', '3']]) other.searchParams.set(name, value);
+    for (const address of [link, other]) {
+      address.searchParams.set('trace', 'replay.txt');
+      const from = downloads.length;
+      await page.goto(address.href);
+      await ended(page);
+      const status = (await page.evaluate(() => window.zapnikStats.exitStatus));
+      check(status === 0, `${address.search}: status ${status}, the page said: ${await page.textContent('#messages')}`);
+      const trace = (await downloaded(downloads, ['replay.txt'], from))['replay.txt'];
+      check(trace.equals(fs.readFileSync(path.join(dir, 'replay.txt'))), `${address.search}: the page replayed another run than the native replay`);
+      check((await output(page)) === shownOutput(replayed.stdout), `${address.search}: the score is not the native replay's`);
+    }
+
+    // A run the program refuses is said on the page, in the page's words, and no replay is said to go on.
+    await page.goto(env.base + query({ clock: 'virtual' }) + runFragment('zapnik-run 9\n'));
+    await ended(page);
+    const said = await page.textContent('#messages');
+    check(said.startsWith('zapnik: the link\'s run, line 1: ') && !/ZAPNIK_|shared-run/.test(said), 'the page said: ' + said);
+    check(!(await page.isVisible('#replaying')), 'the page says it replays a run it refused');
+  });
+
   await test('a bug picture dropped or chosen shows in the next run as the native program shows it; a bad one gets the tool\'s message; Reset brings back the built-in one', async (page, downloads) => {
     const dir = workDir('pictures');
     const tool = path.join(path.dirname(env.nativeProgram), 'zapnik-image');

@@ -58,9 +58,13 @@ export function check(condition, what) {
 
 export const figure = (text) => env.figures.push(text);
 
+// ZAPNIK_WEB_TESTS: a pattern; only the tests whose names match it run (for working on a few).
+const chosenTests = process.env.ZAPNIK_WEB_TESTS ? new RegExp(process.env.ZAPNIK_WEB_TESTS) : null;
+
 // One test: a new page of the shared context (or of the context given), failing on any error
-// the page throws.
-export async function test(name, body, context = env.context) {
+// the page throws (unless allowed: a test of what the page says about such an error).
+export async function test(name, body, context = env.context, { allowPageErrors = false } = {}) {
+  if (chosenTests && !chosenTests.test(name)) return;
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
@@ -68,7 +72,7 @@ export async function test(name, body, context = env.context) {
   page.on('download', (d) => downloads.push(d));
   try {
     await body(page, downloads);
-    check(errors.length === 0, 'errors in the page: ' + errors.join('; '));
+    check(allowPageErrors || errors.length === 0, 'errors in the page: ' + errors.join('; '));
     env.passed++;
     console.log(`ok - ${name}`);
   } catch (e) {

@@ -297,6 +297,17 @@ export async function run() {
     });
   }
 
+  for (const file of ['zapnik.wasm', 'zapnik.data']) {
+    await test(`a page whose ${file} does not come says so on the page`, async (page) => {
+      await page.route('**/' + file, (route) => route.fulfill({ status: 404, body: 'not found' }));
+      await page.goto(env.base + query({ sound: 'off' }));
+      await page.waitForFunction(() => document.getElementById('messages').textContent !== '', null, { timeout: 10000 });
+      const said = await page.textContent('#messages');
+      check(said === `The game did not load: ${file} did not come (HTTP 404). Reload the page; if that does not help, the server lacks the file.\n`,
+            'the page said: ' + said);
+    }, env.context, { allowPageErrors: true });  // the runtime's own throw is what the page answers
+  }
+
   await test('measures: the site\'s size, a play frame\'s main-thread time, the sound\'s delay; blips last 1 ms', async (page, downloads) => {
     let bytes = 0, compressed = 0;
     for (const name of fs.readdirSync(env.siteDir).filter((n) => !n.endsWith('.gz'))) {

@@ -10,7 +10,6 @@
   const canvas = $('screen');
   const context = canvas.getContext('2d');
   const outputBox = $('output');
-  const messages = $('messages');
   const endLine = $('end');
   const downloads = $('downloads');
   const soundNote = $('sound-note');
@@ -19,6 +18,7 @@
   const tapStart = $('tap-start');
   const keysOverlay = $('keys-overlay');
 
+  const say = window.ZapnikMessages.say;
   const settings = window.ZapnikSettings;
   const share = window.ZapnikShare;
   const pictures = window.ZapnikPictures;
@@ -164,7 +164,7 @@
       ctx.audioWorklet.addModule('speaker-worklet.js').then(() => {
         audio.node = new AudioWorkletNode(ctx, 'zapnik-speaker', { outputChannelCount: [1] });
         ready('worklet');
-      }).catch((e) => messages.append('zapnik: no sound: ' + e + '\n'));
+      }).catch((e) => say('The sound cannot start in this browser (' + e.message + '): the game plays on silent.'));
     } else {
       // Without a worklet (a page served over plain http from elsewhere): the same queue, played
       // from the page's own thread.
@@ -321,7 +321,7 @@
 
   function toggleFullscreen() {
     if (document.fullscreenElement) document.exitFullscreen();
-    else if (canvas.requestFullscreen) canvas.requestFullscreen().catch(() => {});
+    else if (canvas.requestFullscreen) canvas.requestFullscreen().catch((e) => say('The browser refused full screen: ' + e.message));
   }
   $('fullscreen').addEventListener('click', () => { gesture(); toggleFullscreen(); });
 
@@ -401,6 +401,7 @@
     leaveTitle();
     canvas.classList.remove('playing');
     stats.exitStatus = status;
+    if (status !== 0) $('replaying').hidden = true;
     wakeWaiting();
     for (const name of settings.outputNames) {
       let bytes = null;
@@ -420,7 +421,7 @@
     $('share').hidden = true;
     held(false);
     downloads.textContent = '';
-    messages.textContent = '';
+    window.ZapnikMessages.clear();
     run();
   }
 
@@ -432,7 +433,7 @@
     pendingWait = null;
     onMessage = null;
     program = null;
-    messages.textContent = '';
+    window.ZapnikMessages.clear();
     run();
   }
   settings.onBugsChange(startAgainAtTitle);
@@ -449,18 +450,19 @@
     const page = { canvasSize, show: mine(show), output: mine(output), nextInput: mine(nextInput), wait: mine(wait),
                    audioFrame, audioPush: mine(audioPush), held: mine(held), look: settings.look };
     resumedAt = performance.now();
-    // The page records every run, to share it; a shared run is replayed once.
+    // The page records every run, to share it; a shared run is replayed once, as it was
+    // recorded: its own settings and arguments, not the address's.
+    const replay = replayText;
+    replayText = null;
     const extra = {};
     recordFile = settings.recordName || '/zapnik-run.txt';
-    if (replayText !== null) {
-      extra.ZAPNIK_REPLAY = '/shared-run.txt';
+    if (replay !== null) {
+      extra.ZAPNIK_REPLAY = window.ZapnikMessages.sharedRunFile;
       recordFile = settings.recordName;
     }
     if (!settings.recordName && recordFile) extra.ZAPNIK_RECORD = recordFile;
-    const environment = settings.environment(extra);
+    const environment = settings.environment(extra, replay !== null);
     settings.started(environment);
-    const replay = replayText;
-    replayText = null;
     $('replaying').hidden = replay === null;
     // Tap to start is there from the start of a run (no layout shift when the title comes).
     atTitle = replay === null;
@@ -469,21 +471,25 @@
     // The options object becomes the program's module, FS and all. The files are put in
     // once the runtime is up, when the data files are in place, just before main.
     const module = {
-      arguments: settings.bugs === null ? [] : ['--', settings.bugs],
+      arguments: settings.bugs === null || replay !== null ? [] : ['--', settings.bugs],
       page,
       preRun: [(m) => { Object.assign(m.ENV, environment); }],
       onRuntimeInitialized: () => {
+        window.ZapnikMessages.started = true;
         pictures.install(module.FS);
-        if (replay !== null) module.FS.writeFile('/shared-run.txt', replay);
+        if (replay !== null) module.FS.writeFile(window.ZapnikMessages.sharedRunFile, replay);
       },
       print: (text) => console.log(text),
-      printErr: (text) => { if (program === module) messages.append(text + '\n'); console.warn(text); },
+      // Before the program runs, what the runtime says is about loading it: the page says
+      // that in its own words, if it fails.
+      printErr: (text) => { if (program === module && window.ZapnikMessages.started) say(text); console.warn(text); },
       onExit: (status) => { if (program === module) finish(status); },
-      onAbort: (what) => { messages.append('zapnik: the program stopped: ' + what + '\n'); },
+      onAbort: (what) => { if (program === module) window.ZapnikMessages.unexpected('the program stopped: ' + what); },
     };
     program = module;
     window.zapnikModule = module;
-    createZapnik(module);
+    if (typeof createZapnik !== 'function') return window.ZapnikMessages.unexpected('zapnik.js did not load');
+    createZapnik(module).catch((e) => { if (program === module) window.ZapnikMessages.unexpected(e && e.message ? e.message : String(e)); });
   }
 
   settings.onGainChange(() => { if (audio) audio.gain.gain.value = settings.gain(); });
@@ -492,7 +498,7 @@
   share.takeFragment().then((text) => {
     replayText = text;
   }, (e) => {
-    messages.append('zapnik: this link\'s run cannot be read: ' + e.message + '\n');
+    say(e.message);
   }).finally(() => {
     canvas.focus({ preventScroll: true });
     run();

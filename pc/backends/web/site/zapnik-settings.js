@@ -34,12 +34,17 @@ window.ZapnikSettings = (function () {
   // The outputs the address names, which the page offers as downloads at the end.
   const outputs = ['snapshot', 'wav', 'trace', 'record'];
 
+  // What a recorded run sets itself, so that it happens again the same way: a shared run
+  // replays as it was recorded, whatever the address it is opened with says of these.
+  const setByRun = ['adapter', 'time', 'keys', 'replay'];
+
   // The settings of a new run: the address's first, then the stored choices; extra ones
-  // (the page's own recording, a shared run to replay) last.
-  function environment(extra = {}) {
+  // (the page's own recording, a shared run to replay) last. A replay leaves out what the
+  // run sets.
+  function environment(extra = {}, replaying = false) {
     const env = {};
     params.forEach((value, name) => {
-      if (name !== 'bugs') env['ZAPNIK_' + name.toUpperCase()] = value;
+      if (name !== 'bugs' && !(replaying && setByRun.includes(name))) env['ZAPNIK_' + name.toUpperCase()] = value;
     });
     for (const name of Object.keys(choices)) {
       const variable = 'ZAPNIK_' + name.toUpperCase();

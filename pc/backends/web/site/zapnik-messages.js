@@ -1,0 +1,63 @@
+// The page's one way of telling the visitor that something went wrong: every message (the
+// program's standard error, a link whose run cannot be read, a file that did not load, an
+// error no other part of the page caught) goes through say(), which shows it in #messages
+// in the page's own words: the program names the file the page replays a link's run from.
+'use strict';
+
+window.ZapnikMessages = (function () {
+  const box = document.getElementById('messages');
+  const said = new Set();
+
+  // The file the page replays a link's run from, as the program names it.
+  const sharedRunFile = '/shared-run.txt';
+
+  function pageWords(text) {
+    return text
+      .replace(/ZAPNIK_REPLAY: cannot read '\/shared-run\.txt'/g, 'the link\'s run cannot be read')
+      .replace(/ZAPNIK_REPLAY: \/shared-run\.txt/g, 'the link\'s run');
+  }
+
+  // Shows text (one or more lines) once; the same message again adds nothing.
+  function say(text) {
+    const shown = pageWords(String(text)).replace(/\n+$/, '');
+    if (!shown || said.has(shown)) return;
+    said.add(shown);
+    box.append(shown + '\n');
+  }
+
+  // A new run starts with no messages.
+  function clear() {
+    box.textContent = '';
+    said.clear();
+  }
+
+  // Whether the program's files have arrived and it runs; before that, an error is most
+  // likely a file that did not come, which the page then looks for, to say which.
+  let started = false;
+  let loadFailed = false;
+  const programFiles = ['zapnik.js', 'zapnik.wasm', 'zapnik.data'];
+  async function notLoaded(what) {
+    if (loadFailed) return;
+    loadFailed = true;
+    const missing = [];
+    for (const file of programFiles) {
+      try {
+        const answer = await fetch(file, { method: 'HEAD', cache: 'no-store' });
+        if (!answer.ok) missing.push(`${file} did not come (HTTP ${answer.status})`);
+      } catch (e) {
+        missing.push(`${file} did not come (no answer: is the network down?)`);
+      }
+    }
+    say(missing.length
+      ? `The game did not load: ${missing.join(', ')}. Reload the page; if that does not help, the server lacks the file.`
+      : `The game did not load (${what}). Reload the page.`);
+  }
+  function unexpected(what) {
+    if (!started) notLoaded(what);
+    else say('The page met an error it cannot go past; reload the page to play again.\n(' + what + ')');
+  }
+  window.addEventListener('error', (e) => unexpected(e.message || String(e.error)));
+  window.addEventListener('unhandledrejection', (e) => unexpected(e.reason && e.reason.message ? e.reason.message : String(e.reason)));
+
+  return { say, clear, pageWords, unexpected, sharedRunFile, get started() { return started; }, set started(on) { started = on; } };
+})();
