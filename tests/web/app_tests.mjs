@@ -4,7 +4,7 @@ import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { deflateSync, inflateSync } from 'node:zlib';
+import zlib, { deflateSync, inflateSync } from 'node:zlib';
 import { decodeIndexedPng, encodeIndexedPng, shownOutput } from './files.mjs';
 import { atTitle, check, downloaded, ended, env, frames, launch, output, query, runNative, test, workDir } from './harness.mjs';
 import { serveSite } from './static_server.mjs';
@@ -198,6 +198,33 @@ export async function run() {
     const said = await page.textContent('#messages');
     check(said.startsWith('zapnik: the link\'s run, line 1: ') && !/ZAPNIK_|shared-run/.test(said), 'the page said: ' + said);
     check(!(await page.isVisible('#replaying')), 'the page says it replays a run it refused');
+  });
+
+  await test('a link whose run cannot be read says why on the page at once and plays anew: too large once inflated, not base64url, not deflate, cut short', async (page) => {
+    // 1 GiB of zeros deflates to 1 MB: the link is 1.4 MB long.
+    const zeros = zlib.createDeflate({ level: 9, strategy: zlib.constants.Z_RLE });
+    const parts = [];
+    zeros.on('data', (part) => parts.push(part));
+    const mib = Buffer.alloc(1 << 20);
+    for (let i = 0; i < 1024; i++) zeros.write(mib);
+    zeros.end();
+    await new Promise((done) => zeros.on('end', done));
+    const real = runFragment('zapnik-run 2\ntime 7\nadapter vga\nkeys 0:32 60:113\nend 60 key\n');
+    const cannot = 'This link\'s run cannot be read: ';
+    for (const [fragment, why] of [
+      ['#run=' + Buffer.concat(parts).toString('base64url'), 'it inflates to more than a recorded run can be (16 MiB).'],
+      ['#run=abc$', 'the text after #run= is not base64url (letters, digits, - and _). Copy the whole link again.'],
+      ['#run=A', 'the text after #run= is not base64url (letters, digits, - and _). Copy the whole link again.'],
+      ['#run=' + Buffer.from('not deflated').toString('base64url'), 'it is not deflate data, or it was cut short. Copy the whole link again.'],
+      [real.slice(0, '#run='.length + 4 * Math.floor((real.length - '#run='.length) / 4) - 8), 'it is not deflate data, or it was cut short. Copy the whole link again.'],
+    ]) {
+      await page.goto('about:blank');  // else only the fragment changes, and the page stays
+      await page.goto(env.base + query({ sound: 'off' }) + fragment);
+      await atTitle(page);
+      const said = await page.textContent('#messages');
+      check(said === cannot + why + '\n', `${fragment.slice(0, 30)}: the page said: ${said}`);
+      check(!(await page.isVisible('#replaying')), `${fragment.slice(0, 30)}: a replay is said to go on`);
+    }
   });
 
   await test('a bug picture dropped or chosen shows in the next run as the native program shows it; a bad one gets the tool\'s message; Reset brings back the built-in one', async (page, downloads) => {
