@@ -290,6 +290,27 @@ export async function run() {
     }
   });
 
+  await test('a data file the picture tool refuses shows the tool\'s own words, as it writes them natively', async (page) => {
+    const dir = workDir('refused-data');
+    const tool = path.join(path.dirname(env.nativeProgram), 'zapnik-image');
+    const wide = Buffer.alloc(4 + 10000);
+    wide.writeUInt16LE(699, 0);  // 700 pixels wide, 2 high: it loads, but no backdrop is that wide
+    wide.writeUInt16LE(1, 2);
+    const bug = fs.readFileSync(path.join(env.dataDir, 'znk.002'));
+    for (const [input, name, bytes, args] of [['#picture-backdrop', 'wide.001', wide, ['--backdrop']],
+                                              ['#picture-bug', 'znk.002', bug.subarray(0, 50), []]]) {
+      fs.writeFileSync(path.join(dir, name), bytes);
+      const native = spawnSync(tool, ['info', ...args, name], { cwd: dir });
+      check(native.status === 1, `the native tool took ${name}`);
+      await page.goto('about:blank');
+      await page.goto(env.base + query({ sound: 'off' }));
+      await page.setInputFiles(input, { name, mimeType: 'application/octet-stream', buffer: bytes });
+      await page.waitForFunction(() => document.getElementById('picture-note').textContent.includes('not taken'));
+      const said = await page.textContent('#picture-messages');
+      check(said === (native.stdout.toString() + native.stderr.toString()).trimEnd(), `${name}: the page said: ${said}`);
+    }
+  });
+
   await test('outputs with any Unicode name download under that name, unsafe characters replaced', async (page, downloads) => {
     const dir = workDir('names');
     const settings = { clock: 'virtual', time: 7, keys: '0:32 60:113' };

@@ -63,11 +63,12 @@ window.ZapnikPictures = (function () {
   }
 
   // Runs the tool once on the file, named as the player named it, in a folder of its own:
-  // its exit status, what it wrote on standard error and the data file it made, if any.
+  // its exit status, all it wrote (standard output, where info gives its reasons, and
+  // standard error, as they came) and the data file it made, if any.
   async function runTool(args, name, bytes) {
     const create = await loadTool();
     const said = [];
-    const tool = await create({ print: () => {}, printErr: (text) => said.push(text) });
+    const tool = await create({ print: (text) => said.push(text), printErr: (text) => said.push(text) });
     tool.FS.mkdir('/in');
     tool.FS.mkdir('/out');
     tool.FS.chdir('/in');
@@ -94,7 +95,7 @@ window.ZapnikPictures = (function () {
     const result = await runTool(png ? ['encode', ...slot.tool] : ['info', ...slot.tool], name, bytes);
     const data = png ? result.made : bytes;
     if (result.status !== 0 || !data) {
-      complaints.textContent = result.said || `zapnik-image: ${name}: not usable (status ${result.status})`;
+      complaints.textContent = result.said || `zapnik-image: ${name}: not usable (status ${result.status}), and the tool said nothing`;
       note.textContent = `The ${slot.what} picture is not taken.`;
       return;
     }
