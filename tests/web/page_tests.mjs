@@ -4,8 +4,9 @@
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
+import { pathToFileURL } from 'node:url';
 import { decodeIndexedPng, findTones, shownOutput, wavSamples } from './files.mjs';
-import { canvasPixels, check, downloaded, ended, env, figure, frames, output, query, runNative, stats, test,
+import { atTitle, canvasPixels, check, downloaded, ended, env, figure, frames, output, query, runNative, stats, test,
          textGrey } from './harness.mjs';
 
 export async function run() {
@@ -280,22 +281,50 @@ export async function run() {
   });
 
   for (const [what, name, value] of [['a bad setting', 'fps', 'fast'], ['an output that cannot be made', 'trace', 'no/such/folder.txt']]) {
-    await test(`${what} shows the native error on the text screen and stops`, async (page) => {
+    await test(`${what} shows the native error in the page's words (${name}=) on the text screen and under it, and stops`, async (page) => {
       await page.goto(env.base + query({ [name]: value }));
       await ended(page);
       check((await stats(page)).exitStatus === 2, 'the status is not 2');
       const own = spawnSync(env.nativeProgram, ['--display=headless'],
                             { cwd: env.work, env: { ...process.env, ['ZAPNIK_' + name.toUpperCase()]: value } });
       const message = own.stderr.toString().trim();
-      check(own.status === 2 && message.startsWith('zapnik: '), 'the native program said: ' + message);
-      check((await page.textContent('#messages')).trim() === message, 'the page said: ' + (await page.textContent('#messages')));
+      check(own.status === 2 && message.startsWith(`zapnik: ZAPNIK_${name.toUpperCase()}`), 'the native program said: ' + message);
+      // The page's parameter for the program's variable, and the page's list for its --help.
+      const words = message.replace('ZAPNIK_' + name.toUpperCase(), name + '=')
+                           .replace(' (zapnik --help lists the options)', ' (Settings, under the screen, lists the address\'s settings)');
+      check((await page.textContent('#messages')).trim() === words, 'the page said: ' + (await page.textContent('#messages')));
+      // The text screen shows the same words: as many rows, the last as long.
       const screen = await canvasPixels(page, 640, 400);
-      let lit = 0;
-      for (let i = 0; i < 640 * 16; i++) if (screen[i * 3] === textGrey[0]) lit++;
-      check(lit > 100, 'the error is not on the text screen');
+      const lastCell = (row) => {
+        for (let x = 639; x >= 0; x--)
+          for (let y = row * 16; y < row * 16 + 16; y++) if (screen[(y * 640 + x) * 3] === textGrey[0]) return Math.floor(x / 8);
+        return -1;
+      };
+      const rows = Math.ceil(words.length / 80);
+      check(lastCell(rows - 1) === (words.length - 1) % 80 && lastCell(rows) === -1,
+            `the text screen's message ends at row ${rows - 1}, cell ${lastCell(rows - 1)} (then ${lastCell(rows)}), not as ${words.length} characters do`);
       check(!(await page.isVisible('#end')), 'a new run is offered');
     });
   }
+
+  await test('the page names its own parameters: one it has not is said and left out; its list is the one it reads; opened as a file it says it must be served', async (page) => {
+    await page.goto(env.base + '?bug=5&sound=off&utm_source=chat&fbclid=x1');
+    await atTitle(page);
+    const said = await page.textContent('#messages');
+    check(said === 'zapnik: the address\'s bug= is not a setting of this page, and is left out (Settings, under the screen, lists the address\'s settings)\n',
+          'the page said: ' + said);
+    const listed = await page.$$eval('#settings dt', (items) => items.map((i) => i.textContent.split('=')[0]));
+    const read = await page.evaluate(() => window.ZapnikSettings.names);
+    check(JSON.stringify(listed) === JSON.stringify(read), `the list gives ${listed.join(', ')}; the page reads ${read.join(', ')}`);
+    await page.click('#copy-link');
+    const link = new URL(await page.inputValue('#share-link'));
+    check(link.search === '?sound=off', 'Copy link gave ' + link);
+
+    await page.goto(pathToFileURL(path.join(env.siteDir, 'index.html')).href + '?sound=off');
+    await page.waitForFunction(() => document.getElementById('messages').textContent !== '', null, { timeout: 10000 });
+    const served = await page.textContent('#messages');
+    check(served.startsWith('This page must be served by a web server') && served.includes('scripts/web serve'), 'from a file the page said: ' + served);
+  });
 
   for (const file of ['zapnik.wasm', 'zapnik.data']) {
     await test(`a page whose ${file} does not come says so on the page`, async (page) => {

@@ -1,13 +1,15 @@
 // The runtime's start-up code in a web page: the page passes the settings as the
 // environment (ZAPNIK_FPS from ?fps=) and the program's argument as the command line, and
 // a bad setting, or an output file that cannot be made, is shown on the page's text screen
-// as well as said on standard error, and the program ends with status 2.
+// in the page's words (fps=) as well as said on standard error, and the program ends with
+// status 2.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include <emscripten.h>
 
+#include "pc/backends/web/page.h"
 #include "pc/backends/web/page_display.h"
 #include "pc/dos/startup.h"
 #include "pc/machine/machine.h"
@@ -40,11 +42,13 @@ std::string release_start_errors()
     return text;
 }
 
-// The text screen's line ends are CR LF.
+// The message in the page's words, with the text screen's line ends (CR LF).
 std::string screen_lines(const std::string& text)
 {
+    std::string words(text.size() * 2 + 1024, '\0');
+    words.resize(static_cast<std::size_t>(page_words(text.c_str(), words.data(), static_cast<int>(words.size()))));
     std::string out;
-    for (const char c : text) {
+    for (const char c : words) {
         if (c == '\n') out += '\r';
         out += c;
     }

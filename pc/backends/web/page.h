@@ -33,4 +33,8 @@ void page_held(int held);
 int page_hidden();
 // Queues count samples for the sound output, the first of them for sample position first.
 void page_audio_push(double first, const int16_t* samples, int count);
+// A message of the program in the page's words (its address's parameters for the program's
+// settings, its own list of them for --help), as UTF-8 into out (size bytes with the
+// terminating zero); answers the length written.
+int page_words(const char* utf8, char* out, int size);
 }

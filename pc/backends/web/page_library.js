@@ -45,4 +45,7 @@ mergeInto(LibraryManager.library, {
   page_audio_push: function (first, samples, count) {
     Module.page.audioPush(first, HEAP16.slice(samples >> 1, (samples >> 1) + count));
   },
+  page_words: function (text, out, size) {
+    return stringToUTF8(Module.page.words(UTF8ToString(text)), out, size);
+  },
 });

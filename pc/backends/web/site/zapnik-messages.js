@@ -1,7 +1,9 @@
 // The page's one way of telling the visitor that something went wrong: every message (the
 // program's standard error, a link whose run cannot be read, a file that did not load, an
 // error no other part of the page caught) goes through say(), which shows it in #messages
-// in the page's own words: the program names the file the page replays a link's run from.
+// in the page's own words: the program names its settings as its environment variables
+// (ZAPNIK_FPS) and sends people to its --help, where the page has address parameters
+// (fps=) and its list of them, Settings, under the screen.
 'use strict';
 
 window.ZapnikMessages = (function () {
@@ -11,10 +13,14 @@ window.ZapnikMessages = (function () {
   // The file the page replays a link's run from, as the program names it.
   const sharedRunFile = '/shared-run.txt';
 
+  const helpHint = '(Settings, under the screen, lists the address\'s settings)';
+
   function pageWords(text) {
     return text
       .replace(/ZAPNIK_REPLAY: cannot read '\/shared-run\.txt'/g, 'the link\'s run cannot be read')
-      .replace(/ZAPNIK_REPLAY: \/shared-run\.txt/g, 'the link\'s run');
+      .replace(/ZAPNIK_REPLAY: \/shared-run\.txt/g, 'the link\'s run')
+      .replace(/\bZAPNIK_([A-Z0-9_]+)/g, (_, name) => name.toLowerCase() + '=')
+      .replace(/ \(zapnik --help lists the (options|settings)\)/g, ' ' + helpHint);
   }
 
   // Shows text (one or more lines) once; the same message again adds nothing.
@@ -59,5 +65,14 @@ window.ZapnikMessages = (function () {
   window.addEventListener('error', (e) => unexpected(e.message || String(e.error)));
   window.addEventListener('unhandledrejection', (e) => unexpected(e.reason && e.reason.message ? e.reason.message : String(e.reason)));
 
-  return { say, clear, pageWords, unexpected, sharedRunFile, get started() { return started; }, set started(on) { started = on; } };
+  // Browsers let a page opened as a file load no program beside it.
+  const fromFile = location.protocol === 'file:';
+  if (fromFile) {
+    say('This page must be served by a web server: a browser runs no program in a page opened as a file.\n' +
+        'From the source tree, scripts/web serve builds the page and serves it on http://127.0.0.1:8000/. ' +
+        'Or serve this folder with any static web server, for example: python3 -m http.server --directory FOLDER 8000, ' +
+        'then open http://127.0.0.1:8000/.');
+  }
+
+  return { say, clear, pageWords, helpHint, unexpected, sharedRunFile, fromFile, get started() { return started; }, set started(on) { started = on; } };
 })();

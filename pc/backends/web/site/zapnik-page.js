@@ -448,7 +448,8 @@
     // A run that was given up (a new one started at the title) gets no more turns.
     const mine = (f) => (...args) => (program === module ? f(...args) : undefined);
     const page = { canvasSize, show: mine(show), output: mine(output), nextInput: mine(nextInput), wait: mine(wait),
-                   audioFrame, audioPush: mine(audioPush), held: mine(held), look: settings.look };
+                   audioFrame, audioPush: mine(audioPush), held: mine(held), look: settings.look,
+                   words: window.ZapnikMessages.pageWords };
     resumedAt = performance.now();
     // The page records every run, to share it; a shared run is replayed once, as it was
     // recorded: its own settings and arguments, not the address's.
@@ -463,6 +464,8 @@
     if (!settings.recordName && recordFile) extra.ZAPNIK_RECORD = recordFile;
     const environment = settings.environment(extra, replay !== null);
     settings.started(environment);
+    settings.unknown.forEach((name) => say(`zapnik: the address's ${name}= is not a setting of this page, and is left out ` +
+                                            window.ZapnikMessages.helpHint));
     $('replaying').hidden = replay === null;
     // Tap to start is there from the start of a run (no layout shift when the title comes).
     atTitle = replay === null;
@@ -500,6 +503,7 @@
   }, (e) => {
     say(e.message);
   }).finally(() => {
+    if (window.ZapnikMessages.fromFile) return;  // nothing would load: the page says how to serve it
     canvas.focus({ preventScroll: true });
     run();
   });

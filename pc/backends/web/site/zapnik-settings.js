@@ -33,10 +33,18 @@ window.ZapnikSettings = (function () {
 
   // The outputs the address names, which the page offers as downloads at the end.
   const outputs = ['snapshot', 'wav', 'trace', 'record'];
+  // The address's parameters, as the page's list (Settings) gives them: the program's
+  // settings that a page has, and those that are none (the game's argument). Others are
+  // left out, and said, but for those that sites add to the links they pass on (utm_source,
+  // fbclid, gclid).
+  const names = ['bugs', 'adapter', 'look', 'sound', 'volume', 'fps', 'clock', 'time', 'keys', ...outputs];
+  const noSettings = new Set(['bugs']);
+  const tracking = /^utm_|clk?id$/i;
+  const unknown = [...new Set(params.keys())].filter((name) => !names.includes(name) && !tracking.test(name));
 
   // What a recorded run sets itself, so that it happens again the same way: a shared run
   // replays as it was recorded, whatever the address it is opened with says of these.
-  const setByRun = ['adapter', 'time', 'keys', 'replay'];
+  const setByRun = ['adapter', 'time', 'keys'];
 
   // The settings of a new run: the address's first, then the stored choices; extra ones
   // (the page's own recording, a shared run to replay) last. A replay leaves out what the
@@ -44,7 +52,8 @@ window.ZapnikSettings = (function () {
   function environment(extra = {}, replaying = false) {
     const env = {};
     params.forEach((value, name) => {
-      if (name !== 'bugs' && !(replaying && setByRun.includes(name))) env['ZAPNIK_' + name.toUpperCase()] = value;
+      if (!names.includes(name) || noSettings.has(name) || (replaying && setByRun.includes(name))) return;
+      env['ZAPNIK_' + name.toUpperCase()] = value;
     });
     for (const name of Object.keys(choices)) {
       const variable = 'ZAPNIK_' + name.toUpperCase();
@@ -56,12 +65,12 @@ window.ZapnikSettings = (function () {
     return env;
   }
 
-  // The address of these settings, as one would share it: without the outputs, without a
-  // replay, with the number of bugs chosen.
+  // The address of these settings, as one would share it: without the outputs and what is no
+  // parameter of the page, with the number of bugs chosen.
   function address() {
     const kept = new URLSearchParams();
     params.forEach((value, name) => {
-      if (!outputs.includes(name) && name !== 'replay') kept.append(name, value);
+      if (names.includes(name) && !outputs.includes(name)) kept.append(name, value);
     });
     const query = kept.toString();
     return location.origin + location.pathname + (query ? '?' + query : '');
@@ -135,6 +144,8 @@ window.ZapnikSettings = (function () {
     get bugs() { return params.get('bugs'); },
     look,
     nextLook,
+    names,
+    unknown,
     outputNames: outputs.map((name) => params.get(name)).filter((name) => name),
     recordName: params.get('record'),
     environment,
