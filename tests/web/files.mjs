@@ -1,9 +1,9 @@
 // Reading the files the game writes, to compare the page's with the native program's:
-// PNG pictures (palette and pixels), WAV sound (samples) and text as the page shows it.
+// PNG pictures (palette and pixels, or RGB), WAV sound (samples) and text as the page shows it.
 import { deflateSync, inflateSync } from 'node:zlib';
 
-// An indexed PNG's size, palette ([r, g, b] each) and pixels (palette indices, row-major).
-export function decodeIndexedPng(bytes) {
+// A PNG's size, colour type, palette and unfiltered rows (non-interlaced, 8 bits or fewer a sample).
+function pngRows(bytes) {
   if (bytes.toString('latin1', 1, 4) !== 'PNG') throw new Error('not a PNG file');
   let at = 8, width = 0, height = 0, depth = 0, type = 0;
   const palette = [];
@@ -25,16 +25,16 @@ export function decodeIndexedPng(bytes) {
     }
     at += 12 + length;
   }
-  if (type !== 3) throw new Error('PNG colour type ' + type + ', not indexed');
+  const channels = { 0: 1, 2: 3, 3: 1, 4: 2, 6: 4 }[type];
   const raw = inflateSync(Buffer.concat(data));
-  const stride = Math.ceil(width * depth / 8);
+  const stride = Math.ceil(width * depth * channels / 8);
   const rows = Buffer.alloc(stride * height);
   for (let y = 0; y < height; y++) {
     const filter = raw[y * (stride + 1)];
     const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
     const out = rows.subarray(y * stride, (y + 1) * stride);
     const up = y > 0 ? rows.subarray((y - 1) * stride, y * stride) : Buffer.alloc(stride);
-    const bpp = Math.max(1, depth / 8);
+    const bpp = Math.max(1, depth * channels / 8);
     for (let i = 0; i < stride; i++) {
       const a = i >= bpp ? out[i - bpp] : 0, b = up[i], c = i >= bpp ? up[i - bpp] : 0;
       let p = line[i];
@@ -48,6 +48,13 @@ export function decodeIndexedPng(bytes) {
       out[i] = p & 0xFF;
     }
   }
+  return { width, height, depth, type, palette, rows, stride };
+}
+
+// An indexed PNG's size, palette ([r, g, b] each) and pixels (palette indices, row-major).
+export function decodeIndexedPng(bytes) {
+  const { width, height, depth, type, palette, rows, stride } = pngRows(bytes);
+  if (type !== 3) throw new Error('PNG colour type ' + type + ', not indexed');
   const pixels = new Uint8Array(width * height);
   const perByte = 8 / depth, mask = (1 << depth) - 1;
   for (let y = 0; y < height; y++)
@@ -56,6 +63,13 @@ export function decodeIndexedPng(bytes) {
       pixels[y * width + x] = depth === 8 ? byte : (byte >> (8 - depth * (x % perByte + 1))) & mask;
     }
   return { width, height, palette, pixels };
+}
+
+// An 8-bit RGB PNG's size and pixels (r, g, b each, row-major).
+export function decodeRgbPng(bytes) {
+  const { width, height, depth, type, rows } = pngRows(bytes);
+  if (type !== 2 || depth !== 8) throw new Error(`PNG colour type ${type}, depth ${depth}, not 8-bit RGB`);
+  return { width, height, rgb: rows };
 }
 
 // The samples of a WAV file: its data chunk, and the format chunk that says what they are.

@@ -1,11 +1,12 @@
 # The last step of the site's build (cmake -P): the service worker, made from its template
-# with the list of the site's files and a cache named for their contents, so that the same
+# with the list of the site's files (but the preview picture, which only shared links show)
+# and a cache named for their contents, so that the same
 # files give the same sw.js and any change gives a new cache; then FILE.gz beside each file
 # that compresses (gzip -n: the same bytes every time), for servers that send those.
 #   cmake -DSITE=site -DTEMPLATE=sw.js -P finish_site.cmake
 file(GLOB files RELATIVE ${SITE} ${SITE}/*)
 list(FILTER files EXCLUDE REGEX "\\.(gz|new)$")
-list(REMOVE_ITEM files sw.js)
+list(REMOVE_ITEM files sw.js preview.png)
 list(SORT files)
 set(digests "")
 set(names "'./'")
