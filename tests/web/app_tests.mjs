@@ -21,7 +21,7 @@ export async function run() {
     await page.goto(env.base + query({ sound: 'off', time: 42, trace: 'tab.txt' }));
     await atTitle(page);
     check((await focused(page)) === 'screen', 'the screen does not have the focus at load, ' + (await focused(page)) + ' has');
-    const order = ['pause', 'sound', 'volume', 'look', 'bugs', 'fullscreen', 'screenshot', 'copy-link', 'summary', 'summary',
+    const order = ['pause', 'sound', 'volume', 'look', 'bugs', 'fullscreen', 'screenshot', 'copy-link', 'embed', 'summary', 'summary',
                    'picture-backdrop', 'picture-bug', 'picture-fried', 'reset-pictures'];
     const went = [];
     for (const _ of order) {

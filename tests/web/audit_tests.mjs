@@ -1,5 +1,6 @@
-// The page's audits: axe-core at the title, in play and at the end, on a desktop and a phone
-// (with the layout shift measured there too), and Lighthouse's mobile and desktop presets,
+// The page's audits: axe-core at the title, in play and at the end, on a desktop, a phone and
+// embedded (with the layout shift measured there too), and Lighthouse's mobile and desktop
+// presets for the page and the embed,
 // which must give 100 in accessibility, best practices and SEO and 95 or more in
 // performance. Lighthouse 12 has no installability audit: the offline test asks Chrome's
 // own check (Page.getInstallabilityErrors), the one that audit used.
@@ -15,9 +16,11 @@ const require = createRequire(import.meta.url);
 const axeSource = fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
 const lighthouseVersion = require('lighthouse/package.json').version;
 
+// Where the page is audited: on a desktop and a phone, and embedded (?embed=1) in a frame of 640 x 480.
 const devices = {
   desktop: { viewport: { width: 1280, height: 720 } },
   phone: { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true },
+  'embedded, 640 x 480': { viewport: { width: 640, height: 480 }, query: '&embed=1' },
 };
 
 async function violations(page) {
@@ -54,7 +57,7 @@ function losses(lhr, category) {
 export async function run() {
   const browser = await chromium.launch({ executablePath: findChromium(), headless: true, args: ['--disable-gpu'] });
   try {
-    for (const [name, device] of Object.entries(devices)) {
+    for (const [name, { query = '', ...device }] of Object.entries(devices)) {
       const context = await browser.newContext(device);
       try {
         await test(`axe-core finds nothing at the title, in play and at the end, and nothing moves as the page loads (${name})`, async (page) => {
@@ -64,7 +67,7 @@ export async function run() {
               for (const entry of list.getEntries()) if (!entry.hadRecentInput) window.zapnikShift += entry.value;
             }).observe({ type: 'layout-shift', buffered: true });
           });
-          await page.goto(env.base + '?sound=off');
+          await page.goto(env.base + '?sound=off' + query);
           await atTitle(page);
           await page.waitForTimeout(1000);
           const shift = await page.evaluate(() => window.zapnikShift);
@@ -89,18 +92,18 @@ export async function run() {
     await browser.close();
   }
 
-  for (const preset of ['mobile', 'desktop']) {
-    await test(`Lighthouse ${lighthouseVersion} (${preset}): 100 in accessibility, best practices and SEO, 95 or more in performance`, async () => {
+  for (const [shown, address] of [['the page', env.base], ['the embed', env.base + '?embed=1']]) for (const preset of ['mobile', 'desktop']) {
+    await test(`Lighthouse ${lighthouseVersion} (${shown}, ${preset}): 100 in accessibility, best practices and SEO, 95 or more in performance`, async () => {
       // Performance varies from run to run: two more when the first falls short, and the median.
-      const runs = [await audit(env.base, preset)];
-      if (!runs[0].runtimeError && score(runs[0], 'performance') < 95) runs.push(await audit(env.base, preset), await audit(env.base, preset));
+      const runs = [await audit(address, preset)];
+      if (!runs[0].runtimeError && score(runs[0], 'performance') < 95) runs.push(await audit(address, preset), await audit(address, preset));
       for (const lhr of runs) check(!lhr.runtimeError, `Lighthouse failed: ${lhr.runtimeError && lhr.runtimeError.message}`);
       const first = runs[0];
       for (const category of ['performance', 'accessibility', 'best-practices', 'seo'])
         check(score(first, category) !== null, `no ${category} score from Lighthouse ${first.lighthouseVersion} with ${first.environment.hostUserAgent}`);
       const performance = runs.map((lhr) => score(lhr, 'performance')).sort((a, b) => a - b)[Math.floor(runs.length / 2)];
       const metric = (id) => first.audits[id].displayValue;
-      figure(`Lighthouse ${first.lighthouseVersion} ${preset}: performance ${performance}` +
+      figure(`Lighthouse ${first.lighthouseVersion} ${shown}, ${preset}: performance ${performance}` +
              (runs.length > 1 ? ` (median of ${runs.map((lhr) => score(lhr, 'performance')).join(', ')})` : '') +
              ` (LCP ${metric('largest-contentful-paint')}, CLS ${metric('cumulative-layout-shift')}, TBT ${metric('total-blocking-time')}),` +
              ` accessibility ${score(first, 'accessibility')}, best practices ${score(first, 'best-practices')}, SEO ${score(first, 'seo')}`);

@@ -374,8 +374,9 @@
   const shareBox = $('share-box');
   const shareLink = $('share-link');
   const shareNote = $('share-note');
-  function showLink(address) {
+  function showLink(address, what = 'Link') {
     shareBox.hidden = false;
+    $('share-label').textContent = what;
     shareLink.value = address;
     shareNote.textContent = '';
     const copied = navigator.clipboard && window.isSecureContext
@@ -383,6 +384,11 @@
     copied.then((done) => { shareNote.textContent = done ? 'Copied.' : 'Copy it from the box.'; });
   }
   $('copy-link').addEventListener('click', () => showLink(settings.address()));
+  // The page inside another: with these settings, or replaying the shared run it was opened with.
+  let sharedText = null;  // the run of the link this page was opened with
+  $('embed').addEventListener('click', async () => {
+    showLink(settings.embedCode(sharedText === null ? '' : await share.fragmentOf(sharedText)), 'HTML');
+  });
   let runText = null;  // the run just ended, as recorded
   $('share').addEventListener('click', async () => {
     const fragment = await share.fragmentOf(runText);
@@ -500,11 +506,13 @@
   // address, so that a reload plays anew.
   share.takeFragment().then((text) => {
     replayText = text;
+    sharedText = text;
   }, (e) => {
     say(e.message);
   }).finally(() => {
     if (window.ZapnikMessages.fromFile) return;  // nothing would load: the page says how to serve it
-    canvas.focus({ preventScroll: true });
+    // Inside another page the focus stays where that page has it, until a click here.
+    if (!settings.embedded) canvas.focus({ preventScroll: true });
     run();
   });
 })();

@@ -34,11 +34,11 @@ window.ZapnikSettings = (function () {
   // The outputs the address names, which the page offers as downloads at the end.
   const outputs = ['snapshot', 'wav', 'trace', 'record'];
   // The address's parameters, as the page's list (Settings) gives them: the program's
-  // settings that a page has, and those that are none (the game's argument). Others are
-  // left out, and said, but for those that sites add to the links they pass on (utm_source,
-  // fbclid, gclid).
-  const names = ['bugs', 'adapter', 'look', 'sound', 'volume', 'fps', 'clock', 'time', 'keys', ...outputs];
-  const noSettings = new Set(['bugs']);
+  // settings that a page has, and those that are none (the game's argument, the page shown
+  // inside another). Others are left out, and said, but for those that sites add to the
+  // links they pass on (utm_source, fbclid, gclid).
+  const names = ['bugs', 'adapter', 'look', 'sound', 'volume', 'fps', 'clock', 'time', 'keys', ...outputs, 'embed'];
+  const noSettings = new Set(['bugs', 'embed']);
   const tracking = /^utm_|clk?id$/i;
   const unknown = [...new Set(params.keys())].filter((name) => !names.includes(name) && !tracking.test(name));
 
@@ -74,6 +74,14 @@ window.ZapnikSettings = (function () {
     });
     const query = kept.toString();
     return location.origin + location.pathname + (query ? '?' + query : '');
+  }
+
+  // The HTML that shows the page with these settings (and the fragment's run) inside another.
+  function embedCode(fragment = '') {
+    const shown = new URL(address());
+    shown.searchParams.set('embed', '1');
+    const src = (shown.href + fragment).replace(/&/g, '&amp;').replace(/"/g, '&quot;');
+    return `<iframe src="${src}" width="640" height="480" title="Zapnik" allow="fullscreen; autoplay" style="border: 0"></iframe>`;
   }
 
   // The bugs chooser: the address's number, or the game's own when the address has none. A
@@ -150,6 +158,8 @@ window.ZapnikSettings = (function () {
     recordName: params.get('record'),
     environment,
     address,
+    embedCode,
+    embedded: document.documentElement.classList.contains('embed'),
     started,
     gain,
     onGainChange: (f) => { onChange = f; },
