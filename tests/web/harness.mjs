@@ -108,8 +108,8 @@ export async function canvasPixels(page, w, h) {
 }
 
 // The files the page offered when the program ended, by name (the last of each name).
-export async function downloaded(downloads, names, from = 0) {
-  const deadline = Date.now() + 20000;
+export async function downloaded(downloads, names, from = 0, timeoutMs = 20000) {
+  const deadline = Date.now() + timeoutMs;
   const offered = () => downloads.slice(from);
   while (Date.now() < deadline && !names.every((n) => offered().some((d) => d.suggestedFilename() === n)))
     await new Promise((r) => setTimeout(r, 100));

@@ -3,7 +3,7 @@
 // settings; then the page's audits (Lighthouse, axe-core). Prints the page's measured
 // figures and a closing "N passed, N failed" line.
 //   node run.mjs SITE_DIR NATIVE_PROGRAM DATA_DIR [SUITE...]
-// SUITE: page, app, embed, cost, audit (all by default). The browser is the chromium found on
+// SUITE: page, app, embed, video, cost, audit (all by default). The browser is the chromium found on
 // PATH, or ZAPNIK_CHROMIUM.
 import fs from 'node:fs';
 import os from 'node:os';
@@ -14,7 +14,7 @@ import { serveSite } from './static_server.mjs';
 const [siteDir, nativeProgram, dataDir, ...chosen] = process.argv.slice(2);
 Object.assign(env, { siteDir: path.resolve(siteDir), nativeProgram: path.resolve(nativeProgram), dataDir: path.resolve(dataDir) });
 env.work = tempRoot();
-const suites = chosen.length ? chosen : ['page', 'app', 'embed', 'cost', 'audit'];
+const suites = chosen.length ? chosen : ['page', 'app', 'embed', 'video', 'cost', 'audit'];
 
 const { server, base } = await serveSite(env.siteDir);
 env.base = base;

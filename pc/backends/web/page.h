@@ -29,10 +29,21 @@ double page_audio_frame();
 void page_look(const char* name, int changed);
 // Whether the BIOS holds the program (Pause): the page says so.
 void page_held(int held);
-// Whether the page is hidden (another tab, a minimised window): nobody sees or hears it.
+// Whether the page is hidden (another tab, a minimised window): nobody sees or hears it
+// (a video of the run goes on being made all the same).
 int page_hidden();
 // Queues count samples for the sound output, the first of them for sample position first.
 void page_audio_push(double first, const int16_t* samples, int count);
+// Whether the page makes a video of this run (which then shows nowhere else).
+int page_video_wanted();
+// count frames more of the video, each the picture in planes: width x height of Y', then Cb
+// and Cr at half the width and height; answers how many frames the page's encoder has yet
+// to take (count 0 only asks).
+int page_video_frames(const uint8_t* planes, int width, int height, int count);
+// count samples more of the video's sound, 48 kHz mono from the video's start.
+void page_video_sound(const int16_t* samples, int count);
+// The video has all its frames and its sound.
+void page_video_end();
 // A message of the program in the page's words (its address's parameters for the program's
 // settings, its own list of them for --help), as UTF-8 into out (size bytes with the
 // terminating zero); answers the length written.

@@ -6,6 +6,7 @@
 #include "pc/backends/web/page_canvas.h"
 #include "pc/backends/web/page_key.h"
 #include "pc/backends/web/page_speaker.h"
+#include "pc/backends/web/page_video.h"
 #include "pc/hardware/cp437.h"
 #include "pc/hardware/video/colours.h"
 #include "pc/hardware/video/text_screen.h"
@@ -39,6 +40,7 @@ public:
             page_output(text.data(), static_cast<int>(text.size()));
         });
         if (m.settings.sound && !m.clock.is_virtual()) speaker_ = std::make_unique<PageSpeaker>(m);
+        if (page_video_wanted() != 0) video_ = PageVideo::start(m);
         canvas_.set_look(m.settings.look);
         page_look(look_name(m.settings.look), 0);
         present(m, true);
@@ -148,6 +150,10 @@ private:
 
     void present(Machine& m, bool full)
     {
+        if (video_) {  // a run replayed for its video shows nowhere else
+            if (m.screen.active()) m.screen.clear_changes();
+            return;
+        }
         full = full || redraw_;
         redraw_ = false;
         console_->follow_mode(m);
@@ -168,6 +174,7 @@ private:
     std::shared_ptr<Console> console_;
     Canvas canvas_;
     std::unique_ptr<PageSpeaker> speaker_;
+    std::shared_ptr<PageVideo> video_;
     ShownFrame shown_;
     bool shown_graphics_ = false;
     bool shown_held_ = false;  // the page says the program is held

@@ -37,13 +37,25 @@ mergeInto(LibraryManager.library, {
     Module.page.held(held !== 0);
   },
   page_hidden: function () {
-    return document.hidden ? 1 : 0;
+    return Module.page.hidden() ? 1 : 0;
   },
   page_audio_frame: function () {
     return Module.page.audioFrame();
   },
   page_audio_push: function (first, samples, count) {
     Module.page.audioPush(first, HEAP16.slice(samples >> 1, (samples >> 1) + count));
+  },
+  page_video_wanted: function () {
+    return Module.page.video ? 1 : 0;
+  },
+  page_video_frames: function (planes, width, height, count) {
+    return Module.page.video.frames(HEAPU8.subarray(planes, planes + width * height * 3 / 2), width, height, count);
+  },
+  page_video_sound: function (samples, count) {
+    Module.page.video.sound(HEAP16.slice(samples >> 1, (samples >> 1) + count));
+  },
+  page_video_end: function () {
+    Module.page.video.end();
   },
   page_words: function (text, out, size) {
     return stringToUTF8(Module.page.words(UTF8ToString(text)), out, size);

@@ -25,7 +25,7 @@
 
   // What the tests and the curious can read: first picture, time spent running, turns given
   // to the browser, writes to the canvas, runs.
-  const stats = { firstPictureMs: null, busyMs: 0, turns: 0, canvasWrites: 0, runs: 0, exitStatus: null,
+  const stats = { firstPictureMs: null, busyMs: 0, turns: 0, canvasWrites: 0, runs: 0, exitStatus: null, videoMs: null,
                   audioBaseLatency: null, audioOutputLatency: null, audioPushes: 0, audioLoudPushes: 0, audioPath: null };
   window.zapnikStats = stats;
 
@@ -38,6 +38,7 @@
   let resumedAt = performance.now();
   let recordFile = null;  // where the running program records its run
   let replayText = null;  // a shared run to replay, once
+  let replayedText = null;  // the shared run the running program replays
 
   // A wait of the program: it ends at its time, or at once when input comes.
   const messageChannel = new MessageChannel();
@@ -401,6 +402,77 @@
     showLink(settings.address() + fragment);
   });
 
+  // The run's video, from its recording (Save video, or ?video= when the run ends): made in a
+  // program of its own (zapnik-video.js, loaded when first wanted), with a progress bar, and
+  // downloaded.
+  const videoButton = $('video');
+  const videoLine = $('video-line');
+  const videoProgress = $('video-progress');
+  let videoText = null;   // the recorded run the button makes a video of
+  let making = false;
+  let videoMaker = null;
+  function loadScript(src) {
+    return new Promise((resolve, reject) => {
+      const script = document.createElement('script');
+      script.src = src;
+      script.onload = resolve;
+      script.onerror = () => reject(new Error(src + ' did not load'));
+      document.head.append(script);
+    });
+  }
+  function loadVideoMaker() {
+    if (!videoMaker) {
+      videoMaker = loadScript('webm-muxer.js').then(() => loadScript('zapnik-video.js')).then(() => window.ZapnikVideo);
+      videoMaker.catch(() => { videoMaker = null; });
+    }
+    return videoMaker;
+  }
+  // Whether this browser makes videos: the reason it does not, or null (WebCodecs is asked alone,
+  // so that a browser without it loads nothing more).
+  let videoMissing = null;
+  function whyNoVideo() {
+    if (!videoMissing) {
+      videoMissing = typeof VideoEncoder !== 'function' || typeof AudioEncoder !== 'function'
+        ? Promise.resolve('this browser has no WebCodecs') : loadVideoMaker().then((maker) => maker.missing(), (e) => e.message);
+    }
+    return videoMissing;
+  }
+  async function offerVideo(text) {
+    videoText = text;
+    videoButton.hidden = text === null;
+    if (text === null) return;
+    const why = await whyNoVideo();
+    videoButton.textContent = why ? `Save video: ${why}` : 'Save video';
+    videoButton.setAttribute('aria-disabled', String(why !== null));
+  }
+  async function saveVideo(name) {
+    if (making || videoText === null) return;
+    const why = await whyNoVideo();
+    if (why) return say(`zapnik: no video: ${why}.`);
+    making = true;
+    videoButton.setAttribute('aria-disabled', 'true');
+    videoProgress.value = 0;
+    videoLine.hidden = false;
+    const started = performance.now();
+    try {
+      const maker = await loadVideoMaker();
+      const blob = await maker.make({ runText: videoText, environment: settings.videoEnvironment(), install: (fs) => pictures.install(fs),
+                                      progress: (fraction) => { videoProgress.value = Math.round(fraction * 100); }, say });
+      stats.videoMs = performance.now() - started;
+      offer(blob, downloadName(name), true);
+    } catch (e) {
+      say('The video could not be made: ' + e.message);
+    } finally {
+      making = false;
+      videoLine.hidden = true;
+      videoButton.setAttribute('aria-disabled', 'false');
+    }
+  }
+  videoButton.addEventListener('click', () => saveVideo('zapnik-run.webm'));
+  const videoName = settings.videoName;
+  if (videoName !== null && !/\.webm$/i.test(videoName))
+    say(`zapnik: video= names a WebM file (NAME.webm), not '${videoName}' ${window.ZapnikMessages.helpHint}`);
+
   function finish(status) {
     if (ended) return;
     ended = true;
@@ -418,6 +490,9 @@
     try { runText = recordFile ? program.FS.readFile(recordFile, { encoding: 'utf8' }) : null; } catch (e) { runText = null; }
     $('share').hidden = runText === null || status === 2;
     endLine.hidden = status === 2;
+    offerVideo(status === 0 ? runText ?? replayedText : null).then(() => {
+      if (status === 0 && videoName !== null && /\.webm$/i.test(videoName)) saveVideo(videoName);
+    });
   }
 
   function restart() {
@@ -425,6 +500,7 @@
     ended = false;
     endLine.hidden = true;
     $('share').hidden = true;
+    videoButton.hidden = true;
     held(false);
     downloads.textContent = '';
     window.ZapnikMessages.clear();
@@ -454,13 +530,14 @@
     // A run that was given up (a new one started at the title) gets no more turns.
     const mine = (f) => (...args) => (program === module ? f(...args) : undefined);
     const page = { canvasSize, show: mine(show), output: mine(output), nextInput: mine(nextInput), wait: mine(wait),
-                   audioFrame, audioPush: mine(audioPush), held: mine(held), look: settings.look,
+                   audioFrame, audioPush: mine(audioPush), held: mine(held), look: settings.look, hidden: () => document.hidden,
                    words: window.ZapnikMessages.pageWords };
     resumedAt = performance.now();
     // The page records every run, to share it; a shared run is replayed once, as it was
     // recorded: its own settings and arguments, not the address's.
     const replay = replayText;
     replayText = null;
+    replayedText = replay;
     const extra = {};
     recordFile = settings.recordName || '/zapnik-run.txt';
     if (replay !== null) {

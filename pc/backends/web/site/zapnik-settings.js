@@ -37,8 +37,8 @@ window.ZapnikSettings = (function () {
   // settings that a page has, and those that are none (the game's argument, the page shown
   // inside another). Others are left out, and said, but for those that sites add to the
   // links they pass on (utm_source, fbclid, gclid).
-  const names = ['bugs', 'adapter', 'look', 'sound', 'volume', 'fps', 'clock', 'time', 'keys', ...outputs, 'embed'];
-  const noSettings = new Set(['bugs', 'embed']);
+  const names = ['bugs', 'adapter', 'look', 'sound', 'volume', 'fps', 'clock', 'time', 'keys', ...outputs, 'video', 'embed'];
+  const noSettings = new Set(['bugs', 'video', 'embed']);
   const tracking = /^utm_|clk?id$/i;
   const unknown = [...new Set(params.keys())].filter((name) => !names.includes(name) && !tracking.test(name));
 
@@ -65,12 +65,20 @@ window.ZapnikSettings = (function () {
     return env;
   }
 
+  // The settings of a video of a run played with these: what the run itself does not set,
+  // without the outputs.
+  function videoEnvironment() {
+    const env = environment({}, true);
+    for (const name of outputs) delete env['ZAPNIK_' + name.toUpperCase()];
+    return env;
+  }
+
   // The address of these settings, as one would share it: without the outputs and what is no
   // parameter of the page, with the number of bugs chosen.
   function address() {
     const kept = new URLSearchParams();
     params.forEach((value, name) => {
-      if (names.includes(name) && !outputs.includes(name)) kept.append(name, value);
+      if (names.includes(name) && !outputs.includes(name) && name !== 'video') kept.append(name, value);
     });
     const query = kept.toString();
     return location.origin + location.pathname + (query ? '?' + query : '');
@@ -157,6 +165,8 @@ window.ZapnikSettings = (function () {
     outputNames: outputs.map((name) => params.get(name)).filter((name) => name),
     recordName: params.get('record'),
     environment,
+    videoEnvironment,
+    videoName: params.get('video'),
     address,
     embedCode,
     embedded: document.documentElement.classList.contains('embed'),
