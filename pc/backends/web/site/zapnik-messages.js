@@ -10,15 +10,19 @@ window.ZapnikMessages = (function () {
   const box = document.getElementById('messages');
   const said = new Set();
 
-  // The file the page replays a link's run from, as the program names it.
+  // The files the page replays runs from (a link's, a video's), and what it calls them.
   const sharedRunFile = '/shared-run.txt';
+  const videoRunFile = '/video-run.txt';
+  const runFiles = [[sharedRunFile, 'the link\'s run'], [videoRunFile, 'the video\'s run']];
 
   const helpHint = '(Settings, under the screen, lists the address\'s settings)';
 
   function pageWords(text) {
+    for (const [file, name] of runFiles) {
+      text = text.split(`ZAPNIK_REPLAY: cannot read '${file}'`).join(name + ' cannot be read')
+                 .split(`ZAPNIK_REPLAY: ${file}`).join(name);
+    }
     return text
-      .replace(/ZAPNIK_REPLAY: cannot read '\/shared-run\.txt'/g, 'the link\'s run cannot be read')
-      .replace(/ZAPNIK_REPLAY: \/shared-run\.txt/g, 'the link\'s run')
       .replace(/\bZAPNIK_([A-Z0-9_]+)/g, (_, name) => name.toLowerCase() + '=')
       .replace(/ \(zapnik --help lists the (options|settings)\)/g, ' ' + helpHint);
   }
@@ -62,7 +66,11 @@ window.ZapnikMessages = (function () {
     if (!started) notLoaded(what);
     else say('The page met an error it cannot go past; reload the page to play again.\n(' + what + ')');
   }
-  window.addEventListener('error', (e) => unexpected(e.message || String(e.error)));
+  // Only the site's own scripts' errors: another's (an extension's, say) are not the page's.
+  window.addEventListener('error', (e) => {
+    if (!e.filename || !e.filename.startsWith(location.origin)) return;
+    unexpected(e.message || String(e.error));
+  });
   window.addEventListener('unhandledrejection', (e) => unexpected(e.reason && e.reason.message ? e.reason.message : String(e.reason)));
 
   // Browsers let a page opened as a file load no program beside it.
@@ -74,5 +82,9 @@ window.ZapnikMessages = (function () {
         'then open http://127.0.0.1:8000/.');
   }
 
-  return { say, clear, pageWords, helpHint, unexpected, sharedRunFile, fromFile, get started() { return started; }, set started(on) { started = on; } };
+  return {
+    say, clear, pageWords, helpHint, unexpected, sharedRunFile, videoRunFile, fromFile,
+    get started() { return started; },
+    set started(on) { started = on; },
+  };
 })();

@@ -95,7 +95,7 @@ window.ZapnikVideo = (function () {
         canvasSize: () => [1, 1], show: () => {}, output: () => {}, nextInput: () => null, wait, audioFrame: () => -1,
         audioPush: () => {}, held: () => {}, look: () => {}, hidden: () => false, words: window.ZapnikMessages.pageWords, video,
       };
-      const runFile = '/video-run.txt';
+      const runFile = window.ZapnikMessages.videoRunFile;
       const module = {
         arguments: [],
         page,
