@@ -4,7 +4,7 @@
 // figures and a closing "N passed, N failed" line.
 //   node run.mjs SITE_DIR NATIVE_PROGRAM DATA_DIR [SUITE...]
 // SUITE: page, app, embed, video, cost, audit (all by default). The browser is the chromium found on
-// PATH, or ZAPNIK_CHROMIUM.
+// PATH, or ZAPNIK_CHROMIUM; ZAPNIK_WEB_TESTS=PATTERN runs only the tests whose names match it.
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
