@@ -345,7 +345,9 @@ export async function run() {
       compressed += fs.statSync(fs.existsSync(file + '.gz') ? file + '.gz' : file).size;
     }
     figure(`whole site ${(bytes / 1024).toFixed(0)} KiB (${bytes} bytes), ${(compressed / 1024).toFixed(0)} KiB sent compressed`);
-    check(bytes < 1024 * 1024, 'the site is over 1 MB');
+    // The whole site, as the service worker keeps it for offline play: the program, the
+    // picture tool and the video's muxer (69 KB, loaded only for a first video) among it.
+    check(bytes < 1.125 * 1024 * 1024, 'the site is over 1.125 MiB');
     await page.goto(env.base + query({ time: 42, wav: 'live.wav' }));
     await page.waitForFunction(() => document.getElementById('output').textContent.includes('exit!'));
     await page.waitForTimeout(100);
