@@ -167,7 +167,13 @@ TEST_F(Wine, FromCmdTheGameWritesInItsConsoleAndTheLauncherWaitsAndPassesItsStat
     expected.push_back("exe status 2");
     for (const std::string& line : console_lines(refused.err)) expected.push_back(line);
     expected.push_back("com status 2");
-    for (const std::string& line : console_lines(played.out)) expected.push_back(line);
+    // A console is a terminal: the text after graphics starts on a line of its own there,
+    // where a file or pipe (the native run's, and out.txt below) gets the program's bytes.
+    std::string on_console = played.out;
+    const std::size_t score = on_console.find("You fried");
+    ASSERT_NE(score, std::string::npos) << played.out;
+    on_console.insert(score, "\r\n");
+    for (const std::string& line : console_lines(on_console)) expected.push_back(line);
     expected.push_back("play status 0");
     expected.push_back("redirected status 0");
     std::vector<std::string> shown = console_lines(slurp(dir / "screen.txt"));
