@@ -25,7 +25,7 @@ std::string html_text(std::string_view text)
 int main()
 {
     for (const pc::KeyUse& key : pc::key_uses()) {
-        if (!key.in_page) continue;
+        if (!pc::key_shown(key, pc::kPageBuild)) continue;
         std::printf("<dt>%s</dt><dd>%s</dd>\n", html_text(key.keys).c_str(), html_text(key.what).c_str());
     }
     return std::fflush(stdout) == 0 ? 0 : 1;

@@ -12,15 +12,15 @@
 namespace pc {
 namespace {
 
-#ifdef _WIN32
+// What the settings file's folder comes from, in the words of the build's host.
 constexpr const char* kNoSettingsHome =
-    "--save-config has no settings file to write: APPDATA is not set (--config=FILE names one)";
-constexpr const char* kSettingsFile = "%APPDATA%\\zapnik\\zapnik.conf";
-#else
-constexpr const char* kNoSettingsHome =
-    "--save-config has no settings file to write: neither XDG_CONFIG_HOME nor HOME is set (--config=FILE names one)";
-constexpr const char* kSettingsFile = "~/.config/zapnik/zapnik.conf";
-#endif
+    kThisBuild.platform == Platform::windows ? "APPDATA is not set" : "neither XDG_CONFIG_HOME nor HOME is set";
+
+// Where the settings file is, in the words of the build's host.
+const char* settings_file_shown(const BuildFacts& build)
+{
+    return build.platform == Platform::windows ? "%APPDATA%\\zapnik\\zapnik.conf" : "~/.config/zapnik/zapnik.conf";
+}
 
 // Options that set a setting to one value of it.
 struct Alias {
@@ -132,7 +132,9 @@ CommandLine read_command_line(int argc, const char* const* argv, const Lookup& e
     CommandLine c;
     c.action = file_options.action;
     c.config_path = file_options.config ? *file_options.config : default_settings_path(environment);
-    if (c.action == CommandLine::Action::save_config && c.config_path.empty()) return refusal(kNoSettingsHome);
+    if (c.action == CommandLine::Action::save_config && c.config_path.empty())
+        return refusal(std::string("--save-config has no settings file to write: ") + kNoSettingsHome +
+                       " (--config=FILE names one)");
     std::string error;
     SettingsFile file;
     if (!file_options.no_config && !c.config_path.empty()) {
@@ -160,8 +162,9 @@ void refuse(CommandLine& command, std::string why)
     command.error = std::move(why);
 }
 
-std::string help_text()
+std::string help_text(const BuildFacts& build)
 {
+    const bool windows = build.platform == Platform::windows;
     std::string text =
         "Usage: zapnik [OPTION]... [N]\n"
         "Bugs drift to the bug zapper on a 16-colour EGA/VGA screen; press any key to start and\n"
@@ -171,7 +174,7 @@ std::string help_text()
         "\n"
         "Options (each also an environment variable, and a line like \"fps = 30\" of the\n"
         "settings file " +
-        std::string(kSettingsFile) +
+        std::string(settings_file_shown(build)) +
         "; an option beats its variable, which beats\n"
         "the file):\n";
     const auto add = [&](std::string left, const std::string& right) {
@@ -181,16 +184,22 @@ std::string help_text()
         text += left + right + "\n";
     };
     for (const SettingInfo& info : setting_table()) {
+        if (info.makes_a_gif && !build.makes_gifs) continue;  // the option is there, and says it makes none
         std::string left = std::string("--") + info.option;
         left +=
             info.bare_value != nullptr ? std::string("[=") + info.value_name + "]" : std::string("=") + info.value_name;
-        add(left, info.help);
+        add(left, windows && info.help_on_windows != nullptr ? info.help_on_windows : info.help);
         add("", std::string("(") + info.variable + ")");
     }
     for (const Alias& a : kAliases)
         add(std::string("--") + a.option, std::string("the same as --") + setting(a.setting).option + "=" + a.value);
-    add("-root, --root", "with --screensaver: draw on the root window (or XSCREENSAVER_WINDOW)");
-    add("-window-id ID, --window-id=ID", "with --screensaver: draw on the X window ID (0x1a00003)");
+    if (windows) {
+        add("--root", "with --screensaver: full screen on every monitor, until a key or the mouse");
+        add("--window-id=HWND", "with --screensaver: draw in the window HWND, until it closes");
+    } else {
+        add("-root, --root", "with --screensaver: draw on the root window (or XSCREENSAVER_WINDOW)");
+        add("-window-id ID, --window-id=ID", "with --screensaver: draw on the X window ID (0x1a00003)");
+    }
     add("--config=FILE", "read the settings file FILE instead of the usual one");
     add("--no-config", "read no settings file");
     add("--print-config", "show the settings in force as a settings file, and stop");
@@ -198,20 +207,31 @@ std::string help_text()
     add("-h, --help", "show this help and stop");
     add("--version", "show the version and stop");
     add("--", "end the options: what follows is the game's");
+    if (windows)
+        text +=
+            "\n"
+            "The screensaver, zapnik.scr, takes Windows' words: /s plays full screen on every\n"
+            "monitor, /p HWND plays in the preview window HWND, /c (or nothing) shows its settings.\n";
     text +=
         "\n"
         "Keys in the window (F1 shows them there):\n";
-    for (const std::string& line : key_lines(KeysOf::window)) text += "  " + line + "\n";
+    for (const std::string& line : key_lines(build)) text += "  " + line + "\n";
+    const char* pictures = windows ? "the Pictures folder" : "the pictures folder";
+    text += build.makes_gifs ? std::string("Screenshots (Ctrl+F5) and GIFs (Ctrl+F6) go to ") + pictures +
+                                   ", or to\n"
+                                   "ZAPNIK_SCREENSHOTS, as zapnik-NNN.png and zapnik-NNN.gif.\n"
+                             : std::string("Screenshots (Ctrl+F5) go to ") + pictures +
+                                   ", or to ZAPNIK_SCREENSHOTS, as\n"
+                                   "zapnik-NNN.png.\n";
     text +=
-        "Screenshots (Ctrl+F5) and GIFs (Ctrl+F6) go to the pictures folder, or to\n"
-        "ZAPNIK_SCREENSHOTS, as zapnik-NNN.png and zapnik-NNN.gif.\n"
         "Exit status: 0 after play, 1 when a data file cannot be used, memory ran out, the\n"
         "display was lost, an output could not be completed or a replay ended otherwise than\n"
         "its recording, 2 for a bad option or setting or a settings file that is bad or cannot\n"
         "be read or written, 3 after a divide error, 255 when graphics cannot start.\n\n";
     if (*kHomePage != '\0') text += std::string("Home page: ") + kHomePage + "\n";
-    text += *kMaintainer != '\0' ? std::string("Report bugs to: ") + kMaintainer + "\n"
-                                 : std::string("Report bugs to whoever built this copy: it names no maintainer.\n");
+    if (*kMaintainer != '\0') text += std::string("Report bugs to: ") + kMaintainer + "\n";
+    else if (windows) text += "Report bugs to the site you downloaded this copy from.\n";
+    else text += "Report bugs to whoever built this copy: it names no maintainer.\n";
     return text;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pc/settings/setting_sources.h"
+#include "util/build_info.h"
 
 namespace pc {
 
@@ -39,8 +40,8 @@ inline constexpr const char* kHelpHint = " (zapnik --help lists the options)";
 void refuse(CommandLine& command, std::string why);
 
 // The help text: the program's argument, every option and setting, the window's keys,
-// and where the project lives and bugs go.
-std::string help_text();
+// and where the project lives and bugs go; of what build does, in its host's words.
+std::string help_text(const BuildFacts& build = kThisBuild);
 
 // What --version says: the version, the copyright, and the licence of the program as built.
 std::string version_text();

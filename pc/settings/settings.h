@@ -105,7 +105,11 @@ struct SettingInfo {
     const char* option;      // option without its dashes, "fps"
     const char* value_name;  // what the value is, for the help text: "N", "on|off"
     const char* help;        // one line for the help text
-    const char* expected;    // what a bad value should have been, for its message
+    // The line in Windows' words, where they differ; null: the same.
+    const char* help_on_windows = nullptr;
+    // Listed only by builds that make GIF files (util/build_facts.h).
+    bool makes_a_gif = false;
+    const char* expected;  // what a bad value should have been, for its message
     // The value of the option given alone ("--fullscreen" is "on"); null: a value is needed.
     const char* bare_value = nullptr;
     // Stores value; false when it is not one of the setting's values. A value that is bad

@@ -92,8 +92,7 @@ xsession::Image with_keys(const xsession::Image& picture)
     std::vector<uint32_t> pixels(picture.rgb.size() / 3);
     for (std::size_t i = 0; i < pixels.size(); ++i)
         pixels[i] = uint32_t{picture.rgb[3 * i]} << 16 | uint32_t{picture.rgb[3 * i + 1]} << 8 | picture.rgb[3 * i + 2];
-    pc::draw_text_box(pc::Target{pixels.data(), picture.width, picture.width, picture.height, {}},
-                      pc::key_lines(pc::KeysOf::window));
+    pc::draw_text_box(pc::Target{pixels.data(), picture.width, picture.width, picture.height, {}}, pc::key_lines());
     xsession::Image out = picture;
     for (std::size_t i = 0; i < pixels.size(); ++i)
         for (int c = 0; c < 3; ++c) out.rgb[3 * i + c] = static_cast<uint8_t>(pixels[i] >> (16 - 8 * c));
@@ -132,7 +131,7 @@ TEST_F(FirstMinutes, F1ShowsTheKeysUntilTheNextKey)
     ASSERT_TRUE(x.key(w, "space"));
     ASSERT_TRUE(p.trace_has("kbhit = 0")) << p.trace();
     ASSERT_TRUE(x.key(w, "F1"));
-    const auto box = pc::text_box_area(640, 480, pc::key_lines(pc::KeysOf::window));
+    const auto box = pc::text_box_area(640, 480, pc::key_lines());
     ASSERT_TRUE(wait_until(
         [&] {
             const xsession::Image shown = x.screenshot(w);

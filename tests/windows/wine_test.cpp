@@ -72,7 +72,7 @@ Image text_screen_showing(const std::string& text, bool with_keys = false)
     pc::Presenter presenter;
     const pc::Target target{pixels.data(), 640, 640, 480, pc::PixelFormat{16, 8, 0, 0}};
     presenter.present(frame, target, true);
-    if (with_keys) pc::draw_text_box(target, pc::key_lines(pc::KeysOf::window));
+    if (with_keys) pc::draw_text_box(target, pc::key_lines(pc::kWindowsBuild));
     Image img;
     img.width = 640;
     img.height = 480;
@@ -169,6 +169,24 @@ TEST_F(Wine, BadWordsAreRefusedWithStatus2)
         EXPECT_EQ(r.status, 2) << c.args[0];
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     }
+}
+
+// ---- What the Windows build says of itself ----
+
+// The help speaks of what this build does, in Windows' words: its screensaver's words, no
+// GIFs, no X; the F1 box's keys are this build's (the window's test below draws them).
+TEST_F(Wine, TheHelpSpeaksWindowsWordsOnly)
+{
+    const auto r = program_run::run(dir, wine("zapnik.exe", {"--help"}), under_wine());
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const char* words : {"/s plays full screen", "/p HWND", "/c (or nothing)", "zapnik.scr", "--root",
+                              "--window-id=HWND", "%APPDATA%\\zapnik\\zapnik.conf", "the Pictures folder"})
+        EXPECT_NE(r.out.find(words), std::string::npos) << words;
+    for (const char* words : {"XSCREENSAVER_WINDOW", "X window", "root window", "-root,", "Ctrl+F6", "GIF", "gif",
+                              "whoever built this copy", "signal", "~/.config"})
+        EXPECT_EQ(r.out.find(words), std::string::npos) << words;
+    for (const std::string& line : pc::key_lines(pc::kWindowsBuild))
+        EXPECT_NE(r.out.find("\n  " + line + "\n"), std::string::npos) << line;
 }
 
 // ---- The window ----

@@ -94,7 +94,7 @@ void WindowFront::hotkey(Machine& m, Hotkey hotkey, bool repeat)
     case Hotkey::show_keys:
         // No key reaches a screensaver, so it has no keys to show; the next key takes them down.
         if (m.settings.screensaver) break;
-        overlay_.show_keys(key_lines(KeysOf::window));
+        overlay_.show_keys(key_lines());
         redraw_all_ = true;
         break;
     case Hotkey::toggle_fullscreen: toggle_fullscreen(); break;

@@ -7,8 +7,13 @@
 #include <new>
 #include <optional>
 
+#include "util/build_info.h"
+
 namespace pc {
 namespace {
+
+// The help and the keys offer GIFs by this fact of the build.
+static_assert(kThisBuild.makes_gifs, "a build with giflib makes GIF files: see util/build_facts.h");
 
 // 16 screen colours and the see-through value after them: a 32-entry table (5 bits).
 constexpr int kTableSize = 32;

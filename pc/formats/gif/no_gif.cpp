@@ -3,7 +3,12 @@
 // that cannot be made.
 #include "pc/formats/gif/gif_file.h"
 
+#include "util/build_info.h"
+
 namespace pc {
+
+// The help and the keys offer no GIFs by this fact of the build.
+static_assert(!kThisBuild.makes_gifs, "a build without giflib makes no GIF files: see util/build_facts.h");
 
 GifFile::~GifFile() = default;
 

@@ -23,7 +23,7 @@ constexpr KeyUse kKeyUses[] = {
     {.keys = "Ctrl+F5", .what = "saves a screenshot", .hotkey = Hotkey::screenshot, .presses = {with_ctrl(PcKey::f5)}},
     {.keys = "Ctrl+F6",
      .what = "starts and stops a GIF",
-     .in_page = false,
+     .makes_a_gif = true,
      .hotkey = Hotkey::gif_recording,
      .presses = {with_ctrl(PcKey::f6)}},
     {.keys = "Ctrl+F7", .what = "shows the next look", .hotkey = Hotkey::next_look, .presses = {with_ctrl(PcKey::f7)}},
@@ -47,6 +47,12 @@ bool gives(const HotkeyPress& press, PcKey key, Modifiers m)
 
 std::span<const KeyUse> key_uses() { return kKeyUses; }
 
+bool key_shown(const KeyUse& use, const BuildFacts& build)
+{
+    if (use.makes_a_gif && !build.makes_gifs) return false;
+    return build.platform == Platform::web ? use.in_page : use.in_window;
+}
+
 Hotkey machine_hotkey(PcKey key, Modifiers m)
 {
     for (const KeyUse& use : kKeyUses)
@@ -55,13 +61,13 @@ Hotkey machine_hotkey(PcKey key, Modifiers m)
     return Hotkey::none;
 }
 
-std::vector<std::string> key_lines(KeysOf where)
+std::vector<std::string> key_lines(const BuildFacts& build)
 {
     std::size_t width = 0;
     for (const KeyUse& k : kKeyUses) width = std::max(width, std::strlen(k.keys));
     std::vector<std::string> lines;
     for (const KeyUse& k : kKeyUses) {
-        if (!(where == KeysOf::window ? k.in_window : k.in_page)) continue;
+        if (!key_shown(k, build)) continue;
         std::string line = k.keys;
         line.resize(width + 2, ' ');
         lines.push_back(line + k.what);

@@ -1,7 +1,8 @@
 // The machine's own keys, which the program never sees: they belong to the window (or the
 // page) that shows the machine, and every back end reads them alike. With them, the one
-// list of the keys a person uses, which the help, the window's F1 overlay and the page show;
-// a hotkey's row in that list names the keys that give it.
+// list of the keys a person uses, which the help, the window's F1 overlay and the page show,
+// each build only the keys that do something there; a hotkey's row in that list names the
+// keys that give it.
 #pragma once
 
 #include <span>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "pc/hardware/keyboard/pc_keyboard.h"
+#include "util/build_info.h"
 
 namespace pc {
 
@@ -31,13 +33,11 @@ struct HotkeyPress {
     Held shift = Held::either, ctrl = Held::either, alt = Held::either;
 };
 
-// Where a key does what it says.
-enum class KeysOf { window, page };
-
 struct KeyUse {
     const char* keys;                       // as a person presses them: "Ctrl+F5"
     const char* what;                       // what they do, short enough for a 320-pixel window
     bool in_window = true, in_page = true;  // where it is shown
+    bool makes_a_gif = false;               // shown only by builds that make GIF files
     Hotkey hotkey = Hotkey::none;           // the machine's key this row is, if it is one
     HotkeyPress presses[2] = {};            // the keys that give it
 };
@@ -45,11 +45,14 @@ struct KeyUse {
 // Every key a person uses, in the order they are shown.
 std::span<const KeyUse> key_uses();
 
+// Whether build shows the key: in its window (the page's build: in the page), and only where
+// it makes what the key makes.
+bool key_shown(const KeyUse& use, const BuildFacts& build);
+
 // The hotkey a key gives with these modifiers, or none.
 Hotkey machine_hotkey(PcKey key, Modifiers m);
 
-// The keys of the window or the page as lines of text: the keys, then what they do, in
-// columns.
-std::vector<std::string> key_lines(KeysOf where);
+// The keys that build shows as lines of text: the keys, then what they do, in columns.
+std::vector<std::string> key_lines(const BuildFacts& build = kThisBuild);
 
 }  // namespace pc

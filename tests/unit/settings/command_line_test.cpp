@@ -151,10 +151,42 @@ TEST(CommandLine, TheHelpListsTheWindowsKeysAndWhereBugsGo)
     const std::string help = pc::help_text();
     for (const char* key : {"any key", "Pause", "Alt+Enter", "Ctrl+F5", "Ctrl+F6", "Ctrl+F7", "F1"})
         EXPECT_NE(help.find(std::string("\n  ") + key + "  "), std::string::npos) << key;
-    for (const std::string& line : pc::key_lines(pc::KeysOf::window))
+    for (const std::string& line : pc::key_lines())
         EXPECT_NE(help.find("\n  " + line + "\n"), std::string::npos) << line;
     const std::string last = help.substr(help.rfind('\n', help.size() - 2) + 1);
     EXPECT_EQ(last.rfind("Report bugs to", 0), 0u) << last;
+}
+
+// Each build's help says what that build does, in its host's words: a screensaver
+// manager's words and GIFs on a desktop of X, Windows' screensaver words and no GIFs on
+// Windows.
+TEST(CommandLine, TheHelpOfEachBuildSpeaksItsHostsWords)
+{
+    struct Case {
+        const char* name;
+        pc::BuildFacts build;
+        std::vector<const char*> said, unsaid;
+    } cases[] = {
+        {"posix",
+         pc::kPosixBuild,
+         {"-root, --root", "XSCREENSAVER_WINDOW", "the X window ID", "--gif=FILE.gif", "Ctrl+F6", "zapnik-NNN.gif",
+          "~/.config/zapnik/zapnik.conf"},
+         {"/s", "/p HWND", "HWND", "%APPDATA%", "zapnik.scr"}},
+        {"windows",
+         pc::kWindowsBuild,
+         {"/s plays full screen", "/p HWND", "/c", "zapnik.scr", "--root", "--window-id=HWND", "Pictures folder",
+          "%APPDATA%\\zapnik\\zapnik.conf", "--screenshots=DIR", "Report bugs to"},
+         {"-root,", "-window-id ID", "XSCREENSAVER_WINDOW", "X window", "root window", "Ctrl+F6", "GIF", "gif",
+          "whoever built this copy", "signal", "~/.config"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string help = pc::help_text(c.build);
+        for (const char* words : c.said) EXPECT_NE(help.find(words), std::string::npos) << words;
+        for (const char* words : c.unsaid) EXPECT_EQ(help.find(words), std::string::npos) << words;
+        for (const std::string& line : pc::key_lines(c.build))
+            EXPECT_NE(help.find("\n  " + line + "\n"), std::string::npos) << line;
+    }
 }
 
 }  // namespace
