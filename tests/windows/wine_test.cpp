@@ -317,6 +317,120 @@ TEST_F(Wine, AKeyEndsTheScreensaverAndNeverReachesTheGame)
     EXPECT_EQ(p.trace().find("getch = 97"), std::string::npos) << "the key reached the game";
 }
 
+// ---- Several monitors ----
+
+// A new Wine session on the X server now in DISPLAY, with the prefix's settings as they are
+// now: Wine's desktop reads its monitors and its DPI when it starts.
+bool restart_wine()
+{
+    return std::system("wineserver -k 2>/dev/null; wineserver -p 60 && wine wineboot </dev/null >/dev/null 2>&1") == 0;
+}
+
+// Sets (or, with value empty, removes) a value of the Wine prefix's registry.
+bool set_wine_registry(const std::string& key, const std::string& name, const std::string& type,
+                       const std::string& value)
+{
+    const std::string command = value.empty()
+                                    ? "wine reg delete '" + key + "' /v " + name + " /f"
+                                    : "wine reg add '" + key + "' /v " + name + " /t " + type + " /d " + value + " /f";
+    return std::system((command + " </dev/null >/dev/null 2>&1").c_str()) == 0 || value.empty();
+}
+
+// The part of img at (x, y), w x h.
+Image part_of(const Image& img, int x, int y, int w, int h)
+{
+    Image out;
+    if (x < 0 || y < 0 || x + w > img.width || y + h > img.height) return out;
+    out.width = w;
+    out.height = h;
+    for (int row = y; row < y + h; ++row) out.rgb.insert(out.rgb.end(), img.at(x, row), img.at(x + w, row));
+    return out;
+}
+
+// A snapshot of the screen as a w x h window shows it: its 4:3 picture, centred.
+Image shown_in(const Image& snap, int w, int h)
+{
+    std::vector<uint8_t> indices;
+    pc::Frame frame{nullptr, snap.width, snap.height, {}};
+    std::map<uint32_t, uint8_t> colour_numbers;
+    for (std::size_t i = 0; i < snap.rgb.size(); i += 3) {
+        const uint32_t rgb = uint32_t{snap.rgb[i]} << 16 | uint32_t{snap.rgb[i + 1]} << 8 | snap.rgb[i + 2];
+        const auto [at, added] = colour_numbers.emplace(rgb, static_cast<uint8_t>(colour_numbers.size() & 15));
+        if (added) frame.colours[at->second] = pc::Rgb{snap.rgb[i], snap.rgb[i + 1], snap.rgb[i + 2]};
+        indices.push_back(at->second);
+    }
+    frame.pixels = indices.data();
+    std::vector<uint32_t> pixels(static_cast<std::size_t>(w) * h);
+    pc::Presenter presenter;
+    presenter.present(frame, pc::Target{pixels.data(), w, w, h, pc::PixelFormat{16, 8, 0, 0}}, true);
+    Image img;
+    img.width = w;
+    img.height = h;
+    for (const uint32_t p : pixels) img.rgb.insert(img.rgb.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)});
+    return img;
+}
+
+// Two 1920 x 1080 monitors side by side: an X server of two screens in one (Xinerama), with
+// a Wine session of its own that takes its monitors from Xinerama (Xephyr's RandR knows its
+// first screen only). The tests after these get the usual session back.
+class WineTwoMonitors : public Wine {
+protected:
+    static void SetUpTestSuite()
+    {
+        monitors_ = new xsession::XSession;
+        if (!monitors_->start_side_by_side(setup_error_, 1920, 1080, 2)) return;
+        if (!set_wine_registry("HKCU\\Software\\Wine\\X11 Driver", "UseXRandR", "REG_SZ", "N") || !restart_wine())
+            setup_error_ = "cannot start Wine on two monitors";
+    }
+    static void TearDownTestSuite()
+    {
+        set_wine_registry("HKCU\\Software\\Wine\\X11 Driver", "UseXRandR", "", "");
+        delete monitors_;
+        monitors_ = nullptr;
+        setenv("DISPLAY", x->display().c_str(), 1);
+        restart_wine();
+    }
+    void SetUp() override
+    {
+        Wine::SetUp();
+        ASSERT_TRUE(setup_error_.empty()) << setup_error_;
+    }
+
+    static xsession::XSession* monitors_;
+    static std::string setup_error_;
+};
+xsession::XSession* WineTwoMonitors::monitors_ = nullptr;
+std::string WineTwoMonitors::setup_error_;
+
+// The screensaver shows the one run on each monitor, each monitor its own whole 4:3 picture:
+// held still between two frames, each monitor shows the snapshot as a 1920 x 1080 window does.
+TEST_F(WineTwoMonitors, TheScreensaverShowsAWholePictureOnEachMonitor)
+{
+    window_session::Program p(
+        dir, under_wine({{"ZAPNIK_FPS", "4"}, {"ZAPNIK_SNAPSHOT", "snap.png"}, {"ZAPNIK_TRACE", "trace.txt"}}),
+        wine("zapnik.scr", {"/s"}));
+    ASSERT_NE(monitors_->find_window("Zapnik screensaver", 20), 0u) << p.err();
+    ASSERT_TRUE(p.trace_has("initgraph = ", 10)) << p.trace();
+    ASSERT_TRUE(wait_until([&] { return count_of(p.trace(), "kbhit = 0") >= 3; }, 10));
+    ASSERT_TRUE(xsession::run("xdotool mousemove 600 500 2>/dev/null"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+    kill(p.pid(), SIGSTOP);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const Image shown = monitors_->screenshot(DefaultRootWindow(monitors_->connection()));
+    ASSERT_TRUE(xsession::run("xdotool mousemove 1900 700 2>/dev/null"));  // ends it, once it runs again
+    kill(p.pid(), SIGCONT);
+    EXPECT_EQ(p.wait(10), 0) << p.err();
+    Image snap;
+    ASSERT_TRUE(read_png_rgb(dir / "snap.png", snap));
+    ASSERT_EQ(shown.width, 3840);
+    ASSERT_EQ(shown.height, 1080);
+    const Image expected = shown_in(snap, 1920, 1080);
+    for (const int monitor : {0, 1})
+        EXPECT_EQ(pixels_differing(part_of(shown, 1920 * monitor, 0, 1920, 1080), expected), 0)
+            << "monitor " << monitor << " shows no whole picture of the snapshot";
+}
+
 // The helper window that stands for the preview box, driven through its standard input.
 class PreviewParent {
 public:

@@ -59,43 +59,39 @@ public:
     // depth; error says why when it cannot.
     bool start(std::string& error, const char* screen = "1280x1024x24")
     {
-        int fds[2];
-        if (pipe(fds) != 0) return error = "pipe failed", false;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            const int null = ::open("/dev/null", 0);
-            dup2(null, 0);
-            dup2(null, 2);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp", "-noreset",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
         std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        while (poll(&p, 1, 10000) > 0) {
-            char c;
-            if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-            number += c;
-        }
-        close(fds[0]);
-        if (number.empty()) return error = "Xvfb did not start (is the xvfb package installed?)", false;
-        display_name_ = ":" + number;
-        setenv("DISPLAY", display_name_.c_str(), 1);
-        dpy_ = XOpenDisplay(display_name_.c_str());
-        if (dpy_ == nullptr) return error = "cannot connect to Xvfb on " + display_name_, false;
-        return true;
+        if (!spawn({"Xvfb", "-screen", "0", screen}, pid_, number))
+            return error = "Xvfb did not start (is the xvfb package installed?)", false;
+        return connect(":" + number, error);
+    }
+
+    // Starts an X server of count screens of that size side by side, one X screen of them all
+    // (Xinerama), as a desktop of several monitors is: Xephyr, in an Xvfb of its own that
+    // holds its windows (Xvfb's own screens under Xinerama all start at 0, 0).
+    bool start_side_by_side(std::string& error, int width, int height, int count)
+    {
+        std::string host;
+        const std::string whole = std::to_string(width * count) + "x" + std::to_string(height) + "x24";
+        if (!spawn({"Xvfb", "-screen", "0", whole}, host_pid_, host))
+            return error = "Xvfb did not start (is the xvfb package installed?)", false;
+        setenv("DISPLAY", (":" + host).c_str(), 1);
+        std::vector<std::string> args{"Xephyr", "+xinerama"};
+        for (int i = 0; i < count; ++i)
+            args.insert(args.end(), {"-screen", std::to_string(width) + "x" + std::to_string(height) + "x24"});
+        std::string number;
+        if (!spawn(args, pid_, number))
+            return error = "Xephyr did not start (is the xserver-xephyr package installed?)", false;
+        return connect(":" + number, error);
     }
 
     ~XSession()
     {
         if (dpy_ != nullptr) XCloseDisplay(dpy_);
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
+        for (const pid_t pid : {pid_, host_pid_})
+            if (pid > 0) {
+                kill(pid, SIGTERM);
+                waitpid(pid, nullptr, 0);
+            }
     }
 
     const std::string& display() const { return display_name_; }
@@ -226,7 +222,47 @@ public:
     }
 
 private:
+    // Starts an X server (argv), which says its display's number on a descriptor it is given.
+    static bool spawn(const std::vector<std::string>& argv, pid_t& pid, std::string& number)
+    {
+        int fds[2];
+        if (pipe(fds) != 0) return false;
+        std::vector<std::string> words = argv;
+        words.insert(words.end(), {"-displayfd", std::to_string(fds[1]), "-nolisten", "tcp", "-noreset"});
+        std::vector<char*> pointers;
+        for (std::string& word : words) pointers.push_back(word.data());
+        pointers.push_back(nullptr);
+        pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            const int null = ::open("/dev/null", 0);
+            dup2(null, 0);
+            dup2(null, 2);
+            execvp(pointers[0], pointers.data());
+            _exit(127);
+        }
+        close(fds[1]);
+        pollfd p{fds[0], POLLIN, 0};
+        while (poll(&p, 1, 10000) > 0) {
+            char c;
+            if (read(fds[0], &c, 1) != 1 || c == '\n') break;
+            number += c;
+        }
+        close(fds[0]);
+        return !number.empty();
+    }
+
+    bool connect(const std::string& name, std::string& error)
+    {
+        display_name_ = name;
+        setenv("DISPLAY", display_name_.c_str(), 1);
+        dpy_ = XOpenDisplay(display_name_.c_str());
+        if (dpy_ == nullptr) return error = "cannot connect to the X server on " + display_name_, false;
+        return true;
+    }
+
     pid_t pid_ = -1;
+    pid_t host_pid_ = -1;  // the Xvfb that holds a nested server's windows
     std::string display_name_;
     Display* dpy_ = nullptr;
 };

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -85,10 +86,9 @@ public:
             window_ = CreateWindowExW(0, kClass, wide(kWindowTitle).c_str(), WS_CHILD | WS_VISIBLE, 0, 0, r.right,
                                       r.bottom, parent_, nullptr, instance, this);
         } else if (kind_ == ManagerWindow::Kind::root) {  // the screensaver: every monitor's area
-            const int x = GetSystemMetrics(SM_XVIRTUALSCREEN), y = GetSystemMetrics(SM_YVIRTUALSCREEN);
-            const int w = GetSystemMetrics(SM_CXVIRTUALSCREEN), h = GetSystemMetrics(SM_CYVIRTUALSCREEN);
-            window_ = CreateWindowExW(WS_EX_TOPMOST, kClass, kScreensaverTitle, WS_POPUP | WS_VISIBLE, x, y, w, h,
-                                      nullptr, nullptr, instance, this);
+            const Rect all = find_monitors();
+            window_ = CreateWindowExW(WS_EX_TOPMOST, kClass, kScreensaverTitle, WS_POPUP | WS_VISIBLE, all.x, all.y,
+                                      all.w, all.h, nullptr, nullptr, instance, this);
             ShowCursor(FALSE);
         } else {
             const DWORD style = WS_OVERLAPPEDWINDOW;
@@ -224,6 +224,13 @@ private:
             if (takes_text() && !screensaver) type_character(m, static_cast<wchar_t>(w));
             return 0;
         case WM_SYSCHAR: return 0;  // with Alt: the key went through key_down
+        case WM_DISPLAYCHANGE:      // a monitor came, went or changed: the screensaver covers them as they are now
+            if (screensaver) {
+                const Rect all = find_monitors();
+                SetWindowPos(window_, HWND_TOPMOST, all.x, all.y, all.w, all.h, SWP_NOACTIVATE);
+                redraw_all();
+            }
+            break;
         case WM_DPICHANGED: {
             const auto* suggested = reinterpret_cast<const RECT*>(l);
             SetWindowPos(window_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
@@ -301,6 +308,28 @@ private:
         if (r.right != width_ || r.bottom != height_) MoveWindow(window_, 0, 0, r.right, r.bottom, TRUE);
     }
 
+    // The screensaver's monitors, each its own picture: their areas in the window over all of
+    // them (the virtual screen), whose place and size on the desktop this answers.
+    Rect find_monitors()
+    {
+        std::vector<RECT> found;
+        EnumDisplayMonitors(
+            nullptr, nullptr,
+            [](HMONITOR, HDC, LPRECT r, LPARAM list) {
+                reinterpret_cast<std::vector<RECT>*>(list)->push_back(*r);
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&found));
+        const Rect all{GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+                       GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+        monitors_.clear();
+        for (const RECT& r : found)
+            monitors_.push_back(Rect{r.left - all.x, r.top - all.y, r.right - r.left, r.bottom - r.top});
+        while (more_presenters_.size() + 1 < monitors_.size())
+            more_presenters_.push_back(std::make_unique<Presenter>());
+        return all;
+    }
+
     // The largest whole multiple of 640 x 480 that fits the desktop's work area, frame and all.
     static int window_scale(const Machine& m, DWORD style)
     {
@@ -340,11 +369,37 @@ private:
 
     WindowSize window_size() const override { return WindowSize{width_, height_}; }
 
-    // Into the picture, then what changed of it onto the window.
+    // The part of the picture that shows area of the window, as a window of its own.
+    Target target_in(const Rect& area) const
+    {
+        const Rect r{std::max(area.x, 0), std::max(area.y, 0), std::min(area.x + area.w, width_) - std::max(area.x, 0),
+                     std::min(area.y + area.h, height_) - std::max(area.y, 0)};
+        if (r.empty()) return Target{pixels_, width_, 0, 0, PixelFormat{16, 8, 0, 0}};
+        return Target{pixels_ + static_cast<std::ptrdiff_t>(r.y) * width_ + r.x, width_, r.w, r.h,
+                      PixelFormat{16, 8, 0, 0}};
+    }
+
+    // Into the picture, then what changed of it onto the window. The screensaver over several
+    // monitors draws the frame into each monitor's area, each its own 4:3 picture through a
+    // presenter of its own, in the look of the first.
     bool paint(Presenter& presenter, const Frame& frame, const Overlay& overlay, bool all) override
     {
-        rects_ = presenter.present(frame, target(), all);
-        if (!rects_.empty() || all) draw_overlay(overlay, target(), rects_);
+        if (monitors_.size() <= 1) {
+            rects_ = presenter.present(frame, target(), all);
+            if (!rects_.empty() || all) draw_overlay(overlay, target(), rects_);
+        } else {
+            rects_.clear();
+            for (std::size_t i = 0; i < monitors_.size(); ++i) {
+                const Target part = target_in(monitors_[i]);
+                if (part.width <= 0 || part.height <= 0) continue;
+                Presenter& p = i == 0 ? presenter : *more_presenters_[i - 1];
+                p.set_look(presenter.look());
+                std::vector<Rect> drawn = p.present(frame, part, all);
+                if (!drawn.empty() || all) draw_overlay(overlay, part, drawn);
+                const int x = std::max(monitors_[i].x, 0), y = std::max(monitors_[i].y, 0);
+                for (const Rect& r : drawn) rects_.push_back(Rect{r.x + x, r.y + y, r.w, r.h});
+            }
+        }
         for (const Rect& r : rects_) {
             const RECT wr{r.x, r.y, r.x + r.w, r.y + r.h};
             InvalidateRect(window_, &wr, FALSE);
@@ -387,7 +442,9 @@ private:
     HBITMAP bitmap_ = nullptr;
     uint32_t* pixels_ = nullptr;
     int width_ = 0, height_ = 0;
-    std::vector<Rect> rects_;  // what was painted
+    std::vector<Rect> rects_;                                  // what was painted
+    std::vector<Rect> monitors_;                               // the screensaver's: each monitor's area in the window
+    std::vector<std::unique_ptr<Presenter>> more_presenters_;  // each monitor's after the first
     wchar_t high_surrogate_ = 0;
     bool fullscreen_ = false;
     WINDOWPLACEMENT placement_{};

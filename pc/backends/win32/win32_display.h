@@ -1,5 +1,6 @@
 // The machine's screen, keyboard and speaker on Windows: one window that shows the text
-// screen or the graphics mode, whichever is on, and waveOut for the speaker.
+// screen or the graphics mode, whichever is on (as the screensaver, one window over every
+// monitor with a picture of the one run in each), and waveOut for the speaker.
 #pragma once
 
 #include <memory>
