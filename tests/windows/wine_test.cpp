@@ -370,23 +370,25 @@ Image shown_in(const Image& snap, int w, int h)
     return img;
 }
 
-// Two 1920 x 1080 monitors side by side: an X server of two screens in one (Xinerama), with
-// a Wine session of its own that takes its monitors from Xinerama (Xephyr's RandR knows its
-// first screen only). The tests after these get the usual session back.
-class WineTwoMonitors : public Wine {
+// Monitors side by side: an X server of several screens in one (Xinerama), with a Wine
+// session of its own that takes its monitors from Xinerama (Xephyr's RandR knows its first
+// screen only). The tests after these get the usual session back.
+class WineOnMonitors : public Wine {
 protected:
-    static void SetUpTestSuite()
+    static void start_monitors(const std::vector<xsession::XSession::Size>& screens)
     {
         monitors_ = new xsession::XSession;
-        if (!monitors_->start_side_by_side(setup_error_, 1920, 1080, 2)) return;
-        if (!set_wine_registry("HKCU\\Software\\Wine\\X11 Driver", "UseXRandR", "REG_SZ", "N") || !restart_wine())
-            setup_error_ = "cannot start Wine on two monitors";
+        if (!monitors_->start_side_by_side(setup_error_, screens)) return;
+        if (!set_wine_registry(kX11Driver, "UseXRandR", "REG_SZ", "N") || !restart_wine())
+            setup_error_ = "cannot start Wine on the monitors";
     }
     static void TearDownTestSuite()
     {
-        set_wine_registry("HKCU\\Software\\Wine\\X11 Driver", "UseXRandR", "", "");
+        set_wine_registry(kX11Driver, "UseXRandR", "", "");
+        set_wine_registry(kDesktop, "LogPixels", "", "");
         delete monitors_;
         monitors_ = nullptr;
+        setup_error_.clear();
         setenv("DISPLAY", x->display().c_str(), 1);
         restart_wine();
     }
@@ -396,11 +398,19 @@ protected:
         ASSERT_TRUE(setup_error_.empty()) << setup_error_;
     }
 
+    static constexpr const char* kX11Driver = "HKCU\\Software\\Wine\\X11 Driver";
+    static constexpr const char* kDesktop = "HKCU\\Control Panel\\Desktop";  // where Windows keeps the DPI
     static xsession::XSession* monitors_;
     static std::string setup_error_;
 };
-xsession::XSession* WineTwoMonitors::monitors_ = nullptr;
-std::string WineTwoMonitors::setup_error_;
+xsession::XSession* WineOnMonitors::monitors_ = nullptr;
+std::string WineOnMonitors::setup_error_;
+
+// Two 1920 x 1080 monitors.
+class WineTwoMonitors : public WineOnMonitors {
+protected:
+    static void SetUpTestSuite() { start_monitors({{1920, 1080}, {1920, 1080}}); }
+};
 
 // The screensaver shows the one run on each monitor, each monitor its own whole 4:3 picture:
 // held still between two frames, each monitor shows the snapshot as a 1920 x 1080 window does.
@@ -429,6 +439,56 @@ TEST_F(WineTwoMonitors, TheScreensaverShowsAWholePictureOnEachMonitor)
     for (const int monitor : {0, 1})
         EXPECT_EQ(pixels_differing(part_of(shown, 1920 * monitor, 0, 1920, 1080), expected), 0)
             << "monitor " << monitor << " shows no whole picture of the snapshot";
+}
+
+// A 1920 x 1080 monitor and a 1024 x 768 one at its right.
+class WineMonitorsOfTwoSizes : public WineOnMonitors {
+protected:
+    static void SetUpTestSuite() { start_monitors({{1920, 1080}, {1024, 768}}); }
+};
+
+// The first window is sized for the monitor it opens on, frame and all, at the DPI Windows
+// gives (Wine gives one DPI to every monitor): on the large monitor, where Windows opens it,
+// 1280 x 960 at 96 and at 192 dpi; on the small one, where a launcher asks for it, 4:3 within
+// 90 % of it, smaller at 192 dpi, whose frame is larger.
+TEST_F(WineMonitorsOfTwoSizes, TheFirstWindowIsSizedForTheMonitorItOpensOnAtItsDpi)
+{
+    std::map<int, std::map<bool, XWindowAttributes>> shown;  // by dpi, on the small monitor or not
+    for (const int dpi : {96, 192}) {
+        ASSERT_TRUE(set_wine_registry(kDesktop, "LogPixels", "REG_DWORD", dpi == 96 ? "" : std::to_string(dpi)));
+        ASSERT_TRUE(restart_wine());
+        for (const bool small : {false, true}) {
+            SCOPED_TRACE(std::to_string(dpi) + (small ? " dpi, the small monitor" : " dpi, the large monitor"));
+            const std::vector<std::string> game{"Z:" + windows_program("zapnik.exe"), "--no-config"};
+            window_session::Program p(dir, under_wine({{"ZAPNIK_SOUND", "off"}}),
+                                      small ? wine("zapnik_start_at.exe", {"1950", "20", game[0], game[1]})
+                                            : wine("zapnik.exe", {"--no-config"}));
+            const Window w = monitors_->find_window("Zapnik", 20);
+            ASSERT_NE(w, 0u) << p.err();
+            ASSERT_TRUE(p.out_has("exit!")) << p.out();
+            shown[dpi][small] = monitors_->attributes(w);
+            std::printf("at %d dpi on the %s monitor: %dx%d at %d, %d\n", dpi, small ? "small" : "large",
+                        shown[dpi][small].width, shown[dpi][small].height, shown[dpi][small].x, shown[dpi][small].y);
+            monitors_->close_window(w);
+            EXPECT_GE(p.wait(10), 0) << "the window did not close";
+        }
+    }
+    for (const int dpi : {96, 192}) {
+        SCOPED_TRACE(std::to_string(dpi) + " dpi");
+        const XWindowAttributes& large = shown[dpi][false];
+        EXPECT_EQ(large.width, 1280);
+        EXPECT_EQ(large.height, 960);
+        EXPECT_TRUE(large.x >= 0 && large.x + large.width <= 1920 && large.y >= 0 && large.y + large.height <= 1080)
+            << large.width << "x" << large.height << " at " << large.x << ", " << large.y;
+        const XWindowAttributes& small = shown[dpi][true];
+        EXPECT_EQ(small.width * 3, small.height * 4) << small.width << "x" << small.height;
+        EXPECT_GE(small.width, 640);
+        EXPECT_TRUE(small.x >= 1920 && small.x + small.width <= 1920 + 1024 && small.y >= 0 &&
+                    small.y + small.height <= 768)
+            << small.width << "x" << small.height << " at " << small.x << ", " << small.y
+            << ": not inside the monitor it opened on";
+    }
+    EXPECT_LT(shown[192][true].height, shown[96][true].height) << "the frame was not measured at the DPI";
 }
 
 // The helper window that stands for the preview box, driven through its standard input.

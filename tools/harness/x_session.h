@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -65,19 +66,27 @@ public:
         return connect(":" + number, error);
     }
 
-    // Starts an X server of count screens of that size side by side, one X screen of them all
-    // (Xinerama), as a desktop of several monitors is: Xephyr, in an Xvfb of its own that
-    // holds its windows (Xvfb's own screens under Xinerama all start at 0, 0).
-    bool start_side_by_side(std::string& error, int width, int height, int count)
+    // Starts an X server of screens of these sizes side by side, left to right, one X screen of
+    // them all (Xinerama), as a desktop of several monitors is: Xephyr, in an Xvfb of its own
+    // that holds its windows (Xvfb's own screens under Xinerama all start at 0, 0).
+    struct Size {
+        int width = 0, height = 0;
+    };
+    bool start_side_by_side(std::string& error, const std::vector<Size>& screens)
     {
+        int width = 0, height = 0;
+        std::vector<std::string> args{"Xephyr", "+xinerama"};
+        for (const Size& screen : screens) {
+            width += screen.width;
+            height = std::max(height, screen.height);
+            args.insert(args.end(),
+                        {"-screen", std::to_string(screen.width) + "x" + std::to_string(screen.height) + "x24"});
+        }
         std::string host;
-        const std::string whole = std::to_string(width * count) + "x" + std::to_string(height) + "x24";
-        if (!spawn({"Xvfb", "-screen", "0", whole}, host_pid_, host))
+        if (!spawn({"Xvfb", "-screen", "0", std::to_string(width) + "x" + std::to_string(height) + "x24"}, host_pid_,
+                   host))
             return error = "Xvfb did not start (is the xvfb package installed?)", false;
         setenv("DISPLAY", (":" + host).c_str(), 1);
-        std::vector<std::string> args{"Xephyr", "+xinerama"};
-        for (int i = 0; i < count; ++i)
-            args.insert(args.end(), {"-screen", std::to_string(width) + "x" + std::to_string(height) + "x24"});
         std::string number;
         if (!spawn(args, pid_, number))
             return error = "Xephyr did not start (is the xserver-xephyr package installed?)", false;

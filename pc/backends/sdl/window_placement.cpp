@@ -5,7 +5,6 @@
 namespace pc {
 namespace {
 
-constexpr int kTitleBar = 64;                     // room left for a window manager's title bar, at most
 constexpr int kGripWidth = 64, kGripHeight = 32;  // enough of a title bar to drag it by
 constexpr int kMinimumWidth = 320, kMinimumHeight = 240;
 
@@ -17,18 +16,6 @@ Rect intersection(const Rect& a, const Rect& b)
 }
 
 }  // namespace
-
-Rect first_window_size(int usable_w, int usable_h)
-{
-    const int n = std::min(usable_w / 640, (usable_h - kTitleBar) / 480);
-    if (n >= 2) return Rect{0, 0, 640 * n, 480 * n};
-    // 90 % of each side, as a width in steps of 4 so that the height is 3/4 of it exactly.
-    const long wide = std::min(static_cast<long>(usable_w) * 9 / 10, static_cast<long>(usable_h) * 9 * 4 / (10 * 3));
-    int w = static_cast<int>(wide / 4 * 4);
-    if (n >= 1) w = std::max(w, 640);
-    w = std::max(w, kMinimumWidth);
-    return Rect{0, 0, w, w * 3 / 4};
-}
 
 bool reachable_on_some_screen(const Rect& r, std::span<const Rect> screens)
 {

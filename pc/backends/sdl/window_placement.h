@@ -5,17 +5,12 @@
 #include <optional>
 #include <span>
 
+#include "pc/backends/common/first_window.h"
 #include "pc/backends/sdl/window_state.h"
 #include "pc/settings/settings.h"
 #include "util/rect.h"
 
 namespace pc {
-
-// The first window's inside on a desktop whose usable area is usable_w x usable_h (a title
-// bar of up to 64 rows above it): 640n x 480n for the largest n of 2 or more that fits;
-// else the largest 4:3 size within 90 % of the desktop each way (at least 640 x 480 when
-// that fits, at least 320 x 240).
-Rect first_window_size(int usable_w, int usable_h);
 
 // Whether a window's frame at r can be taken hold of: a piece of its top at least 64 x 32
 // (or all of it, when smaller) is inside one of the screens.

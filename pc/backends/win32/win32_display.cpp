@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "pc/backends/common/first_window.h"
 #include "pc/backends/common/overlay_drawing.h"
 #include "pc/backends/common/window_front.h"
 #include "pc/backends/win32/virtual_keys.h"
 #include "pc/backends/win32/wave_out.h"
+#include "pc/backends/win32/window_dpi.h"
 #include "pc/hardware/cp437.h"
 #include "pc/machine/machine.h"
 #include "pc/machine/stop_signals.h"
@@ -29,6 +31,7 @@ constexpr DWORD kPreviewLookMs = 100;
 constexpr int kMouseSlackPixels = 4;
 constexpr const wchar_t* kClass = L"Zapnik";
 constexpr const wchar_t* kScreensaverTitle = L"Zapnik screensaver";
+constexpr DWORD kWindowStyle = WS_OVERLAPPEDWINDOW;
 
 // UTF-8 text as Windows' own UTF-16.
 std::wstring wide(const char* utf8)
@@ -91,12 +94,11 @@ public:
                                       all.w, all.h, nullptr, nullptr, instance, this);
             ShowCursor(FALSE);
         } else {
-            const DWORD style = WS_OVERLAPPEDWINDOW;
-            const int scale = window_scale(m, style);
-            RECT r{0, 0, 640 * scale, 480 * scale};
-            AdjustWindowRectEx(&r, style, FALSE, 0);
-            window_ = CreateWindowExW(0, kClass, wide(kWindowTitle).c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
-                                      r.right - r.left, r.bottom - r.top, nullptr, nullptr, instance, this);
+            // Where Windows opens it (the monitor its launcher asks for, else the primary one),
+            // then sized for that monitor, before it shows.
+            window_ = CreateWindowExW(0, kClass, wide(kWindowTitle).c_str(), kWindowStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+                                      640, 480, nullptr, nullptr, instance, this);
+            if (window_ != nullptr) size_for_monitor(m);
         }
         if (window_ == nullptr) {
             error = "cannot make a window (Windows error " + std::to_string(GetLastError()) + ")";
@@ -231,12 +233,7 @@ private:
                 redraw_all();
             }
             break;
-        case WM_DPICHANGED: {
-            const auto* suggested = reinterpret_cast<const RECT*>(l);
-            SetWindowPos(window_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
-                         suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
-            return 0;
-        }
+        case WM_DPICHANGED: follow_dpi(HIWORD(w), *reinterpret_cast<const RECT*>(l)); return 0;
         default: break;
         }
         return DefWindowProcW(window_, message, w, l);
@@ -330,17 +327,74 @@ private:
         return all;
     }
 
-    // The largest whole multiple of 640 x 480 that fits the desktop's work area, frame and all.
-    static int window_scale(const Machine& m, DWORD style)
+    // The room for the window's inside on monitor, at dpi: its work area less the frame.
+    static WindowSize room_on(HMONITOR monitor, UINT dpi)
     {
-        if (m.settings.scale != 0) return static_cast<int>(m.settings.scale);
-        RECT work{};
-        SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-        RECT frame{0, 0, 0, 0};
-        AdjustWindowRectEx(&frame, style, FALSE, 0);
-        const int w = (work.right - work.left) - (frame.right - frame.left);
-        const int h = (work.bottom - work.top) - (frame.bottom - frame.top);
-        return std::max(1, std::min(w / 640, h / 480));
+        MONITORINFO info{};
+        info.cbSize = sizeof info;
+        if (!GetMonitorInfoW(monitor, &info)) return WindowSize{640, 480};
+        const RECT frame = frame_at(0, 0, dpi);
+        return WindowSize{(info.rcWork.right - info.rcWork.left) - (frame.right - frame.left),
+                          (info.rcWork.bottom - info.rcWork.top) - (frame.bottom - frame.top)};
+    }
+
+    // The window's rectangle around an inside of width x height at dpi, its inside at 0, 0.
+    static RECT frame_at(int width, int height, UINT dpi)
+    {
+        RECT r{0, 0, width, height};
+        AdjustWindowRectExForDpi(&r, kWindowStyle, FALSE, 0, dpi);
+        return r;
+    }
+
+    // The first window, on the monitor Windows put it on and at that monitor's DPI: the size
+    // the settings ask for, else the window's rule (first_window.h) within the monitor's work
+    // area, frame and all; moved back inside the work area where it would stand out of it.
+    void size_for_monitor(const Machine& m)
+    {
+        const HMONITOR monitor = MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST);
+        dpi_ = GetDpiForWindow(window_);
+        const WindowSize room = room_on(monitor, dpi_);
+        const Rect inside = m.settings.scale != 0 ? Rect{0, 0, 640 * static_cast<int>(m.settings.scale),
+                                                         480 * static_cast<int>(m.settings.scale)}
+                                                  : first_window_size(room.width, room.height, 0);
+        const RECT frame = frame_at(inside.w, inside.h, dpi_);
+        const int w = frame.right - frame.left, h = frame.bottom - frame.top;
+        RECT at{};
+        MONITORINFO info{};
+        info.cbSize = sizeof info;
+        GetWindowRect(window_, &at);
+        GetMonitorInfoW(monitor, &info);
+        const RECT& work = info.rcWork;
+        const int x = std::max<int>(work.left, std::min<int>(at.left, work.right - w));
+        const int y = std::max<int>(work.top, std::min<int>(at.top, work.bottom - h));
+        SetWindowPos(window_, nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+
+    // Moved to a monitor of another DPI: where Windows suggests, as large to the eye as before
+    // and a whole multiple of 640 x 480 when it was one (window_dpi.h); full screen covers the
+    // new monitor.
+    void follow_dpi(UINT dpi, const RECT& suggested)
+    {
+        const HMONITOR monitor = MonitorFromRect(&suggested, MONITOR_DEFAULTTONEAREST);
+        if (fullscreen_) {
+            MONITORINFO info{};
+            info.cbSize = sizeof info;
+            if (GetMonitorInfoW(monitor, &info)) {
+                const RECT& r = info.rcMonitor;
+                SetWindowPos(window_, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                             SWP_NOZORDER | SWP_NOACTIVATE);
+            }
+        } else if (kind_ == ManagerWindow::Kind::none) {
+            RECT client{};
+            GetClientRect(window_, &client);
+            const WindowSize room = room_on(monitor, dpi);
+            const Rect inside = inside_after_dpi_change(client.right, client.bottom, static_cast<int>(dpi_),
+                                                        static_cast<int>(dpi), room.width, room.height);
+            const RECT frame = frame_at(inside.w, inside.h, dpi);
+            SetWindowPos(window_, nullptr, suggested.left, suggested.top, frame.right - frame.left,
+                         frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        dpi_ = dpi;
     }
 
     // The picture the presenter draws into: a 32-bit DIB of the client area's size.
@@ -447,6 +501,7 @@ private:
     std::vector<std::unique_ptr<Presenter>> more_presenters_;  // each monitor's after the first
     wchar_t high_surrogate_ = 0;
     bool fullscreen_ = false;
+    UINT dpi_ = 96;  // the DPI of the monitor the window is on
     WINDOWPLACEMENT placement_{};
     bool mouse_seen_ = false;  // the screensaver's first mouse position, from which it counts
     int mouse_x_ = 0, mouse_y_ = 0;

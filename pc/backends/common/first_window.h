@@ -1,0 +1,21 @@
+// How big the first window is on the monitor it opens on, the one rule of the window (SDL)
+// and the Windows window: whole multiples of 640 x 480 where two or more fit, else 4:3
+// within 90 % of the room.
+#pragma once
+
+#include "util/rect.h"
+
+namespace pc {
+
+// Room left above the usable area for a window manager's title bar, where the program
+// cannot measure it (X11, Wayland).
+inline constexpr int kTitleBarRoom = 64;
+
+// The first window's inside on a desktop whose usable area is usable_w x usable_h, with
+// title_bar rows of it kept for a title bar above the window: 640n x 480n for the largest n
+// of 2 or more that fits; else the largest 4:3 size within 90 % of the area each way (at
+// least 640 x 480 when that fits, at least 320 x 240). A host that knows its frame exactly
+// (Windows) gives the room inside it, and no title bar.
+Rect first_window_size(int usable_w, int usable_h, int title_bar = kTitleBarRoom);
+
+}  // namespace pc
