@@ -3,6 +3,7 @@
 #include <charconv>
 #include <string_view>
 
+#include "util/build_info.h"
 #include "util/shown_text.h"
 
 namespace pc {
@@ -31,9 +32,13 @@ bool parse_window_id(std::string_view text, uint32_t& id)
     return true;
 }
 
+// In the host's words: an X window's ID, or on Windows a window's handle (HWND).
 std::string bad_id(const std::string& where, const std::string& text)
 {
-    return where + " must be an X window id (0x1a00003 or 27262979), not '" + shown_text(text) + "'";
+    const char* what = kThisBuild.platform == Platform::windows
+                           ? " must be a window handle, HWND (0x1a00003 or 27262979)"
+                           : " must be an X window id (0x1a00003 or 27262979)";
+    return where + what + ", not '" + shown_text(text) + "'";
 }
 
 // Reads the window words from words[from...], removing them; the rest stays in order.

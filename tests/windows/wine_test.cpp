@@ -187,6 +187,11 @@ TEST_F(Wine, TheHelpSpeaksWindowsWordsOnly)
         EXPECT_EQ(r.out.find(words), std::string::npos) << words;
     for (const std::string& line : pc::key_lines(pc::kWindowsBuild))
         EXPECT_NE(r.out.find("\n  " + line + "\n"), std::string::npos) << line;
+    // A bad window given speaks of a window's handle, not of X.
+    const auto bad = program_run::run(dir, wine("zapnik.exe", {"--screensaver", "--window-id=zz"}), under_wine());
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("--window-id must be a window handle, HWND"), std::string::npos) << bad.err;
+    EXPECT_EQ(bad.err.find("X window"), std::string::npos) << bad.err;
 }
 
 // ---- The window ----
