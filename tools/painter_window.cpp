@@ -151,6 +151,7 @@ public:
                 if (next < Clock::now()) next = Clock::now() + kFrame;
             }
             present();
+            if (pad_ != nullptr && pressed_) SDL_JoystickSetVirtualButton(pad_, SDL_CONTROLLER_BUTTON_A, 0);
             if (pad_ != nullptr && shown_ && !pressed_) press_virtual_pad();
             wait(o.play ? std::optional(next) : std::nullopt,
                  o.seconds > 0 ? std::optional(start + std::chrono::duration_cast<Clock::duration>(
@@ -246,6 +247,7 @@ private:
         std::optional<Clock::time_point> until = frame;
         if (end && (!until || *end < *until)) until = end;
         if (wayland_ && !wayland_->ready() && !redraw_) {}
+        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;  // made while the picture was sent
         std::vector<pollfd> fds;
         if (wayland_) {
             if (!wayland_->prepare_wait()) return;  // SDL's events wait to be pumped
@@ -279,9 +281,9 @@ private:
     void press_virtual_pad()
     {
         if (gamepads_.count() == 0) return;
+        // Down now, up at the next turn: SDL reads the controller's state as its events are pumped.
         SDL_JoystickSetVirtualButton(pad_, SDL_CONTROLLER_BUTTON_A, 1);
-        SDL_JoystickUpdate();
-        SDL_JoystickSetVirtualButton(pad_, SDL_CONTROLLER_BUTTON_A, 0);
+        SDL_PumpEvents();
         pressed_ = true;
     }
 
