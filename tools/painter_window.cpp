@@ -5,6 +5,7 @@
 // tests and the cost measurements of the Wayland window until the game's window draws
 // through it; the program prints what it does, a line at a time, on standard output:
 //   driver NAME            the video driver SDL opened
+//   xwayland yes|no        on X11: whether the X server is Xwayland
 //   painter NAME           wayland, x11, or sdl (SDL's window surface, neither painter)
 //   picture W H S          the picture is W x H real pixels at whole scale S of the window
 //   key SYM / pad CODES    a key of the keyboard, a controller's button and the key it types
@@ -29,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/backends/sdl/desktop_identity.h"
 #include "pc/backends/sdl/gamepads.h"
 #include "pc/backends/sdl/video_driver_choice.h"
 #include "pc/backends/sdl/wayland_painter.h"
@@ -107,6 +109,7 @@ public:
         }
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, choice.driver.c_str(), SDL_HINT_OVERRIDE);
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        pc::set_desktop_identity();
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
             std::fprintf(stderr, "zapnik: no window: %s\n", SDL_GetError());
             return 3;
@@ -127,6 +130,7 @@ public:
             wayland_ = pc::WaylandPainter::open(info.info.wl.display, info.info.wl.surface, why);
         } else if (info.subsystem == SDL_SYSWM_X11) {
             x11_display_ = info.info.x11.display;
+            say("xwayland %s", pc::x_server_is_xwayland(x11_display_) ? "yes" : "no");
             x11_ = pc::X11Painter::open(DisplayString(x11_display_), info.info.x11.window);
         }
         if (!why.empty()) std::fprintf(stderr, "zapnik: %s\n", why.c_str());

@@ -49,9 +49,9 @@ public:
         : out_(dir / "out.txt"), err_(dir / "err.txt")
     {
         std::vector<std::string> env{"PATH=/usr/bin:/bin"};
+        env.insert(env.end(), extra_env.begin(), extra_env.end());  // first: these win
         for (const char* name : {"XDG_RUNTIME_DIR", "WAYLAND_DISPLAY", "DISPLAY", "ASAN_OPTIONS", "UBSAN_OPTIONS"})
             if (const char* value = getenv(name)) env.push_back(std::string(name) + "=" + value);
-        env.insert(env.end(), extra_env.begin(), extra_env.end());
         pid_ = fork();
         if (pid_ == 0) {
             const int out = ::open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -200,6 +200,29 @@ TEST_F(WaylandWindow, KeysComeAndX11StaysAvailable)
     EXPECT_EQ(x11.finish(), 0) << x11.err();
     EXPECT_TRUE(x11.has_line("driver x11")) << x11.out();
     EXPECT_TRUE(x11.has_line("painter x11")) << x11.out();
+    EXPECT_TRUE(x11.has_line("xwayland no")) << x11.out();
+}
+
+// The app id is the desktop file's name, so the dock shows the launcher's icon and name.
+TEST_F(WaylandWindow, TheAppIdIsTheDesktopFilesName)
+{
+    start(1);
+    PainterRun run(dir, {"--seconds=0.5"}, {"WAYLAND_DEBUG=1"});
+    EXPECT_EQ(run.finish(), 0);
+    EXPECT_NE(run.err().find("xdg_toplevel@"), std::string::npos);
+    EXPECT_NE(run.err().find(".set_app_id(\"zapnik\")"), std::string::npos);
+}
+
+// An X server that is Xwayland is told apart: a Wayland desktop never shows its root.
+TEST_F(WaylandWindow, XwaylandIsToldApart)
+{
+    weston.with_xwayland();
+    start(1);
+    const std::string display = weston.xwayland_display();
+    ASSERT_FALSE(display.empty());
+    PainterRun run(dir, {"--driver=x11", "--seconds=0.5"}, {"DISPLAY=" + display});
+    EXPECT_EQ(run.finish(), 0) << run.err();
+    EXPECT_TRUE(run.has_line("xwayland yes")) << run.out() << run.err();
 }
 
 // A compositor without a seat, where SDL 2.26 would crash inside SDL_Init: X11 is taken

@@ -29,6 +29,7 @@ public:
     bool start(std::string& error, const std::filesystem::path& folder, int scale = 1, Backend backend = Backend::x11,
                int width = 1024, int height = 768)
     {
+        log_ = folder / "weston.log";
         backend_ = backend;
         std::filesystem::create_directories(folder);
         // A socket's path has room for 107 bytes: the runtime folder is a short one of its own
@@ -45,7 +46,7 @@ public:
             if (!x_.start(error, screen.c_str())) return false;
         }
         socket_ = "wayland-zapnik-" + std::to_string(getpid());
-        const std::string log = (folder / "weston.log").string();
+        const std::string log = log_.string();
         pid_ = fork();
         if (pid_ == 0) {
             setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
@@ -59,7 +60,7 @@ public:
             const std::string config = "--config=" + ini.string(), sock = "--socket=" + socket_;
             const char* back = backend == Backend::x11 ? "--backend=x11-backend.so" : "--backend=headless-backend.so";
             execlp("weston", "weston", back, "--use-pixman", w.c_str(), h.c_str(), config.c_str(), sock.c_str(),
-                   static_cast<char*>(nullptr));
+                   xwayland_ ? "--xwayland" : static_cast<char*>(nullptr), static_cast<char*>(nullptr));
             _exit(127);
         }
         const auto socket_path = runtime_ / socket_;
@@ -86,6 +87,26 @@ public:
         unsetenv("WAYLAND_DISPLAY");
         std::error_code ignored;
         if (!runtime_.empty()) std::filesystem::remove_all(runtime_, ignored);
+    }
+
+    // Before start: weston is to run Xwayland too, for X11 clients.
+    void with_xwayland() { xwayland_ = true; }
+    // Xwayland's display (":1"), once weston has started it; empty after seconds.
+    std::string xwayland_display(double seconds = 10)
+    {
+        std::string display;
+        wait_until(
+            [&] {
+                std::ifstream in(log_);
+                std::string text;
+                std::getline(in, text, '\0');
+                const auto at = text.find("xserver listening on display ");
+                if (at == std::string::npos) return false;
+                display = text.substr(at + 29, text.find_first_of(" \n", at + 29) - at - 29);
+                return true;
+            },
+            seconds);
+        return display;
     }
 
     const std::string& socket() const { return socket_; }
@@ -130,6 +151,8 @@ private:
     bool alive() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
 
     Backend backend_ = Backend::x11;
+    bool xwayland_ = false;
+    std::filesystem::path log_;
     XSession x_;
     pid_t pid_ = -1;
     std::filesystem::path runtime_;
