@@ -14,7 +14,7 @@ import { serveSite } from './static_server.mjs';
 const [siteDir, nativeProgram, dataDir, ...chosen] = process.argv.slice(2);
 Object.assign(env, { siteDir: path.resolve(siteDir), nativeProgram: path.resolve(nativeProgram), dataDir: path.resolve(dataDir) });
 env.work = tempRoot();
-const suites = chosen.length ? chosen : ['page', 'app', 'embed', 'video', 'cost', 'audit'];
+const suites = chosen.length ? chosen : ['page', 'app', 'gamepad', 'embed', 'video', 'cost', 'audit'];
 
 const { server, base } = await serveSite(env.siteDir);
 env.base = base;

@@ -140,6 +140,14 @@ std::string WaylandDesktop::missing() const
     return what;
 }
 
+double WaylandDesktop::scale() const
+{
+    if (outputs.empty()) return 1;
+    const WaylandOutput& o = outputs.front();
+    if (o.logical_w > 0 && o.pixel_w > 0) return static_cast<double>(o.pixel_w) / o.logical_w;
+    return o.scale > 0 ? o.scale : 1;
+}
+
 WaylandDesktop probe_wayland(const std::string& name, int timeout_ms)
 {
     Probe probe;

@@ -29,6 +29,9 @@ struct WaylandDesktop {
     // What a window needs and is missing, in words ("no seat (keyboard or pointer)");
     // empty when a window can open.
     std::string missing() const;
+    // Real pixels to a unit of the desktop's on the first output: its mode over its desktop
+    // size where it says both (1.5 on a desktop scaled by 150 %), else its whole scale.
+    double scale() const;
 };
 
 // Connects to the compositor named name (as WAYLAND_DISPLAY names it: a socket in

@@ -1,6 +1,8 @@
 #include "pc/backends/sdl/window_memory.h"
 
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <utility>
 #include <vector>
@@ -15,22 +17,44 @@ WindowMemory::WindowMemory(std::string path) : path_(std::move(path))
     first_run_ = !std::filesystem::exists(path_, ec) && !ec;
 }
 
-WindowPlacement WindowMemory::placement(const Settings& settings) const
+namespace {
+
+// Wayland clients neither know nor choose where their windows are.
+bool places_known() { return std::strcmp(SDL_GetCurrentVideoDriver(), "wayland") != 0; }
+
+Rect scaled(const SDL_Rect& r, double scale)
+{
+    const auto s = [&](int v) { return static_cast<int>(std::lround(v * scale)); };
+    return Rect{s(r.x), s(r.y), s(r.w), s(r.h)};
+}
+
+}  // namespace
+
+WindowPlacement WindowMemory::placement(const Settings& settings, double scale) const
 {
     std::vector<Rect> screens;
     for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
         SDL_Rect b{};
-        if (SDL_GetDisplayBounds(i, &b) == 0) screens.push_back(Rect{b.x, b.y, b.w, b.h});
+        if (SDL_GetDisplayBounds(i, &b) == 0) screens.push_back(scaled(b, scale));
     }
     std::optional<Rect> usable;
-    if (SDL_Rect u{}; SDL_GetDisplayUsableBounds(0, &u) == 0) usable = Rect{u.x, u.y, u.w, u.h};
-    return place_window(settings, last_, usable, screens);
+    if (SDL_Rect u{}; SDL_GetDisplayUsableBounds(0, &u) == 0) usable = scaled(u, scale);
+    std::optional<WindowState> last = last_;
+    if (last) last->window = scaled(SDL_Rect{last->window.x, last->window.y, last->window.w, last->window.h}, scale);
+    WindowPlacement p = place_window(settings, last, usable, screens);
+    const auto units = [&](int v) { return static_cast<int>(std::lround(v / scale)); };
+    p.window = Rect{units(p.window.x), units(p.window.y), units(p.window.w), units(p.window.h)};
+    if (!places_known()) p.placed = false;
+    return p;
 }
 
 void WindowMemory::opened(SDL_Window* window, const WindowPlacement& placement)
 {
     now_.window = placement.window;
-    if (SDL_Rect u{}; !placement.placed && SDL_GetDisplayUsableBounds(0, &u) == 0) {
+    if (!places_known() && last_) {
+        now_.window.x = last_->window.x;
+        now_.window.y = last_->window.y;
+    } else if (SDL_Rect u{}; !placement.placed && SDL_GetDisplayUsableBounds(0, &u) == 0) {
         now_.window.x = u.x + (u.w - now_.window.w) / 2;
         now_.window.y = u.y + (u.h - now_.window.h) / 2;
     }
@@ -45,10 +69,12 @@ void WindowMemory::follow(SDL_Window* window)
     int top = 0, left = 0;
     if (SDL_GetWindowBordersSize(window, &top, &left, nullptr, nullptr) != 0) top = left = 0;
     Rect& r = now_.window;
-    SDL_GetWindowPosition(window, &r.x, &r.y);
     SDL_GetWindowSize(window, &r.w, &r.h);
-    r.x -= left;
-    r.y -= top;
+    if (places_known()) {
+        SDL_GetWindowPosition(window, &r.x, &r.y);
+        r.x -= left;
+        r.y -= top;
+    }
     seen_ = true;
 }
 

@@ -17,14 +17,17 @@ public:
     // and none is kept.
     explicit WindowMemory(std::string path);
 
-    // Where and how the window opens with these settings; SDL's video must be on.
-    WindowPlacement placement(const Settings& settings) const;
+    // Where and how the window opens with these settings; SDL's video must be on. Sizes are
+    // counted in the screen's real pixels (the scale setting's 640n x 480n among them), of
+    // which a unit of SDL's has scale each way: what SDL is asked for is divided by it.
+    WindowPlacement placement(const Settings& settings, double scale = 1) const;
     // No run has left a state yet, where one would be kept.
     bool first_run() const { return first_run_; }
 
     // The window has opened so; full screen, its place in a window is where it would go.
     void opened(SDL_Window* window, const WindowPlacement& placement);
-    // The window as it is now, unless it is full screen (its place in a window stays).
+    // The window as it is now, unless it is full screen (its place in a window stays). A
+    // Wayland window's place is never known: the last one known stays.
     void follow(SDL_Window* window);
     // Keeps the window as it is, for the next run; a failure is said on standard error.
     void keep(SDL_Window* window) const;

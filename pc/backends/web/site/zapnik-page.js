@@ -296,6 +296,8 @@
     give(tap);
   });
   $('key').addEventListener('click', () => give(tap));
+  // A game controller's button is a key too.
+  if (window.ZapnikGamepad) window.ZapnikGamepad.watch(() => give(tap));
 
   // Pause holds the program until the next key: the page's title, a line and the Pause
   // button say so. The button gives the Pause key, or while held a key, which the hold
