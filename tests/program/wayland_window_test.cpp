@@ -225,6 +225,43 @@ TEST_F(WaylandWindow, XwaylandIsToldApart)
     EXPECT_TRUE(run.has_line("xwayland yes")) << run.out() << run.err();
 }
 
+// The screensaver on the root of Xwayland, which a Wayland desktop never shows, says so
+// instead of drawing where nobody sees it, as a window that is not there is refused.
+TEST_F(WaylandWindow, TheScreensaverFindsNoRootOnXwayland)
+{
+    weston.with_xwayland();
+    start(1);
+    const std::string display = weston.xwayland_display();
+    ASSERT_FALSE(display.empty());
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_RDWR);
+        const int err = ::open((dir / "err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(null, 0);
+        dup2(null, 1);
+        dup2(err, 2);
+        if (chdir(ZAPNIK_DATA) != 0) _exit(120);
+        const std::string d = "DISPLAY=" + display;
+        char* env[] = {const_cast<char*>("PATH=/usr/bin:/bin"), const_cast<char*>(d.c_str()), nullptr};
+        execle(ZAPNIK_BINARY, ZAPNIK_BINARY, "--no-config", "--screensaver", "--root", static_cast<char*>(nullptr),
+               env);
+        _exit(121);
+    }
+    int raw = 0;
+    // Drawing on the root instead, it would play on until stopped.
+    if (!xsession::wait_until([&] { return waitpid(pid, &raw, WNOHANG) == pid; }, 20)) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &raw, 0);
+    }
+    EXPECT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 2);
+    EXPECT_NE(file_text::slurp(dir / "err.txt")
+                  .find("zapnik: a Wayland desktop has no root window to draw on (zapnik --screensaver alone "
+                        "plays in a full-screen window)"),
+              std::string::npos)
+        << file_text::slurp(dir / "err.txt");
+}
+
 // A compositor without a seat, where SDL 2.26 would crash inside SDL_Init: X11 is taken
 // where there is one, with one line saying why; else no window, and why.
 TEST_F(WaylandWindow, ASeatlessCompositorFallsBackOnX11OrSaysWhy)

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "pc/backends/sdl/desktop_identity.h"
+
 namespace pc {
 namespace {
 
@@ -68,6 +70,14 @@ SDL_Window* adopt_manager_window(const ManagerWindow& given, std::string& error)
     ::Display* dpy = XOpenDisplay(nullptr);
     if (dpy == nullptr) {
         error = "cannot connect to the X display";
+        return nullptr;
+    }
+    // Xwayland's root is drawn on nowhere: a Wayland desktop shows only its windows.
+    if (given.kind == ManagerWindow::Kind::root && x_server_is_xwayland(dpy)) {
+        XCloseDisplay(dpy);
+        error =
+            "a Wayland desktop has no root window to draw on (zapnik --screensaver alone plays in a full-screen "
+            "window)";
         return nullptr;
     }
     const Window window = given.kind == ManagerWindow::Kind::root ? DefaultRootWindow(dpy) : Window{given.id};
