@@ -39,10 +39,15 @@ void WindowFront::present(Machine& m, bool now)
     if (overlay_.take_notice_down(Steady::now())) redraw_all_ = true;
     switch (present_turn(picture, shown_, now, redraw_all_, Steady::now() - shown_at_)) {
     case PresentTurn::none: return;
-    case PresentTurn::later: pending_ = true; return;
+    case PresentTurn::later:
+        pending_ = true;
+        host_paces_ = false;
+        return;
     case PresentTurn::now: break;
     }
-    pending_ = false;
+    host_paces_ = !ready_to_paint();
+    pending_ = host_paces_;
+    if (host_paces_) return;
     if (!paint(presenter_, frame(m), overlay_, redraw_all_)) {  // all of it when there is something to draw on
         redraw_all_ = true;
         return;
@@ -58,7 +63,7 @@ void WindowFront::idle_until(Machine& m, uint64_t deadline_ns, WakeSource wake)
     const auto now = Steady::now();
     WaitAsked asked{.virtual_clock = m.clock.is_virtual(), .now_ns = m.clock.now_ns(), .deadline_ns = deadline_ns};
     if (!lost_ && !overlay_.notice().empty()) asked.notice_in = overlay_.notice_until() - now;  // to take it down
-    if (!lost_ && pending_) asked.present_in = shown_at_ + kPresentInterval - now;
+    if (!lost_ && pending_ && !host_paces_) asked.present_in = shown_at_ + kPresentInterval - now;
     const WaitBudget budget = wait_budget(asked);
     switch (budget.kind) {
     case WaitBudget::Kind::none: return;

@@ -58,6 +58,10 @@ protected:
     // Draws frame (all of it, or what changed since) through presenter, with the overlay over
     // it, and shows it; false when the window has nothing to draw on now.
     virtual bool paint(Presenter& presenter, const Frame& frame, const Overlay& overlay, bool all) = 0;
+    // Whether a frame can go to the host now. A host that paces its windows' frames (a
+    // Wayland compositor, which says when it has shown the last one) answers false until
+    // then: the change waits without a turn of its own, and the host's word ends the wait.
+    virtual bool ready_to_paint() { return true; }
     virtual void set_title(const char* utf8) = 0;
     // Waits for the host's events for left_ns (-1: no limit), or until wake is ready.
     virtual void wait_for_events(Machine& machine, uint64_t deadline_ns, int64_t left_ns, WakeSource wake) = 0;
@@ -95,6 +99,7 @@ private:
     std::chrono::steady_clock::time_point shown_at_{};
     bool redraw_all_ = true;
     bool pending_ = false;      // a change waits for its turn
+    bool host_paces_ = false;   // ... or for the host to be ready for it (ready_to_paint)
     bool text_counts_ = true;   // see takes_text()
     bool last_screen_ = false;  // the program has ended; the last screen waits for a key
     bool title_held_ = false;   // the title says the program is held

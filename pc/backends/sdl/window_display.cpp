@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -19,8 +20,13 @@
 #include "pc/backends/common/window_front.h"
 #include "pc/backends/sdl/adopted_window.h"
 #include "pc/backends/sdl/audio_device.h"
+#include "pc/backends/sdl/desktop_identity.h"
+#include "pc/backends/sdl/gamepads.h"
 #include "pc/backends/sdl/key_map.h"
 #include "pc/backends/sdl/quiet_stderr.h"
+#include "pc/backends/sdl/video_driver_choice.h"
+#include "pc/backends/sdl/wayland_painter.h"
+#include "pc/backends/sdl/wayland_probe.h"
 #include "pc/backends/sdl/window_icon.h"
 #include "pc/backends/sdl/window_memory.h"
 #include "pc/backends/sdl/x11_painter.h"
@@ -39,6 +45,8 @@ constexpr uint64_t kMs = 1'000'000;
 constexpr uint64_t kLostSliceNs = 10 * kMs;
 // How long the first run's hint shows.
 constexpr auto kHintTime = std::chrono::milliseconds(4000);
+// A game controller's button as a key of the window: apart from every key's code of SDL's.
+constexpr uint64_t kGamepadKeyIds = uint64_t{1} << 40;
 
 // SDL's X11 driver gives up without a word when it cannot have the descriptors it needs (two
 // connections to the server and a pipe), and SDL falls back on windows nobody sees: ": Too
@@ -61,6 +69,8 @@ public:
         stop_gif();
         audio_.reset();
         painter_.reset();  // before the window it draws on goes
+        wayland_.reset();
+        gamepads_.reset();
         if (memory_) memory_->keep(window_);
         SDL_FreeSurface(shadow_);
         // A lost display takes no more calls: what SDL holds of it goes with the process.
@@ -72,6 +82,19 @@ public:
     bool open(Machine& m, std::string& error)
     {
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the machine handles signals itself
+        set_desktop_identity();
+        const bool given = m.settings.manager_window.kind != ManagerWindow::Kind::none;  // a screensaver's
+        // The compositor is asked first: SDL's Wayland driver crashes where it has no seat.
+        WaylandDesktop desktop;
+        const VideoDriverChoice choice = choose_video_driver(desktop_environment(given), [&](const std::string& name) {
+            return desktop = probe_wayland(name);
+        });
+        if (!choice.no_window.empty()) {
+            error = choice.no_window;
+            return false;
+        }
+        if (!choice.note.empty()) std::fprintf(stderr, "zapnik: %s\n", choice.note.c_str());
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, choice.driver.c_str(), SDL_HINT_OVERRIDE);
         watch_x_errors();
         {
             const QuietStderr quiet;
@@ -96,13 +119,18 @@ public:
         // shared-memory image: SDL's default puts the window's pixels through OpenGL, which
         // costs a core's worth on a software rasteriser.
         if (driver == "x11") SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+        const bool wayland = driver == "wayland";
 
-        const bool given = m.settings.manager_window.kind != ManagerWindow::Kind::none;  // a screensaver's
         // A screensaver's preview is the manager's to place, and is not remembered.
         if (!given) memory_.emplace(m.settings.screensaver ? std::string() : window_state_path(environment_lookup()));
-        const WindowPlacement place = given ? WindowPlacement{} : memory_->placement(m.settings);
+        // On Wayland the window's sizes are counted in the screen's real pixels.
+        const WindowPlacement place =
+            given ? WindowPlacement{} : memory_->placement(m.settings, wayland ? desktop.scale() : 1);
         Uint32 flags = SDL_WINDOW_RESIZABLE;
         if (place.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        // SDL counts the window's pixels at the output's whole scale, unless the painter scales
+        // through a viewport.
+        if (wayland && WaylandPainter::sdl_scales(desktop)) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
         const int x = place.placed ? place.window.x : SDL_WINDOWPOS_CENTERED;
         const int y = place.placed ? place.window.y : SDL_WINDOWPOS_CENTERED;
         window_ = given ? adopt_manager_window(m.settings.manager_window, error)
@@ -114,9 +142,14 @@ public:
             x11_display_ = info.info.x11.display;
             x11_fd_ = ConnectionNumber(x11_display_);
             painter_ = X11Painter::open(DisplayString(x11_display_), info.info.x11.window);
+        } else if (window_ != nullptr && info.subsystem == SDL_SYSWM_WAYLAND) {
+            std::string why;
+            wayland_ = WaylandPainter::open(info.info.wl.display, info.info.wl.surface, why);
+            if (!wayland_) std::fprintf(stderr, "zapnik: the window is drawn through SDL: %s\n", why.c_str());
         }
-        // SDL's window surface is made only where the painter cannot draw: it is as big as the window.
-        if (window_ == nullptr || (painter_ == nullptr && SDL_GetWindowSurface(window_) == nullptr)) {
+        // SDL's window surface is made only where a painter cannot draw: it is as big as the window.
+        if (window_ == nullptr ||
+            (painter_ == nullptr && wayland_ == nullptr && SDL_GetWindowSurface(window_) == nullptr)) {
             error = SDL_GetError();
             return false;
         }
@@ -128,6 +161,8 @@ public:
             if (memory_->first_run()) show_notice("F1: keys", kHintTime);
         }
         SDL_StartTextInput();
+        // Game controllers' buttons are keys; a screensaver takes none.
+        if (!m.settings.screensaver && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) gamepads_.emplace();
 
         if (x11_display_ != nullptr) {
             if (!given) x11_window_ = info.info.x11.window;  // a manager's window keeps its name
@@ -149,6 +184,7 @@ public:
     void pump(Machine& m) override
     {
         if (display_lost(m)) return;
+        if (wayland_ && wayland_->take_redraw()) redraw_all();
         present(m, false);
         // Only a wait finds X quiet; on the virtual clock the machine never waits.
         if (!quiet_ || m.clock.is_virtual()) quiet_ = !events_may_wait();
@@ -184,15 +220,26 @@ private:
             m.clock.sleep_until_ns(std::min(deadline_ns, m.clock.now_ns() + kLostSliceNs));
             return;
         }
+        const timespec ts = timespec_of_ns(static_cast<uint64_t>(std::max<int64_t>(left_ns, 0)));
         if (x11_fd_ >= 0) {
             // Events that X already read (while the picture was sent, say) wait in its queue,
             // where polling the connection cannot see them; pump() has just looked there
             // unless something was drawn since.
             if (!quiet_ && events_may_wait()) return;
-            pollfd fds[2] = {{x11_fd_, POLLIN, 0}, {watch_fd, POLLIN, 0}};
-            const timespec ts = timespec_of_ns(static_cast<uint64_t>(std::max<int64_t>(left_ns, 0)));
+            wait_fds(x11_fd_, watch_fd);
             // Nothing came while asleep: X's queue is as empty as it was when last looked at.
-            quiet_ = ppoll(fds, watch_fd >= 0 ? 2 : 1, left_ns < 0 ? nullptr : &ts, nullptr) == 0;
+            quiet_ = ppoll(fds_.data(), fds_.size(), left_ns < 0 ? nullptr : &ts, nullptr) == 0;
+            if (gamepads_) gamepads_->drain_wake_fds();
+            return;
+        }
+        if (wayland_) {
+            // What SDL has read already is pumped first; the painter's own events are taken
+            // by prepare_wait.
+            if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) || !wayland_->prepare_wait()) return;
+            wait_fds(wayland_->fd(), watch_fd);
+            const int ready = ppoll(fds_.data(), fds_.size(), left_ns < 0 ? nullptr : &ts, nullptr);
+            wayland_->end_wait(ready > 0 && fds_[0].revents != 0);
+            if (gamepads_) gamepads_->drain_wake_fds();
             return;
         }
         // Other video drivers: wait for their events in slices, looking at watch_fd between.
@@ -208,12 +255,24 @@ private:
         else if (!forever) m.clock.sleep_until_ns(deadline_ns);
     }
 
-    // Once the X display is lost it is never called again: play ends as when the window is
+    // What a wait wakes for: the display's connection, watch_fd (unless none) and the game
+    // controllers.
+    void wait_fds(int display_fd, int watch_fd)
+    {
+        fds_.assign({pollfd{display_fd, POLLIN, 0}});
+        if (watch_fd >= 0) fds_.push_back(pollfd{watch_fd, POLLIN, 0});
+        if (gamepads_) gamepads_->add_wake_fds(fds_);
+    }
+
+    // Once the display is lost it is never called again: play ends as when the window is
     // closed, the outputs are completed, and the program's status says so.
     bool display_lost(Machine& m)
     {
         if (lost()) return true;
-        const char* what = x_display_lost();
+        std::string wayland_error;
+        if (wayland_) wayland_error = wayland_->connection_error();
+        if (!wayland_error.empty()) wayland_error = "the Wayland connection failed: " + wayland_error;
+        const char* what = wayland_error.empty() ? x_display_lost() : wayland_error.c_str();
         if (what == nullptr) return false;
         lose_window();
         m.run_faulted = true;
@@ -225,6 +284,11 @@ private:
 
     void handle(Machine& m, const SDL_Event& e)
     {
+        // A controller's button is a key like any other: it takes the keys down, ends a hold,
+        // starts and ends play.
+        if (gamepads_)
+            if (const std::optional<Key> key = gamepads_->handle(e))
+                take_key(m, WindowKey{.id = kGamepadKeyIds + e.cbutton.button, .meaning = KeyMeaning::of(*key)});
         switch (e.type) {
         case SDL_QUIT: m.quit_requested = true; break;
         case SDL_SYSWMEVENT:  // only a given window's: its manager destroying it closes it
@@ -256,18 +320,47 @@ private:
         }
     }
 
+    // On Wayland, the picture's size in real pixels.
     WindowSize window_size() const override
     {
         WindowSize size;
         SDL_GetWindowSize(window_, &size.width, &size.height);
+        if (wayland_) {
+            const PictureSize picture = wayland_picture();
+            size = WindowSize{picture.w, picture.h};
+        }
         return size;
     }
 
+    PictureSize wayland_picture() const
+    {
+        int w = 0, h = 0, pixels_w = 0, pixels_h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        SDL_GetWindowSizeInPixels(window_, &pixels_w, &pixels_h);
+        return wayland_->picture_for(w, h, w > 0 ? std::max(1, pixels_w / w) : 1);
+    }
+
+    // The compositor says when it has shown the last frame; till then a frame waits for it.
+    bool ready_to_paint() override { return !wayland_ || wayland_->ready(); }
+
     bool paint(Presenter& presenter, const Frame& frame, const Overlay& overlay, bool all) override
     {
-        // The painter talks to X on a connection of its own: SDL's stays quiet.
-        return painter_ != nullptr ? paint_bands(presenter, frame, overlay, all)
-                                   : paint_surface(presenter, frame, overlay, all);
+        // The painters talk to X on a connection of their own, and on Wayland through queues
+        // of their own: SDL's stay quiet.
+        if (wayland_) {
+            const PictureSize size = wayland_picture();
+            return paint_bands(presenter, frame, overlay, all, size.w, size.h, wayland_->format(),
+                               [&](const std::vector<Rect>& rects, int w, int h, const BandDrawing& draw) {
+                                   wayland_->paint(rects, w, h, draw);
+                               });
+        }
+        if (painter_ == nullptr) return paint_surface(presenter, frame, overlay, all);
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        return paint_bands(presenter, frame, overlay, all, w, h, painter_->format(),
+                           [&](const std::vector<Rect>& rects, int pw, int ph, const BandDrawing& draw) {
+                               painter_->paint(rects, pw, ph, draw);
+                           });
     }
 
     // Into SDL's window surface, or a 32-bit image of it where the desktop is not that deep.
@@ -300,13 +393,15 @@ private:
         return true;
     }
 
-    // Through the painter: what changed, and the keys and the notice over it, last (in one
-    // rectangle when they overlap).
-    bool paint_bands(Presenter& presenter, const Frame& frame, const Overlay& overlay, bool all)
+    using BandDrawing = std::function<void(const Target&, const Rect&)>;
+    using BandPainting = std::function<void(const std::vector<Rect>&, int, int, const BandDrawing&)>;
+
+    // Through a painter, into a w x h picture: what changed, and the keys and the notice over
+    // it, last (in one rectangle when they overlap).
+    bool paint_bands(Presenter& presenter, const Frame& frame, const Overlay& overlay, bool all, int w, int h,
+                     const PixelFormat& format, const BandPainting& paint_rects)
     {
-        int w = 0, h = 0;
-        SDL_GetWindowSize(window_, &w, &h);
-        rects_ = presenter.prepare(frame, w, h, painter_->format(), all);
+        rects_ = presenter.prepare(frame, w, h, format, all);
         const OverlayAreas over = overlay_areas(overlay, w, h);
         if (!rects_.empty() || all) {
             if (!over.keys.empty() && !over.notice.empty() && overlap(over.keys, over.notice)) {
@@ -316,7 +411,7 @@ private:
                     if (!r.empty()) rects_.push_back(r);
             }
         }
-        painter_->paint(rects_, w, h, [&](const Target& target, const Rect& band) {
+        paint_rects(rects_, w, h, [&](const Target& target, const Rect& band) {
             presenter.draw_rect(frame, target, band);
             if (!over.keys.empty() && inside(over.keys, band)) draw_text_box(target, overlay.keys());
             if (!over.notice.empty() && inside(over.notice, band)) draw_notice(target, overlay.notice());
@@ -373,8 +468,11 @@ private:
     // X's queue was found empty, and since then nothing was sent to X nor came from it.
     bool quiet_ = false;
     int x11_fd_ = -1;
-    std::unique_ptr<X11Painter> painter_;  // on X11 it draws, and SDL's window surface is never made
-    std::vector<Rect> rects_;              // what was painted
+    std::unique_ptr<X11Painter> painter_;      // on X11 it draws, and SDL's window surface is never made
+    std::unique_ptr<WaylandPainter> wayland_;  // so on Wayland
+    std::optional<Gamepads> gamepads_;
+    std::vector<pollfd> fds_;  // what a wait wakes for
+    std::vector<Rect> rects_;  // what was painted
     std::vector<SDL_Rect> sdl_rects_;
     std::unique_ptr<AudioDevice> audio_;
     std::optional<WindowMemory> memory_;  // the window's own, not a manager's

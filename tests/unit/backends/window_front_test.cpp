@@ -36,6 +36,7 @@ public:
 
     int fullscreen_switches = 0;
     int paints = 0;
+    bool ready = true;  // what ready_to_paint answers
     std::vector<std::string> titles;
     std::vector<int64_t> waits_ns;
     std::vector<WindowKey> keys_to_come;  // each pump takes the next; then the window is closed
@@ -60,6 +61,7 @@ private:
         ++paints;
         return true;
     }
+    bool ready_to_paint() override { return ready; }
     void set_title(const char* utf8) override { titles.emplace_back(utf8); }
     void wait_for_events(pc::Machine&, uint64_t, int64_t left_ns, pc::WakeSource) override
     {
@@ -149,6 +151,26 @@ TEST_F(WindowFrontTest, AChangeWithinItsTurnWaitsAndTheWaitWakesForIt)
     EXPECT_EQ(window.paints, first + 1);
     window.idle_until(m, pc::kForeverNs, pc::kNoWakeSource);
     EXPECT_EQ(window.waits_ns.back(), -1) << "nothing waits to be shown";
+}
+
+// A host that paces the frames holds a change back until it is ready for it, and the wait
+// is for the host's word alone: no turn on the clock, which would only spin.
+TEST_F(WindowFrontTest, AChangeTheHostIsNotReadyForWaitsForTheHost)
+{
+    CountingWindow window(m);
+    const int first = window.paints;
+    window.ready = false;
+    m.screen.start(*pc::detected_mode(pc::Adapter::vga));  // a change shown at once when it can be
+    window.present(m, false);
+    EXPECT_EQ(window.paints, first);
+    window.idle_until(m, pc::kForeverNs, pc::kNoWakeSource);
+    ASSERT_EQ(window.waits_ns.size(), 1u);
+    EXPECT_EQ(window.waits_ns[0], -1) << "woken by the clock, not the host";
+    window.ready = true;
+    window.present(m, false);
+    EXPECT_EQ(window.paints, first + 1) << "the change that waited";
+    window.present(m, false);
+    EXPECT_EQ(window.paints, first + 1);
 }
 
 // Started without a terminal, the last screen stays up until a key: not a repeat of the key
