@@ -147,7 +147,9 @@ public:
         bool quit = false;
         while (!quit) {
             SDL_Event e;
+            if (wayland_) wayland_->before_sdl_pump();
             while (SDL_PollEvent(&e)) quit = handle(e) || quit;
+            if (wayland_) wayland_->after_sdl_pump();
             if (o.seconds > 0 && Clock::now() - start >= std::chrono::duration<double>(o.seconds)) break;
             if (o.play && Clock::now() >= next) {
                 move_blocks();

@@ -40,8 +40,9 @@ void WindowFront::present(Machine& m, bool now)
     switch (present_turn(picture, shown_, now, redraw_all_, Steady::now() - shown_at_)) {
     case PresentTurn::none: return;
     case PresentTurn::later:
+        // Its turn on the clock is for nothing while the host is not ready for it.
         pending_ = true;
-        host_paces_ = false;
+        host_paces_ = !ready_to_paint();
         return;
     case PresentTurn::now: break;
     }

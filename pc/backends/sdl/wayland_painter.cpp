@@ -34,6 +34,7 @@ public:
     ShmPainter(wl_display* display, wl_surface* surface) : display_(display), surface_(surface)
     {
         queue_ = wl_display_create_queue(display_);
+        unread_ = wl_display_create_queue(display_);
         // Wrappers put what the painter's requests make (the registry, frame callbacks) on
         // its own queue; SDL's proxies stay on SDL's.
         display_wrapper_ = static_cast<wl_display*>(wl_proxy_create_wrapper(display_));
@@ -58,6 +59,8 @@ public:
         wl_proxy_wrapper_destroy(display_wrapper_);
         wl_display_flush(display_);
         wl_event_queue_destroy(queue_);
+        // What SDL left there goes to no queue: its events are dropped.
+        wl_event_queue_destroy(unread_);
     }
 
     // Takes the globals, and what wl_shm says of its formats.
@@ -170,6 +173,22 @@ public:
 
     int fd() const override { return wl_display_get_fd(display_); }
 
+    void before_sdl_pump() override
+    {
+        // SDL's done event came with the painter's: taken now, what it asks for is lost.
+        parked_ = frames_shown_ > 0 && frames_shown_ <= kFramesToQuietSdl && !sdl_quiet();
+        if (parked_) wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(surface_), unread_);
+    }
+
+    void after_sdl_pump() override
+    {
+        if (!parked_) return;
+        wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(surface_), nullptr);
+        parked_ = false;
+    }
+
+    bool frame_out() const override { return frame_ != nullptr; }
+
     bool prepare_wait() override
     {
         // SDL's queue: events there are for SDL_PumpEvents, which reads nothing more first.
@@ -206,6 +225,15 @@ private:
     };
 
     void dispatch_pending() { wl_display_dispatch_queue_pending(display_, queue_); }
+
+    // Whether SDL's callback has been caught: its done event is in the queue nobody reads.
+    bool sdl_quiet()
+    {
+        if (sdl_quiet_) return true;
+        if (wl_display_prepare_read_queue(display_, unread_) != 0) return sdl_quiet_ = true;
+        wl_display_cancel_read(display_);
+        return false;
+    }
 
     bool make_buffer(Buffer& b, int w, int h)
     {
@@ -286,6 +314,12 @@ private:
     int viewport_w_ = 0, viewport_h_ = 0;
     int window_w_ = 0, window_h_ = 0, whole_scale_ = 1;
     wl_callback* frame_ = nullptr;  // asked for with the last frame, not yet come
+    // SDL's frame callback is caught within the first few frames, or there is none.
+    static constexpr int kFramesToQuietSdl = 8;
+    wl_event_queue* unread_ = nullptr;
+    int frames_shown_ = 0;  // frame callbacks come
+    bool parked_ = false;   // SDL's surface makes its objects on unread_ now
+    bool sdl_quiet_ = false;
     bool redraw_ = false;
     std::array<Buffer, 2> buffers_;
     std::vector<Rect> drawn_;
@@ -310,6 +344,7 @@ const wl_callback_listener ShmPainter::kFrameListener = {
             auto* self = static_cast<ShmPainter*>(data);
             wl_callback_destroy(callback);
             if (self->frame_ == callback) self->frame_ = nullptr;
+            ++self->frames_shown_;
         },
 };
 const wp_fractional_scale_v1_listener ShmPainter::kFractionalListener = {

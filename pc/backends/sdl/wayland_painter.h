@@ -72,6 +72,16 @@ public:
     virtual int fd() const = 0;
     virtual bool prepare_wait() = 0;
     virtual void end_wait(bool readable) = 0;
+    // Around each pump of SDL's events. SDL 2.26 keeps a frame callback of its own on the
+    // surface, requested again from its own done event, which damages all of the surface
+    // every frame: the compositor would compose the whole window each frame, and the changed
+    // rectangles would be for nothing. While SDL takes the done event that came with one of
+    // the painter's frames, the surface's new objects go to a queue of the painter's that is
+    // never read, so the callback SDL asks for then never comes back to it.
+    virtual void before_sdl_pump() = 0;
+    virtual void after_sdl_pump() = 0;
+    // A frame is with the compositor, which has not yet said it was shown.
+    virtual bool frame_out() const = 0;
     // Empty while the connection works; else what broke it.
     virtual std::string connection_error() const = 0;
 };

@@ -45,6 +45,9 @@ constexpr uint64_t kMs = 1'000'000;
 constexpr uint64_t kLostSliceNs = 10 * kMs;
 // How long the first run's hint shows.
 constexpr auto kHintTime = std::chrono::milliseconds(4000);
+// On Wayland, waits up to this long (a frame at 50 frames a second) read the compositor at
+// their end while a frame is out.
+constexpr int64_t kReadAtFrameEndNs = 20 * static_cast<int64_t>(kMs);
 // A game controller's button as a key of the window: apart from every key's code of SDL's.
 constexpr uint64_t kGamepadKeyIds = uint64_t{1} << 40;
 
@@ -190,7 +193,9 @@ public:
         if (!quiet_ || m.clock.is_virtual()) quiet_ = !events_may_wait();
         if (quiet_) return;
         SDL_Event e;
+        if (wayland_) wayland_->before_sdl_pump();
         while (SDL_PollEvent(&e)) handle(m, e);
+        if (wayland_) wayland_->after_sdl_pump();
         if (display_lost(m)) return;
         follow_hold(m);
         present(m, false);
@@ -233,9 +238,20 @@ private:
             return;
         }
         if (wayland_) {
-            // What SDL has read already is pumped first; the painter's own events are taken
-            // by prepare_wait.
-            if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) || !wayland_->prepare_wait()) return;
+            // What SDL has read already is pumped first.
+            if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
+            // While a frame is with the compositor and the wait ends within a frame, what the
+            // compositor says meanwhile (the buffer let go of at once, the frame shown later,
+            // a key) is read when the wait ends, all at once: one wake-up a frame in play,
+            // where a key is seen at the frame's end as the game sees it.
+            if (wayland_->frame_out() && left_ns >= 0 && left_ns <= kReadAtFrameEndNs) {
+                wait_fds(-1, watch_fd);
+                ppoll(fds_.data(), fds_.size(), &ts, nullptr);
+                if (gamepads_) gamepads_->drain_wake_fds();
+                return;
+            }
+            // The painter's own events are taken by prepare_wait.
+            if (!wayland_->prepare_wait()) return;
             wait_fds(wayland_->fd(), watch_fd);
             const int ready = ppoll(fds_.data(), fds_.size(), left_ns < 0 ? nullptr : &ts, nullptr);
             wayland_->end_wait(ready > 0 && fds_[0].revents != 0);

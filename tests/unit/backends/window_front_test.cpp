@@ -171,6 +171,14 @@ TEST_F(WindowFrontTest, AChangeTheHostIsNotReadyForWaitsForTheHost)
     EXPECT_EQ(window.paints, first + 1) << "the change that waited";
     window.present(m, false);
     EXPECT_EQ(window.paints, first + 1);
+
+    // A change within its turn waits for the host alone too, while it is not ready.
+    window.ready = false;
+    m.screen.put_pixel(0, 0, 1);
+    window.present(m, false);
+    window.idle_until(m, pc::kForeverNs, pc::kNoWakeSource);
+    EXPECT_EQ(window.waits_ns.back(), -1) << "woken for a turn the host is not ready for";
+    EXPECT_EQ(window.paints, first + 1);
 }
 
 // Started without a terminal, the last screen stays up until a key: not a repeat of the key
