@@ -56,7 +56,7 @@ export async function run() {
     check(keys[0] === 'getch = 32' && !keys.some((l) => /= (9|27|120)$/.test(l)), 'the program got ' + keys.join(', '));
     // The list under the screen: the page's keys of the table that the window shows on F1.
     const listed = await page.$$eval('#keys dt', (items) => items.map((i) => i.textContent));
-    for (const key of ['any key', 'Pause', 'Alt+Enter', 'Ctrl+F5', 'Ctrl+F7', 'F1', 'Tab, Esc'])
+    for (const key of ['any key', 'gamepad', 'Pause', 'Alt+Enter', 'Ctrl+F5', 'Ctrl+F7', 'F1', 'Tab, Esc'])
       check(listed.includes(key), `the page's list of keys lacks ${key}: ${listed.join(', ')}`);
     check(!listed.includes('Ctrl+F6'), 'the page lists Ctrl+F6, which it has not');
   });

@@ -11,6 +11,7 @@ constexpr HotkeyPress with_ctrl(PcKey key) { return HotkeyPress{.key = key, .ctr
 // A new hotkey is a row here, and a case where the windows do what it says.
 constexpr KeyUse kKeyUses[] = {
     {.keys = "any key", .what = "starts play, and ends it"},
+    {.keys = "gamepad", .what = "any button is a key"},
     // With Ctrl, the Pause key is Break, which is no hold.
     {.keys = "Pause",
      .what = "holds the run until a key",
