@@ -233,6 +233,16 @@ TEST_F(WaylandGame, ASeatlessCompositorIsPassedOverNotACrash)
     EXPECT_EQ(p.err(), "zapnik: " + seatless + "; the window opens through X11 instead\n");
 }
 
+// A Wayland desktop has no root window: the screensaver alone covers the screen instead.
+TEST_F(WaylandGame, TheScreensaverAloneIsFullScreen)
+{
+    start(1);
+    Program p = game({{"WAYLAND_DEBUG", "1"}}, {"--screensaver"});
+    EXPECT_TRUE(wait_until([&] { return p.err().find(".set_fullscreen(") != std::string::npos; }, 10))
+        << p.err().substr(0, 3000);
+    EXPECT_TRUE(p.running());
+}
+
 // At the title nothing changes: once shown, the window sleeps until the compositor or a key
 // says something, and draws no frame.
 TEST_F(WaylandGame, TheTitleDoesNoFrameWork)

@@ -131,6 +131,8 @@ public:
             given ? WindowPlacement{} : memory_->placement(m.settings, wayland ? desktop.scale() : 1);
         Uint32 flags = SDL_WINDOW_RESIZABLE;
         if (place.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        // A Wayland desktop has no root to draw on: a screensaver of its own covers the screen.
+        if (wayland && m.settings.screensaver && !given) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         // SDL counts the window's pixels at the output's whole scale, unless the painter scales
         // through a viewport.
         if (wayland && WaylandPainter::sdl_scales(desktop)) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
