@@ -1,26 +1,29 @@
 #!/usr/bin/env python3
 """What the window costs on Wayland against X11, every case side by side in one run.
 
-  bench/wayland_cost.py BUILD [SECONDS] [--size WxH]
+  bench/wayland_cost.py BUILD [SECONDS] [--painter] [--size WxH]
 
-BUILD/bin/zapnik_painter_window shows its test picture with nine 48 x 32 blocks moving
-every frame at 60 frames a second (as the game's bugs do), in a window of WxH real pixels
-(1280 x 960 unless told), through each of the window's painters, all cases started together
-and measured over the same SECONDS (10 unless told):
+The game itself (BUILD/bin/zapnik) in play, 9 bugs at 60 frames a second in a window of
+1280 x 960 real pixels (ZAPNIK_SCALE=2, ZAPNIK_TIME=4, silent, play started by a key
+script), every case started together and measured over the same SECONDS (10 unless told):
 
-  x11            the X11 painter on an X server of its own (Xvfb): the program and the server
-  wayland        the Wayland painter on weston (X11 back end, pixman renderer, in an Xvfb of
-                 its own): the program and weston; weston's Xvfb, which stands for the screen,
-                 is given beside it
-  xwayland       the X11 painter through XWayland on the same kind of weston (where Xwayland is
-                 installed): the program, Xwayland and weston, the Xvfb beside it
-  wayland-still  the Wayland window with a picture that stands still, as the title screen's:
-                 what it costs once shown
+  x11            the X11 painter on an X server of its own (Xvfb): the game and the server
+  wayland        native on weston (X11 back end, pixman renderer, in an Xvfb of its own):
+                 the game and weston; weston's Xvfb, which stands for the screen, beside it
+  xwayland       the X11 painter through XWayland on the same kind of weston (where Xwayland
+                 is installed), the alternative on a Wayland desktop: the game, Xwayland and
+                 weston, the Xvfb beside it
+  wayland-title  the native window at the title, where nothing changes
+
+With --painter, BUILD/bin/zapnik_painter_window instead: its test picture with nine 48 x 32
+blocks moving every frame (as the game's bugs do) in a window of WxH (1280 x 960 unless
+told), the same cases, and a still picture for the last.
 
 CPU is the time on a core of every thread (schedstat), wake-ups each thread's voluntary
-context switches (bench/machine_cost.py's measures). Prints a table and the ratio of the
-Wayland window to the X11 painter, the compositor counted; judges nothing. Needs Xvfb and
-weston (scripts/install-deps installs them), Xwayland for the third case.
+context switches (bench/machine_cost.py's measures). Prints a table and the ratios of the
+Wayland window to the X11 painter, the compositor counted, on its own X server and through
+XWayland; judges nothing. Needs Xvfb and weston (scripts/install-deps installs them),
+Xwayland for the third case.
 """
 import argparse
 import os
@@ -96,14 +99,31 @@ def main():
     ap.add_argument("build")
     ap.add_argument("seconds", nargs="?", type=float, default=10)
     ap.add_argument("--size", default="1280x960")
+    ap.add_argument("--painter", action="store_true", help="the painter window's test picture, not the game")
     a = ap.parse_args()
+    a.build = os.path.abspath(a.build)
     tool = os.path.join(a.build, "bin", "zapnik_painter_window")
     w, h = (int(v) for v in a.size.split("x"))
+    if not a.painter:
+        w, h = 1280, 960  # the game at ZAPNIK_SCALE=2
     root = tempfile.mkdtemp(prefix="zapnik-wayland-cost-")
+    data = os.path.join(root, "data")
+    os.makedirs(data)
+    for name in ("znk.001", "znk.002", "znk.003"):
+        shutil.copy(os.path.join(a.build, "data", name), data)
     procs, pids, extra = [], {}, {}
     try:
         def window(name, env, *args):
-            p = subprocess.Popen([tool, f"--size={w}x{h}", *args], env=env, stdin=subprocess.DEVNULL,
+            if a.painter:
+                cmd = [tool, f"--size={w}x{h}", *args]
+            else:
+                # --driver=x11 and --play as the painter window takes them, for the game.
+                env = dict(env, ZAPNIK_SCALE="2", ZAPNIK_FPS="60", ZAPNIK_TIME="4", ZAPNIK_SOUND="off",
+                           ZAPNIK_KEYS="0:32" if "--play" in args else "", HOME=os.path.join(root, "home"))
+                if "--driver=x11" in args:
+                    env["SDL_VIDEODRIVER"] = "x11"
+                cmd = [os.path.join(a.build, "bin", "zapnik"), "--no-config"]
+            p = subprocess.Popen(cmd, env=env, cwd=data, stdin=subprocess.DEVNULL,
                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             procs.append(p)
             pids[name] = p.pid
@@ -143,7 +163,8 @@ def main():
         for runtime in extra.values():
             shutil.rmtree(runtime, ignore_errors=True)
 
-    print(f"{w} x {h} real pixels, nine moving blocks at 60 frames a second, {a.seconds:g} s side by side")
+    what = "nine moving blocks" if a.painter else "the game in play, 9 bugs"
+    print(f"{w} x {h} real pixels, {what} at 60 frames a second, {a.seconds:g} s side by side")
     print(f"{'what':28} {'CPU % of a core':>16} {'wake-ups/s':>11}")
     for name, s in r.items():
         print(f"{name:28} {s['cpu']:16.2f} {s['wake']:11.0f}")
@@ -162,7 +183,8 @@ def main():
         print(f"the X11 painter through XWayland, with weston and its Xvfb: {xw:.2f} % "
               f"(the Wayland window with its Xvfb: {wl_screen / xw:.2f} times that)")
     still = r["wayland-still: program"]
-    print(f"a still picture on Wayland: the program {still['cpu']:.3f} %, {still['wake']:.1f} wake-ups/s")
+    print(f"{'a still picture' if a.painter else 'the title'} on Wayland: the program {still['cpu']:.3f} %, "
+          f"{still['wake']:.1f} wake-ups/s")
 
 
 if __name__ == "__main__":
