@@ -191,6 +191,9 @@ TEST_F(WaylandGame, TheTitleSaysPausedAndTheWindowIsRememberedWithoutAPlace)
     const std::string first_line = file_text::slurp(dir / "home/.local/state/zapnik/window");
     Program p = game({{"ZAPNIK_FPS", "4"}, {"ZAPNIK_TRACE", "trace.txt"}, {"WAYLAND_DEBUG", "1"}});
     ASSERT_TRUE(p.out_has("exit!")) << p.err().substr(0, 2000);
+    // Keys go to the window once it has the keyboard.
+    ASSERT_TRUE(
+        wait_until([&] { return std::regex_search(p.err(), std::regex("wl_keyboard@[0-9]+\\.enter\\(")); }, 10));
     ASSERT_TRUE(weston.key("space"));
     ASSERT_TRUE(p.trace_has("kbhit = 0"));
     ASSERT_TRUE(weston.key("Pause"));

@@ -312,7 +312,11 @@ TEST_F(WaylandWindow, AStillPictureDoesNoFrameWork)
     const long after = switches();
     EXPECT_LE(after - before, 2);
     EXPECT_EQ(run.finish(), 0);
-    EXPECT_TRUE(run.has_line("frames 1")) << run.out();
+    // The first picture, and at most the times the compositor asks for all of it as it maps
+    // the window (which a slow start, under the sanitizers, sees after the first).
+    const auto at = run.out().find("\nframes ");
+    ASSERT_NE(at, std::string::npos) << run.out();
+    EXPECT_LE(std::stoi(run.out().substr(at + 8)), 3) << run.out();
 }
 
 }  // namespace
