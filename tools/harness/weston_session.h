@@ -75,6 +75,15 @@ public:
         setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
         setenv("WAYLAND_DISPLAY", socket_.c_str(), 1);
         if (backend == Backend::headless) unsetenv("DISPLAY");
+        // Xvfb's pointer starts in the middle of its screen, inside weston's window, where
+        // weston would draw it over whatever window is there: it goes to the corner below
+        // and right of weston's output, outside it.
+        if (backend == Backend::x11) {
+            ::Display* dpy = x_.connection();
+            const Window root = DefaultRootWindow(dpy);
+            XWarpPointer(dpy, None, root, 0, 0, 0, 0, width * scale + 60, height * scale + 60);
+            XSync(dpy, False);
+        }
         return true;
     }
 

@@ -65,6 +65,18 @@ std::string descriptors_short()
     return error == EMFILE || error == ENFILE ? std::string(": ") + std::strerror(error) : std::string();
 }
 
+// Why SDL's driver could not start, where its own words ("x11 not available") do not say.
+std::string cannot_open(const std::string& driver)
+{
+    const auto named = [](const char* variable) {
+        const char* value = std::getenv(variable);
+        return std::string(variable) + "=" + (value != nullptr ? value : "");
+    };
+    if (driver == "x11") return "cannot open a window on " + named("DISPLAY") + descriptors_short();
+    if (driver == "wayland") return "cannot open a window on " + named("WAYLAND_DISPLAY") + ": " + SDL_GetError();
+    return SDL_GetError();
+}
+
 class WindowDisplay final : public WindowFront {
 public:
     ~WindowDisplay() override
@@ -102,7 +114,7 @@ public:
         {
             const QuietStderr quiet;
             if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-                error = SDL_GetError();
+                error = cannot_open(choice.driver);
                 return false;
             }
         }
