@@ -11,7 +11,7 @@ constexpr HotkeyPress with_ctrl(PcKey key) { return HotkeyPress{.key = key, .ctr
 // A new hotkey is a row here, and a case where the windows do what it says.
 constexpr KeyUse kKeyUses[] = {
     {.keys = "any key", .what = "starts play, and ends it"},
-    {.keys = "gamepad", .what = "any button is a key"},
+    {.keys = "gamepad", .what = "any button is a key", .gamepad = true},
     // With Ctrl, the Pause key is Break, which is no hold.
     {.keys = "Pause",
      .what = "holds the run until a key",
@@ -51,6 +51,7 @@ std::span<const KeyUse> key_uses() { return kKeyUses; }
 bool key_shown(const KeyUse& use, const BuildFacts& build)
 {
     if (use.makes_a_gif && !build.makes_gifs) return false;
+    if (use.gamepad && !build.reads_gamepads) return false;
     return build.platform == Platform::web ? use.in_page : use.in_window;
 }
 

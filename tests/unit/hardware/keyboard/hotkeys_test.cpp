@@ -1,6 +1,7 @@
 // The one list of the keys, as each build shows it: the window of a build that makes GIF
 // files lists every hotkey, one that makes none leaves Ctrl+F6 out (the key says there that
-// it makes none, and never reaches the game), and the page lists its own keys.
+// it makes none, and never reaches the game), one that reads no game controller leaves them
+// out, and the page lists its own keys.
 #include "pc/hardware/keyboard/hotkeys.h"
 
 #include <gtest/gtest.h>
@@ -26,15 +27,15 @@ TEST(Hotkeys, EachBuildListsOnlyTheKeysThatDoSomethingThere)
     } cases[] = {
         {"posix",
          pc::kPosixBuild,
-         {"any key", "Pause", "Alt+Enter", "Ctrl+F5", "Ctrl+F6", "Ctrl+F7", "F1"},
+         {"any key", "gamepad", "Pause", "Alt+Enter", "Ctrl+F5", "Ctrl+F6", "Ctrl+F7", "F1"},
          {"Tab, Esc"}},
         {"windows",
          pc::kWindowsBuild,
          {"any key", "Pause", "Alt+Enter", "Ctrl+F5", "Ctrl+F7", "F1"},
-         {"Ctrl+F6", "Tab, Esc"}},
+         {"gamepad", "Ctrl+F6", "Tab, Esc"}},
         {"page",
          pc::kPageBuild,
-         {"any key", "Pause", "Alt+Enter", "Ctrl+F5", "Ctrl+F7", "F1", "Tab, Esc"},
+         {"any key", "gamepad", "Pause", "Alt+Enter", "Ctrl+F5", "Ctrl+F7", "F1", "Tab, Esc"},
          {"Ctrl+F6"}},
     };
     for (const Case& c : cases) {
