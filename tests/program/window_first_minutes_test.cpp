@@ -240,7 +240,7 @@ TEST_F(RememberedWindow, TheNextRunOpensTheWindowAsTheLastLeftIt)
 // window full screen, so the program's own state is what shows it.)
 TEST_F(RememberedWindow, FullScreenIsRememberedUnlessTheSettingSaysOtherwise)
 {
-    const std::string full = "zapnik-window 1\nposition 10 20\nsize 700 500\nfullscreen on\n";
+    const std::string full = "zapnik-window 1\nposition 10 20\nsize 720 540\nfullscreen on\n";
     for (const bool off : {false, true}) {
         SCOPED_TRACE(off ? "--fullscreen=off" : "remembered");
         keep_state(full);
@@ -249,7 +249,58 @@ TEST_F(RememberedWindow, FullScreenIsRememberedUnlessTheSettingSaysOtherwise)
         ASSERT_TRUE(title_in_window(p, w));
         end(p, w);
         EXPECT_EQ(file_text::slurp(state_file()),
-                  off ? "zapnik-window 1\nposition 10 20\nsize 700 500\nfullscreen off\n" : full);
+                  off ? "zapnik-window 1\nposition 10 20\nsize 720 540\nfullscreen off\n" : full);
+    }
+}
+
+// On a desktop other than the one it was left on, a window opens only as it fits: one from
+// a larger desktop opens as the first run does, and what is kept is always 4:3 and on the
+// desktop, even where the window was left out over its edge, not 4:3, or the desktop is
+// smaller than a window may be.
+TEST_F(RememberedWindow, TheWindowOpensAndIsKeptOnlyAsItFitsTheDesktop)
+{
+    const struct {
+        const char* screen;
+        const char* last;  // the state the run finds; none when empty
+        const char* window;
+        int left_x, left_y, left_w, left_h;  // where the run leaves it; 0 x 0: where it opened
+        const char* kept;
+    } cases[] = {
+        {"1366x768x24", "position 161 140\nsize 1280 960", "223,39 920x690", 0, 0, 0, 0,
+         "position 223 39\nsize 920 690"},
+        {"1366x768x24", "position 100 50\nsize 800 600", "100,50 800x600", 900, 300, 800, 500,
+         "position 702 270\nsize 664 498"},
+        {"320x200x24", "", "28,1 264x198", 0, 0, 0, 0, "position 28 1\nsize 264 198"},
+        {"320x200x24", "position 0 -20\nsize 320 240", "28,1 264x198", 0, 0, 0, 0, "position 28 1\nsize 264 198"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.screen) + ", " + (*c.last != '\0' ? c.last : "the first run"));
+        fs::remove_all(dir / "state");
+        if (*c.last != '\0') keep_state(std::string("zapnik-window 1\n") + c.last + "\nfullscreen off\n");
+        xsession::XSession desktop;
+        std::string error;
+        ASSERT_TRUE(desktop.start(error, c.screen)) << error;
+        {
+            Program p = remembering({"--sound=off"});
+            const Window w = desktop.find_window("Zapnik", 10);
+            ASSERT_NE(w, 0u) << p.err();
+            ASSERT_TRUE(p.out_has("exit!")) << p.out();
+            EXPECT_EQ(geometry(desktop, w), c.window);
+            if (c.left_w != 0) {
+                XMoveResizeWindow(desktop.connection(), w, c.left_x, c.left_y, c.left_w, c.left_h);
+                XFlush(desktop.connection());
+                const std::string left = std::to_string(c.left_x) + "," + std::to_string(c.left_y) + " " +
+                                         std::to_string(c.left_w) + "x" + std::to_string(c.left_h);
+                ASSERT_TRUE(wait_until([&] { return geometry(desktop, w) == left; }, 5)) << geometry(desktop, w);
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            }
+            ASSERT_TRUE(desktop.key(w, "space"));
+            ASSERT_TRUE(desktop.key(w, "q"));
+            ASSERT_TRUE(p.out_has("bugs!")) << p.out();
+            ASSERT_TRUE(desktop.key(w, "x"));
+            EXPECT_EQ(p.wait(10), 0) << p.err();
+        }
+        EXPECT_EQ(file_text::slurp(state_file()), std::string("zapnik-window 1\n") + c.kept + "\nfullscreen off\n");
     }
 }
 

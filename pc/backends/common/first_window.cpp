@@ -5,9 +5,21 @@
 namespace pc {
 namespace {
 
-constexpr int kMinimumWidth = 320;
+constexpr int kMinimumWidth = 320, kMinimumHeight = 240;
 
 }  // namespace
+
+Rect four_by_three_within(int w, int h)
+{
+    const int k = std::max(0, std::min(w / 4, h / 3));
+    return Rect{0, 0, 4 * k, 3 * k};
+}
+
+Rect smallest_window(int usable_w, int usable_h)
+{
+    if (usable_w >= kMinimumWidth && usable_h >= kMinimumHeight) return Rect{0, 0, kMinimumWidth, kMinimumHeight};
+    return four_by_three_within(usable_w, usable_h);
+}
 
 Rect first_window_size(int usable_w, int usable_h, int title_bar)
 {
@@ -17,7 +29,7 @@ Rect first_window_size(int usable_w, int usable_h, int title_bar)
     const long wide = std::min(static_cast<long>(usable_w) * 9 / 10, static_cast<long>(usable_h) * 9 * 4 / (10 * 3));
     int w = static_cast<int>(wide / 4 * 4);
     if (n >= 1) w = std::max(w, 640);
-    w = std::max(w, kMinimumWidth);
+    w = std::max(w, smallest_window(usable_w, usable_h).w);
     return Rect{0, 0, w, w * 3 / 4};
 }
 

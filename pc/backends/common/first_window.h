@@ -11,11 +11,18 @@ namespace pc {
 // cannot measure it (X11, Wayland).
 inline constexpr int kTitleBarRoom = 64;
 
+// The largest size of the picture's shape, 4:3 in whole pixels (4k x 3k), within w x h.
+Rect four_by_three_within(int w, int h);
+
+// The smallest window on a desktop whose usable area is usable_w x usable_h: 320 x 240, or
+// the largest 4:3 that fits the area where that is smaller.
+Rect smallest_window(int usable_w, int usable_h);
+
 // The first window's inside on a desktop whose usable area is usable_w x usable_h, with
 // title_bar rows of it kept for a title bar above the window: 640n x 480n for the largest n
 // of 2 or more that fits; else the largest 4:3 size within 90 % of the area each way (at
-// least 640 x 480 when that fits, at least 320 x 240). A host that knows its frame exactly
-// (Windows) gives the room inside it, and no title bar.
+// least 640 x 480 when that fits, at least the smallest window). A host that knows its
+// frame exactly (Windows) gives the room inside it, and no title bar.
 Rect first_window_size(int usable_w, int usable_h, int title_bar = kTitleBarRoom);
 
 }  // namespace pc

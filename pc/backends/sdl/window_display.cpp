@@ -171,7 +171,7 @@ public:
             return false;
         }
         if (!given) {  // another program's window keeps its own
-            SDL_SetWindowMinimumSize(window_, 320, 240);
+            SDL_SetWindowMinimumSize(window_, place.smallest.w, place.smallest.h);
             set_icon();
             memory_->opened(window_, place);
             // The first run where a run leaves a state, the keys are pointed out.

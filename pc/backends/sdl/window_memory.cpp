@@ -30,18 +30,21 @@ Rect scaled(const SDL_Rect& r, double scale)
 
 }  // namespace
 
-WindowPlacement WindowMemory::placement(const Settings& settings, double scale) const
+WindowPlacement WindowMemory::placement(const Settings& settings, double scale)
 {
-    std::vector<Rect> screens;
+    // Read once, while the desktop is surely there: the state is kept at the end, when it
+    // may have gone, and asking for its areas then would talk to a lost display.
+    work_areas_.clear();
     for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
-        SDL_Rect b{};
-        if (SDL_GetDisplayBounds(i, &b) == 0) screens.push_back(scaled(b, scale));
+        SDL_Rect u{};
+        if (SDL_GetDisplayUsableBounds(i, &u) == 0 || SDL_GetDisplayBounds(i, &u) == 0)
+            work_areas_.push_back(Rect{u.x, u.y, u.w, u.h});
     }
-    std::optional<Rect> usable;
-    if (SDL_Rect u{}; SDL_GetDisplayUsableBounds(0, &u) == 0) usable = scaled(u, scale);
+    std::vector<Rect> areas;
+    for (const Rect& a : work_areas_) areas.push_back(scaled(SDL_Rect{a.x, a.y, a.w, a.h}, scale));
     std::optional<WindowState> last = last_;
     if (last) last->window = scaled(SDL_Rect{last->window.x, last->window.y, last->window.w, last->window.h}, scale);
-    WindowPlacement p = place_window(settings, last, usable, screens);
+    WindowPlacement p = place_window(settings, last, areas);
     const auto units = [&](int v) { return static_cast<int>(std::lround(v / scale)); };
     p.window = Rect{units(p.window.x), units(p.window.y), units(p.window.w), units(p.window.h)};
     if (!places_known()) p.placed = false;
@@ -54,7 +57,8 @@ void WindowMemory::opened(SDL_Window* window, const WindowPlacement& placement)
     if (!places_known() && last_) {
         now_.window.x = last_->window.x;
         now_.window.y = last_->window.y;
-    } else if (SDL_Rect u{}; !placement.placed && SDL_GetDisplayUsableBounds(0, &u) == 0) {
+    } else if (!placement.placed && !work_areas_.empty()) {
+        const Rect& u = work_areas_.front();
         now_.window.x = u.x + (u.w - now_.window.w) / 2;
         now_.window.y = u.y + (u.h - now_.window.h) / 2;
     }
@@ -82,6 +86,7 @@ void WindowMemory::keep(SDL_Window* window) const
 {
     if (path_.empty() || window == nullptr || !seen_) return;
     WindowState state = now_;
+    state.window = window_to_keep(now_.window, work_areas_);
     state.fullscreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
     std::string error;
     if (!write_window_state(path_, state, error))

@@ -1,5 +1,6 @@
 // Where the window opens and how big: from the settings, else from the window the last run
-// left (see window_state.h), else the largest that suits the desktop.
+// left (see window_state.h) where it fits the desktop, else the largest that suits the
+// desktop; and the window kept at the end, which fits the desktop it was on.
 #pragma once
 
 #include <optional>
@@ -12,20 +13,28 @@
 
 namespace pc {
 
-// Whether a window's frame at r can be taken hold of: a piece of its top at least 64 x 32
-// (or all of it, when smaller) is inside one of the screens.
-bool reachable_on_some_screen(const Rect& r, std::span<const Rect> screens);
+// Whether a window whose frame's corner is at r's and whose inside is r's size lies whole
+// inside one of the areas.
+bool fits_some_area(const Rect& r, std::span<const Rect> areas);
 
 struct WindowPlacement {
     Rect window;          // its inside's size, and where its frame goes when placed
     bool placed = false;  // false: centred on the first screen
     bool fullscreen = false;
+    Rect smallest;  // the smallest the window may be made: its size
 };
 
 // The settings' scale and fullscreen when this run asks for them (settings.window_asked),
-// else the remembered window's, else the settings'; its place only when it can be reached
-// on one of screens. usable: the first screen's usable area, when known.
+// else the remembered window's, else the settings'. The remembered size (as 4:3) only
+// where it fits, and its place only where the whole window fits, one of work_areas: the
+// usable areas of the screens, the first screen's first; otherwise the first run's size,
+// centred on the first screen.
 WindowPlacement place_window(const Settings& settings, const std::optional<WindowState>& remembered,
-                             const std::optional<Rect>& usable, std::span<const Rect> screens);
+                             std::span<const Rect> work_areas);
+
+// The window to keep of one left at window (its frame's corner, its inside's size): the
+// picture's 4:3 size within it, no bigger than the work area it stands on most, moved into
+// that area where it stands out; never a negative place.
+Rect window_to_keep(const Rect& window, std::span<const Rect> work_areas);
 
 }  // namespace pc
