@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
+#include "pc/machine/told_user.h"
 #include "util/build_info.h"
 #include "util/file_calls.h"
 #include "util/host_path.h"
@@ -108,15 +108,14 @@ int open_existing_file(const char* path, FileAccess access)
     const std::string file = utf8_path(host_path(data_lookup.folder) / host_path(entry));
     const int fd = entry.empty() ? -1 : open_host(file.c_str(), access);
     if (fd >= 0 && std::find(opened.begin(), opened.end(), name) == opened.end()) opened.push_back(name);
-    if (fd < 0 && !entry.empty()) {  // there, yet it cannot be opened: the program's own message says not why
-        const int why = errno;
-        std::fprintf(stderr, "zapnik: cannot open %s: %s\n", shown_text(file).c_str(), std::strerror(why));
-        errno = why;
-    }
+    const int why = errno;
+    if (fd < 0 && !entry.empty())  // there, yet it cannot be opened: the program's own message says not why
+        tell_user("cannot open " + shown_text(file) + ": " + std::strerror(why));
     if (fd < 0 && !data_lookup.found && !data_lookup.reported) {
         data_lookup.reported = true;
-        std::fprintf(stderr, "zapnik: %s\n", data_lookup.tried.c_str());
+        tell_user(data_lookup.tried + ": " + missing_data_advice());
     }
+    errno = why;
     return fd;
 }
 

@@ -17,8 +17,8 @@ int open_existing_file(const char* path, FileAccess access);
 // Picks the data folder once, before the program runs: the first of the current folder,
 // setting_dir (when given) and the installed data folder beside the program that holds
 // first_file. When none does, the current folder stays, and the first data file that
-// cannot be opened is followed by one line on standard error naming the folders tried
-// (setting_dir as the user gave it: setting_name).
+// cannot be opened is followed by one line for the user (told_user.h) naming the folders
+// tried (setting_dir as the user gave it: setting_name) and what to do.
 void choose_data_folder(const std::string& first_file, const std::string& setting_dir,
                         const std::string& setting_name = "ZAPNIK_DATA");
 

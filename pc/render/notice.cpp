@@ -74,4 +74,31 @@ void draw_text_box(const Target& target, const std::vector<std::string>& lines)
     draw_lines(target, text_box_area(target.width, target.height, lines), kBoxPadding, lines);
 }
 
+std::vector<std::string> wrapped_lines(const std::vector<std::string>& paragraphs, int window_width)
+{
+    const std::size_t columns =
+        static_cast<std::size_t>(std::max(1, (window_width - 2 * kMargin - 2 * kBoxPadding) / kGlyphWidth));
+    std::vector<std::string> lines;
+    for (const std::string& paragraph : paragraphs) {
+        std::string line;
+        std::size_t at = 0;
+        while (at < paragraph.size()) {
+            const std::size_t blank = paragraph.find(' ', at);
+            std::string word = paragraph.substr(at, blank == std::string::npos ? std::string::npos : blank - at);
+            at = blank == std::string::npos ? paragraph.size() : blank + 1;
+            if (word.empty()) continue;
+            if (!line.empty() && line.size() + 1 + word.size() > columns)
+                lines.push_back(std::move(line)), line.clear();
+            if (!line.empty()) line += ' ';
+            line += word;
+            while (line.size() > columns) {  // a word that no line holds whole
+                lines.push_back(line.substr(0, columns));
+                line.erase(0, columns);
+            }
+        }
+        if (!line.empty() || paragraph.empty()) lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
 }  // namespace pc

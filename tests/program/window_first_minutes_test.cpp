@@ -19,6 +19,7 @@
 #include "pc/render/notice.h"
 #include "tests/support/file_text.h"
 #include "tests/support/png_rgb.h"
+#include "tests/support/text_screen_picture.h"
 #include "tests/support/window_session.h"
 #include "tools/harness/x_session.h"
 
@@ -152,6 +153,46 @@ TEST_F(FirstMinutes, F1ShowsTheKeysUntilTheNextKey)
     xsession::Image snap;
     ASSERT_TRUE(read_png_rgb(dir / "snap.png", snap));
     EXPECT_TRUE(with_keys(snap).rgb == shown.rgb) << "the window did not show the screen with the keys over it";
+}
+
+// Started from a launcher without its data files, the window shows the DOS program's own
+// text, and under it, in a box of the window's own, where the program looked and what to
+// do: the words of standard error, which nobody sees then. A key closes it.
+TEST_F(FirstMinutes, WithoutItsDataFilesTheWindowSaysWhereItLookedAndWhatToDo)
+{
+    for (const char* name : {"znk.001", "znk.002", "znk.003"}) fs::remove(dir / name);
+    Program p = quiet_program({"--sound=off"}, {{"ZAPNIK_SCALE", "1"}, {"ZAPNIK_DATA", "/nonexistent/zapnik"}});
+    const Window w = x.find_window("Zapnik", 10);
+    ASSERT_NE(w, 0u) << p.err();
+    const std::string dos_text =
+        "\a\r\n\r\n<ZAPNIK \xAF"
+        "Cannot open ZNK.001\xAE ABORT>\r\n\r\n";
+    ASSERT_TRUE(p.out_has(dos_text)) << p.out();
+    EXPECT_EQ(p.out(), dos_text) << "standard output is the DOS program's text alone";
+
+    const std::string said = p.err();
+    const std::string prefix = "zapnik: ";
+    ASSERT_EQ(said.rfind(prefix + "no znk.001 in ", 0), 0u) << said;
+    ASSERT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    const std::string words = said.substr(prefix.size(), said.size() - prefix.size() - 1);
+    for (const std::string& part : {dir.string(), std::string("/nonexistent/zapnik"), std::string("--data=DIR")})
+        EXPECT_NE(words.find(part), std::string::npos) << words;
+
+    const xsession::Image expected = text_screen_picture::text_screen_showing(p.out(), {.help = {words}});
+    xsession::Image shown;
+    EXPECT_TRUE(wait_until(
+        [&] {
+            shown = x.screenshot(w);
+            return text_screen_picture::pixels_differing(shown, expected) == 0;
+        },
+        5))
+        << text_screen_picture::pixels_differing(shown, expected)
+        << " pixels differ from the DOS text with the help under it";
+    EXPECT_NE(text_screen_picture::pixels_differing(shown, text_screen_picture::text_screen_showing(p.out())), 0)
+        << "the help is not shown";
+    EXPECT_TRUE(p.running()) << "the last screen did not wait for a key";
+    ASSERT_TRUE(x.key(w, "x"));
+    EXPECT_EQ(p.wait(10), 1) << p.err();
 }
 
 // Where a window is on the screen and how big: x, y, width, height.

@@ -29,13 +29,12 @@
 
 #include "pc/hardware/keyboard/hotkeys.h"
 #include "pc/hardware/video/colours.h"
-#include "pc/hardware/video/text_screen.h"
-#include "pc/render/notice.h"
 #include "pc/render/presenter.h"
 #include "tests/support/file_text.h"
 #include "tests/support/png_rgb.h"
 #include "tests/support/program_run.h"
 #include "tests/support/test_folder.h"
+#include "tests/support/text_screen_picture.h"
 #include "tests/support/window_session.h"
 #include "tests/windows/wine_programs.h"
 #include "tools/harness/x_session.h"
@@ -49,36 +48,8 @@ using xsession::wait_until;
 
 using png_rgb::read_png_rgb;
 
-long pixels_differing(const Image& a, const Image& b)
-{
-    if (a.width != b.width || a.height != b.height) return -1;
-    long differ = 0;
-    for (std::size_t i = 0; i < a.rgb.size(); i += 3)
-        differ += a.rgb[i] != b.rgb[i] || a.rgb[i + 1] != b.rgb[i + 1] || a.rgb[i + 2] != b.rgb[i + 2];
-    return differ;
-}
-
-// The text screen after text, as a 640 x 480 window shows it, with the window's keys over it
-// when with_keys.
-Image text_screen_showing(const std::string& text, bool with_keys = false)
-{
-    pc::TextScreen screen;
-    screen.write(text);
-    std::vector<uint8_t> glyphs(pc::TextScreen::kPixelWidth * pc::TextScreen::kPixelHeight);
-    screen.render(glyphs.data());
-    pc::Frame frame{glyphs.data(), pc::TextScreen::kPixelWidth, pc::TextScreen::kPixelHeight, {}};
-    frame.colours[pc::TextScreen::kForeground] = pc::ega_rgb(7);
-    std::vector<uint32_t> pixels(640 * 480);
-    pc::Presenter presenter;
-    const pc::Target target{pixels.data(), 640, 640, 480, pc::PixelFormat{16, 8, 0, 0}};
-    presenter.present(frame, target, true);
-    if (with_keys) pc::draw_text_box(target, pc::key_lines(pc::kWindowsBuild));
-    Image img;
-    img.width = 640;
-    img.height = 480;
-    for (const uint32_t p : pixels) img.rgb.insert(img.rgb.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)});
-    return img;
-}
+using text_screen_picture::pixels_differing;
+using text_screen_picture::text_screen_showing;
 
 int count_of(const std::string& text, const std::string& what)
 {
@@ -222,7 +193,7 @@ TEST_F(Wine, TheWindowShowsTheTitleTakesAKeyAndShowsTheFrameBuffer)
         << pixels_differing(title, expected_title) << " pixels differ from the title's";
 
     // F1 shows the keys over it; the next key takes them down, and goes no further.
-    const Image expected_keys = text_screen_showing(p.out(), true);
+    const Image expected_keys = text_screen_showing(p.out(), {.keys = true, .build = pc::kWindowsBuild, .help = {}});
     ASSERT_TRUE(x->key(w, "F1"));
     Image keys;
     EXPECT_TRUE(wait_until(
@@ -257,6 +228,45 @@ TEST_F(Wine, TheWindowShowsTheTitleTakesAKeyAndShowsTheFrameBuffer)
     EXPECT_EQ(x->find_window("Zapnik .* press a key to close$", 10), w);
     ASSERT_TRUE(x->key(w, "x"));
     EXPECT_EQ(p.wait(10), 0) << p.err();
+}
+
+// Started from Explorer without its data files (from inside the zip, say), the window shows
+// the DOS program's text and under it where the program looked and what to do, the words of
+// standard error, until a key.
+TEST_F(Wine, WithoutItsDataFilesTheWindowSaysWhereItLookedAndWhatToDo)
+{
+    // Explorer gives a program started from inside a zip a folder of its own, with nothing
+    // else of the zip's in it.
+    for (const char* name : {"znk.001", "znk.002", "znk.003"}) fs::remove(dir / name);
+    fs::create_directories(dir / "from-the-zip");
+    fs::copy_file(windows_program("zapnik.exe"), dir / "from-the-zip" / "zapnik.exe");
+    window_session::Program p(dir, under_wine({{"ZAPNIK_SCALE", "1"}, {"ZAPNIK_SOUND", "off"}}),
+                              {"wine", (dir / "from-the-zip" / "zapnik.exe").string(), "--no-config"});
+    const Window w = x->find_window("Zapnik", 20);
+    ASSERT_NE(w, 0u) << p.err();
+    const std::string dos_text =
+        "\a\r\n\r\n<ZAPNIK \xAF"
+        "Cannot open ZNK.001\xAE ABORT>\r\n\r\n";
+    ASSERT_TRUE(p.out_has(dos_text)) << p.out();
+    EXPECT_EQ(p.out(), dos_text);
+    ASSERT_TRUE(wait_until([&] { return p.err().find('\n') != std::string::npos; }, 10)) << p.err();
+    const std::string said = p.err(), prefix = "zapnik: ";
+    ASSERT_EQ(said.rfind(prefix + "no znk.001 in ", 0), 0u) << said;
+    const std::string words = said.substr(prefix.size(), said.find_first_of("\r\n") - prefix.size());
+    EXPECT_NE(words.find("extract the whole folder"), std::string::npos) << words;
+
+    const Image expected = text_screen_showing(p.out(), {.keys = false, .help = {words}});
+    Image shown;
+    EXPECT_TRUE(wait_until(
+        [&] {
+            shown = x->screenshot(w);
+            return pixels_differing(shown, expected) == 0;
+        },
+        10))
+        << pixels_differing(shown, expected) << " pixels differ from the DOS text with the help under it";
+    EXPECT_EQ(x->find_window("Zapnik .* press a key to close$", 10), w);
+    ASSERT_TRUE(x->key(w, "x"));
+    EXPECT_EQ(p.wait(10), 1) << p.err();
 }
 
 // The speaker through waveOut: a device that ALSA (under Wine) writes to a file, then none.

@@ -4,6 +4,7 @@
 #include "pc/hardware/keyboard/hotkeys.h"
 #include "pc/machine/machine.h"
 #include "pc/machine/stdio/console_text.h"
+#include "pc/machine/told_user.h"
 #include "pc/machine/waits.h"
 #include "pc/render/look.h"
 
@@ -137,9 +138,15 @@ void WindowFront::follow_hold(const Machine& m)
 
 void WindowFront::program_ending(Machine& m, int)
 {
+    // Started without a terminal to show it, the last screen stays up until a key, and what
+    // the program told the user on standard error, which nobody reads then, shows under it.
+    const bool stays = !(m.quit_requested || m.settings.screensaver || is_terminal(0) || is_terminal(1));
+    if (stays && !told_user().empty()) {
+        overlay_.show_help(told_user());
+        redraw_all_ = true;
+    }
     present(m, true);
-    // Started without a terminal to show it, the last screen stays up until a key.
-    if (m.quit_requested || m.settings.screensaver || is_terminal(0) || is_terminal(1)) return;
+    if (!stays) return;
     set_title(kLastScreenTitle);
     // A key typed after the one that ended play closes it, even when both came in one
     // batch of events (the program was busy, say with fullscreen switches); what is left

@@ -44,7 +44,8 @@ class WindowFront : public Display {
 public:
     // Waits within the budget (window_timing.h): on the clock, or for the host's events.
     void idle_until(Machine& machine, uint64_t deadline_ns, WakeSource wake) override;
-    // Shows the last screen; started without a terminal to show it, it stays up until a key.
+    // Shows the last screen; started without a terminal to show it, it stays up until a key,
+    // with what the program told the user (told_user.h) in a box under the program's text.
     void program_ending(Machine& machine, int status) override;
 
 protected:

@@ -426,36 +426,20 @@ private:
     using BandDrawing = std::function<void(const Target&, const Rect&)>;
     using BandPainting = std::function<void(const std::vector<Rect>&, int, int, const BandDrawing&)>;
 
-    // Through a painter, into a w x h picture: what changed, and the keys and the notice over
-    // it, last (in one rectangle when they overlap).
+    // Through a painter, into a w x h picture: what changed, and the overlay over it, last
+    // (its parts that overlap in one rectangle).
     bool paint_bands(Presenter& presenter, const Frame& frame, const Overlay& overlay, bool all, int w, int h,
                      const PixelFormat& format, const BandPainting& paint_rects)
     {
         rects_ = presenter.prepare(frame, w, h, format, all);
         const OverlayAreas over = overlay_areas(overlay, w, h);
-        if (!rects_.empty() || all) {
-            if (!over.keys.empty() && !over.notice.empty() && overlap(over.keys, over.notice)) {
-                rects_.push_back(bounding(over.keys, over.notice));
-            } else {
-                for (const Rect& r : {over.keys, over.notice})
-                    if (!r.empty()) rects_.push_back(r);
-            }
-        }
+        if (!rects_.empty() || all)
+            for (const Rect& r : overlay_rects(over)) rects_.push_back(r);
         paint_rects(rects_, w, h, [&](const Target& target, const Rect& band) {
             presenter.draw_rect(frame, target, band);
-            if (!over.keys.empty() && inside(over.keys, band)) draw_text_box(target, overlay.keys());
-            if (!over.notice.empty() && inside(over.notice, band)) draw_notice(target, overlay.notice());
+            draw_overlay_within(overlay, over, target, band);
         });
         return true;
-    }
-
-    static bool inside(const Rect& a, const Rect& b)
-    {
-        return a.x >= b.x && a.y >= b.y && a.x + a.w <= b.x + b.w && a.y + a.h <= b.y + b.h;
-    }
-    static bool overlap(const Rect& a, const Rect& b)
-    {
-        return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
     }
 
     // SDL keeps the title for the other video drivers; on X it is put right after, in UTF-8.

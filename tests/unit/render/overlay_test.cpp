@@ -1,8 +1,10 @@
 // What a window shows over its picture: when the notice and the keys come down, and which
-// keys they keep from the program.
+// keys they keep from the program; the help's text as the box shows it.
 #include "pc/render/overlay.h"
 
 #include <gtest/gtest.h>
+
+#include "pc/render/notice.h"
 
 namespace {
 
@@ -62,6 +64,30 @@ TEST(Overlay, TheKeyThatTakesTheKeysDownAndItsRepeatsReachNothingElse)
     EXPECT_TRUE(overlay.takes_key(kB, false, false));
     overlay.hide_keys();
     EXPECT_TRUE(overlay.keys().empty());
+}
+
+// The help is shown in code page 437 (what it lacks, and control characters, as '?'), its
+// paragraphs wrapped at blanks to the box's columns (76 on a 640-wide window), a word longer
+// than a line broken.
+TEST(Overlay, TheHelpIsCodePage437WrappedToTheWindow)
+{
+    Overlay overlay;
+    overlay.show_help({"Caf\xC3\xA9 \xE2\x82\xAC\t\xFF", ""});
+    EXPECT_EQ(overlay.help(), (std::vector<std::string>{"Caf\x82 ???", ""}));
+
+    const std::string path = "/" + std::string(100, 'p');
+    const struct {
+        std::vector<std::string> paragraphs;
+        int width;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {{"no znk.001 in the current folder (/home/a)"}, 640, {"no znk.001 in the current folder (/home/a)"}},
+        {{"one two three four", "five"}, 16 + 16 + 8 * 9, {"one two", "three", "four", "five"}},
+        {{"in " + path + " end"}, 640, {"in", path.substr(0, 76), path.substr(76) + " end"}},
+        {{"a", "", "b"}, 640, {"a", "", "b"}},
+        {{"many   blanks "}, 640, {"many blanks"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(pc::wrapped_lines(c.paragraphs, c.width), c.lines) << c.paragraphs[0];
 }
 
 }  // namespace
