@@ -8,6 +8,8 @@
 #   desktop    desktop-file-validate, appstreamcli validate, both manual pages lint-free
 #   changelog  the Debian changelog and the software centre's releases say what CHANGELOG.md
 #              says: installed, and for an item written into a copy of the sources
+#   scripts    scripts/install into ~/.local, not on PATH: launchers that name the game's
+#              path; scripts/uninstall removes exactly that, and refuses a second time
 #   release    scripts/release: the same tarball twice, the sources and nothing built
 #   package    scripts/package --check: built twice the same; lintian finds no errors; the
 #              package's game finds its data; no made-up address or home page
@@ -96,7 +98,9 @@ desktop)
     [ -z "$said" ] || fail "desktop-file-validate says: $said"
   done
   grep -qx 'Categories=Settings;Screensaver;' "$saver" || fail "the screensaver's launcher is not in Screensaver"
-  grep -qx 'Exec=zapnik --screensaver -root' "$saver" || fail "the screensaver's launcher does not start one"
+  # Installed where no session's PATH finds it, both launchers name the game by its path.
+  grep -qx "Exec=$prefix/bin/zapnik --screensaver -root" "$saver" || fail "the screensaver's launcher does not start one"
+  grep -qx "Exec=$prefix/bin/zapnik" "$share/applications/zapnik.desktop" || fail "the launcher does not name $prefix/bin/zapnik"
   grep -q '<screensaver name="zapnik"' "$share/xscreensaver/config/zapnik.xml" || fail "no XScreenSaver hack entry"
   grep -q '<command arg="--screensaver"/>' "$share/xscreensaver/config/zapnik.xml" ||
     fail "the hack entry does not start the screensaver"
@@ -143,9 +147,50 @@ package)
   for saver in applications/screensavers/zapnik.desktop xscreensaver/config/zapnik.xml; do
     [ -f "$work/root/usr/share/$saver" ] || fail "the package lacks /usr/share/$saver"
   done
+  # /usr/games is on every session's PATH: the package's launchers start the game by name.
+  grep -qx 'Exec=zapnik' "$work/root/usr/share/applications/zapnik.desktop" || fail "the package's launcher is not Exec=zapnik"
+  grep -qx 'Exec=zapnik --screensaver -root' "$work/root/usr/share/applications/screensavers/zapnik.desktop" ||
+    fail "the package's screensaver launcher is not Exec=zapnik --screensaver -root"
   mkdir -p "$work/empty" && cd "$work/empty"
   out="$(run_game "ZAPNIK_KEYS=0:32 30:32" "$work/root/usr/games/zapnik")"
   [[ "$out" == *"nasty little bugs!"* ]] || fail "the packaged game does not find /usr/share/games/zapnik: $out"
+  ;;
+scripts)
+  # scripts/install and scripts/uninstall as a user runs them, from a clean copy of the
+  # sources, into ~/.local of a home whose ~/.local/bin is not on PATH, beside files of
+  # others. They install from the tests' build, which has built everything already
+  # (scripts/install builds build-play/ otherwise).
+  build="$3"
+  source="$4"
+  copy="$work/copy"
+  mkdir -p "$copy"
+  tar -xzf "$("$source/scripts/release" "$work" | sed -n 1p)" -C "$copy" --strip-components=1
+  home="$work/home"
+  prefix="$home/.local"
+  mkdir -p "$prefix/share/applications" "$prefix/share/icons/hicolor/16x16/apps"
+  printf '[Desktop Entry]\nType=Application\nName=Other\nExec=other\n' >"$prefix/share/applications/other.desktop"
+  (cd "$home" && find . | LC_ALL=C sort) >"$work/before"
+  as_user() { env -i PATH=/usr/bin:/bin HOME="$home" ZAPNIK_INSTALL_BUILD="$build" "$@"; }
+  as_user "$copy/scripts/install" >"$work/out" 2>&1 || { cat "$work/out"; fail "scripts/install"; }
+  said="$(tail -1 "$work/out")"
+  [ "$said" = "Installed in $prefix: run $prefix/bin/zapnik from any folder, or start Zapnik from the desktop's menu. scripts/uninstall $prefix removes it." ] ||
+    fail "scripts/install says: $said"
+  for entry in "$prefix/share/applications/zapnik.desktop" "$prefix/share/applications/screensavers/zapnik.desktop"; do
+    said="$(desktop-file-validate "$entry" 2>&1)" || fail "desktop-file-validate: $said"
+    [ -z "$said" ] || fail "desktop-file-validate says: $said"
+    grep -qx "TryExec=$prefix/bin/zapnik" "$entry" || fail "$entry does not try $prefix/bin/zapnik: $(grep Exec "$entry")"
+    # What the launcher runs starts the game without PATH's help.
+    command="$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$entry")"
+    [ "$command" = "$prefix/bin/zapnik" ] || fail "$entry runs $command"
+    said="$(env -i PATH=/usr/bin:/bin "$command" --version)" || fail "$command does not start the game"
+    [[ "$said" == "zapnik "* ]] || fail "$command is not the game: $said"
+  done
+  as_user "$copy/scripts/uninstall" >"$work/out" 2>&1 || { cat "$work/out"; fail "scripts/uninstall"; }
+  (cd "$home" && find . | LC_ALL=C sort) >"$work/after"
+  diff "$work/before" "$work/after" >&2 || fail "the uninstall did not leave the home as it was before the install"
+  # Nothing of it there any more: said, and refused.
+  if as_user "$copy/scripts/uninstall" 2>"$work/err"; then fail "a second uninstall did not refuse"; fi
+  grep -qF "Zapnik is not installed in $prefix" "$work/err" || fail "the second uninstall says: $(cat "$work/err")"
   ;;
 changelog)
   source="$3"
