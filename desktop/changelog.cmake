@@ -1,12 +1,14 @@
 # The releases of CHANGELOG.md, read at configure time for the package's Debian changelog and
-# the software centre's <releases>, so that both say what the changelog says. CHANGELOG.md's
+# the software centre's <releases>, so that both say what the changelog says (CHANGELOG.md
+# itself is the upstream changelog, installed as it is and as changelog.gz). CHANGELOG.md's
 # form: a "## VERSION - YYYY-MM-DD" heading per release, newest first, with "## Unreleased"
 # above them for what is not released yet (left out of both); under each, one "- " item per
 # change, its further lines indented by spaces; text before the first heading is its preface.
 #
-# zapnik_changelog_releases(CHANGELOG SIGNER DEBIAN_OUT APPSTREAM_OUT) sets DEBIAN_OUT to the
-# Debian changelog, each release signed by SIGNER at 12:00 UTC on its day, and APPSTREAM_OUT
-# to the <releases> element. A heading or a line of another form, a release without items or
+# zapnik_changelog_releases(CHANGELOG SIGNER REVISION DEBIAN_OUT APPSTREAM_OUT) sets
+# DEBIAN_OUT to the Debian changelog: one entry, the package of the newest release
+# (VERSION-REVISION) with that release's items, signed by SIGNER, who built it, at 12:00 UTC
+# on the release's day; and APPSTREAM_OUT to the <releases> element, every release. A heading or a line of another form, a release without items or
 # releases out of order stop the configuration, naming CHANGELOG.md and the line; so does a
 # newest release that is not PROJECT_VERSION.
 
@@ -55,7 +57,7 @@ function(zapnik_changelog_appstream_item text out)
   set(${out} "          <li>${text}</li>\n" PARENT_SCOPE)
 endfunction()
 
-function(zapnik_changelog_releases changelog signer debian_out appstream_out)
+function(zapnik_changelog_releases changelog signer revision debian_out appstream_out)
   file(READ ${changelog} text)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${changelog})
   # CMake's lists split at ";", keep "[...]" together and read "\;" as no split: those
@@ -162,22 +164,28 @@ function(zapnik_changelog_releases changelog signer debian_out appstream_out)
     string(SUBSTRING "${date}" 8 2 day)
     zapnik_changelog_date(${year} ${month} ${day} when)
 
-    if(NOT debian STREQUAL "")
-      string(APPEND debian "\n")
+    # Only the newest release is this package's; the others are upstream's history.
+    set(packaged FALSE)
+    if(debian STREQUAL "")
+      set(packaged TRUE)
+      string(APPEND debian "zapnik (${version}-${revision}) unstable; urgency=medium\n\n")
     endif()
-    string(APPEND debian "zapnik (${version}) unstable; urgency=medium\n\n")
     string(APPEND appstream "    <release version=\"${version}\" date=\"${date}\">\n"
                             "      <description>\n        <ul>\n")
     foreach(release_item IN LISTS release_items)
       if(release_item STREQUAL "")
         continue()
       endif()
-      zapnik_changelog_debian_item("${release_item}" lines)
-      string(APPEND debian "${lines}")
+      if(packaged)
+        zapnik_changelog_debian_item("${release_item}" lines)
+        string(APPEND debian "${lines}")
+      endif()
       zapnik_changelog_appstream_item("${release_item}" li)
       string(APPEND appstream "${li}")
     endforeach()
-    string(APPEND debian "\n -- ${signer}  ${when}\n")
+    if(packaged)
+      string(APPEND debian "\n -- ${signer}  ${when}\n")
+    endif()
     string(APPEND appstream "        </ul>\n      </description>\n    </release>\n")
   endforeach()
   string(APPEND appstream "  </releases>\n")

@@ -229,9 +229,9 @@ std::string help_text(const BuildFacts& build)
         "its recording, 2 for a bad option or setting or a settings file that is bad or cannot\n"
         "be read or written, 3 after a divide error, 255 when graphics cannot start.\n\n";
     if (*kHomePage != '\0') text += std::string("Home page: ") + kHomePage + "\n";
-    if (*kMaintainer != '\0') text += std::string("Report bugs to: ") + kMaintainer + "\n";
+    if (*kBugReports != '\0') text += std::string("Report bugs to: ") + kBugReports + "\n";
     else if (windows) text += "Report bugs to the site you downloaded this copy from.\n";
-    else text += "Report bugs to whoever built this copy: it names no maintainer.\n";
+    else text += "Report bugs to whoever built this copy: it names no place for them.\n";
     return text;
 }
 

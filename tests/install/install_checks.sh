@@ -12,7 +12,9 @@
 #              path; scripts/uninstall removes exactly that, and refuses a second time
 #   release    scripts/release: the same tarball twice, the sources and nothing built
 #   package    scripts/package --check: built twice the same; lintian finds no errors; the
-#              package's game finds its data; no made-up address or home page
+#              package's game finds its data; no made-up address or home page; Built-Using
+#              names the font's package; the upstream changelog is CHANGELOG.md, and the
+#              maintainer is named in the Debian changelog's entry alone
 set -euo pipefail
 check="$1"
 stage="$2"
@@ -43,7 +45,7 @@ appstream_item() { printf '<li>%s</li>\n' "$1" | sed -e 's/&/\&amp;/g; s/</\&lt;
 same_releases() {  # CHANGELOG.md changelog metainfo.xml
   local version item
   version="$(sed -n 's/^## \([0-9][0-9.]*\) - .*/\1/p' "$1" | head -1)"
-  head -1 "$2" | grep -qF "zapnik ($version) " || fail "the Debian changelog's first entry is not $version: $(head -1 "$2")"
+  head -1 "$2" | grep -qF "zapnik ($version-1) " || fail "the Debian changelog's first entry is not $version-1: $(head -1 "$2")"
   grep -qF "<release version=\"$version\"" "$3" || fail "the software centre's releases have no $version"
   debian_items "$2" >"$work/debian-items"
   [ "$(newest_items "$1" | wc -l)" -gt 0 ] || fail "CHANGELOG.md's newest release has no items"
@@ -141,8 +143,28 @@ package)
   [ -z "$(dpkg-deb -f "$deb" Homepage)" ] || fail "a home page that was not given: $(dpkg-deb -f "$deb" Homepage)"
   dpkg-deb -x "$deb" "$work/root"
   if grep -rlI 'example\.\(org\|com\|net\)' "$work/root"; then fail "a packaged file names example.org"; fi
-  zcat "$work/root/usr/share/doc/zapnik/changelog.gz" | grep -q '^ -- Zapnik package test <package-test@zapnik.test>  ' ||
-    fail "the changelog is not signed by the maintainer"
+  # The font built in from console-data is named, at the version the build used.
+  font_source="console-data (= $(dpkg-query -W -f='${Version}' console-data))"
+  [ "$(dpkg-deb -f "$deb" Built-Using)" = "$font_source" ] ||
+    fail "Built-Using is '$(dpkg-deb -f "$deb" Built-Using)', not '$font_source'"
+  # The upstream changelog is the project's own; the Debian changelog's one entry is this
+  # package's, signed by its maintainer, who is named nowhere else in the package.
+  doc="$work/root/usr/share/doc/zapnik"
+  zcat "$doc/changelog.gz" | cmp - "$source/CHANGELOG.md" || fail "the upstream changelog.gz is not CHANGELOG.md"
+  first="$(zcat "$doc/changelog.Debian.gz" | sed -n 1p)"
+  [[ "$first" == "zapnik ($(dpkg-deb -f "$deb" Version)) "* ]] ||
+    fail "the Debian changelog's entry is not the package's version: $first"
+  [ "$(zcat "$doc/changelog.Debian.gz" | grep -c '^zapnik (')" -eq 1 ] || fail "the Debian changelog has more than one entry"
+  zcat "$doc/changelog.Debian.gz" | grep -q '^ -- Zapnik package test <package-test@zapnik.test>  ' ||
+    fail "the Debian changelog is not signed by the maintainer"
+  while IFS= read -r -d '' file; do
+    [ "$file" != "$doc/changelog.Debian.gz" ] || continue
+    case "$file" in *.gz) text() { zcat "$file"; } ;; *) text() { cat "$file"; } ;; esac
+    if text | grep -aF 'package-test@zapnik.test' >/dev/null; then fail "${file#"$work/root"} names the package's maintainer"; fi
+  done < <(find "$work/root" -type f -print0)
+  help="$(run_game "$work/root/usr/games/zapnik" --help | tail -1)"
+  [ "$help" = "Report bugs to whoever built this copy: it names no place for them." ] ||
+    fail "--help's last line is: $help"
   [ -x "$work/root/usr/games/zapnik" ] || fail "no /usr/games/zapnik"
   for saver in applications/screensavers/zapnik.desktop xscreensaver/config/zapnik.xml; do
     [ -f "$work/root/usr/share/$saver" ] || fail "the package lacks /usr/share/$saver"
@@ -199,7 +221,8 @@ changelog)
   for page in "$source"/docs/*.md; do
     cmp "$page" "$doc/docs/$(basename "$page")" || fail "the README's page docs/$(basename "$page") is not installed"
   done
-  zcat "$doc/changelog.gz" >"$work/changelog"
+  zcat "$doc/changelog.gz" | cmp - "$source/CHANGELOG.md" || fail "the installed changelog.gz is not CHANGELOG.md"
+  zcat "$doc/changelog.Debian.gz" >"$work/changelog"
   same_releases "$source/CHANGELOG.md" "$work/changelog" "$stage$prefix/share/metainfo/org.zapnik.zapnik.metainfo.xml"
   # An item written into a copy of the sources' CHANGELOG.md is in both once configured: one
   # with what CMake's lists, XML and a Debian line's width each take care over.
@@ -210,7 +233,12 @@ changelog)
   ITEM="- $item" awk '{ print } /^## [0-9]/ && !done { print ""; print ENVIRON["ITEM"]; done = 1 }' \
     "$copy/CHANGELOG.md" >"$work/planted"
   mv "$work/planted" "$copy/CHANGELOG.md"
-  cmake -S "$copy" -B "$work/build" -DBUILD_TESTING=OFF >"$work/configure" 2>&1 || { cat "$work/configure"; fail "configure"; }
+  cmake -S "$copy" -B "$work/build" -DBUILD_TESTING=OFF -DZAPNIK_MAINTAINER="Packager <packager@zapnik.test>" \
+    -DZAPNIK_BUG_REPORTS=https://zapnik.test/issues >"$work/configure" 2>&1 || { cat "$work/configure"; fail "configure"; }
+  # Bugs go to the project's place for them, not to whoever built it.
+  info="$work/build/generated/util/build_info.h"
+  grep -qF 'kBugReports = "https://zapnik.test/issues"' "$info" || fail "bugs do not go to the project's place: $(cat "$info")"
+  if grep -qF 'packager@' "$info"; then fail "the build's facts name its maintainer: $(cat "$info")"; fi
   metainfo="$work/build/desktop/org.zapnik.zapnik.metainfo.xml"
   same_releases "$copy/CHANGELOG.md" "$work/build/desktop/changelog" "$metainfo"
   grep -qxF -- "$item" <(newest_items "$copy/CHANGELOG.md") || fail "the planted item is not read back from CHANGELOG.md"
