@@ -187,7 +187,7 @@ TEST_F(WaylandGame, TheTitleSaysPausedAndTheWindowIsRememberedWithoutAPlace)
     start(1);
     fs::create_directories(dir / "home/.local/state/zapnik");
     std::ofstream(dir / "home/.local/state/zapnik/window")
-        << "zapnik-window 1\nposition 123 45\nsize 700 520\nfullscreen off\n";
+        << "zapnik-window 1\nposition 123 45\nsize 700 525\nfullscreen off\n";
     const std::string first_line = file_text::slurp(dir / "home/.local/state/zapnik/window");
     Program p = game({{"ZAPNIK_FPS", "4"}, {"ZAPNIK_TRACE", "trace.txt"}, {"WAYLAND_DEBUG", "1"}});
     ASSERT_TRUE(p.out_has("exit!")) << p.err().substr(0, 2000);
@@ -211,7 +211,7 @@ TEST_F(WaylandGame, TheTitleSaysPausedAndTheWindowIsRememberedWithoutAPlace)
     ASSERT_TRUE(weston.key("x"));  // closes the score
     EXPECT_EQ(p.wait(10), 0);
     EXPECT_EQ(file_text::slurp(dir / "home/.local/state/zapnik/window"),
-              "zapnik-window 1\nposition 123 45\nsize 700 520\nfullscreen off\n")
+              "zapnik-window 1\nposition 123 45\nsize 700 525\nfullscreen off\n")
         << "first: " << first_line;
 }
 

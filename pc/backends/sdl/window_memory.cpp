@@ -87,6 +87,8 @@ void WindowMemory::keep(SDL_Window* window) const
     if (path_.empty() || window == nullptr || !seen_) return;
     WindowState state = now_;
     state.window = window_to_keep(now_.window, work_areas_);
+    // A Wayland window's place is unknown: the last one known is kept as it was.
+    if (!places_known()) state.window.x = now_.window.x, state.window.y = now_.window.y;
     state.fullscreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
     std::string error;
     if (!write_window_state(path_, state, error))
