@@ -19,6 +19,17 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// In a child: the program in dir with env_text as its environment, or status 120 or 121.
+[[noreturn]] void exec_program(const fs::path& dir, std::vector<std::string>& env_text)
+{
+    if (chdir(dir.c_str()) != 0) _exit(120);
+    std::vector<char*> env, argv{const_cast<char*>(ZAPNIK_BINARY), nullptr};
+    for (auto& e : env_text) env.push_back(e.data());
+    env.push_back(nullptr);
+    execve(ZAPNIK_BINARY, argv.data(), env.data());
+    _exit(121);
+}
 using testing_pictures::make_picture;
 
 void write_file(const fs::path& path, const std::vector<uint8_t>& bytes)
@@ -91,12 +102,7 @@ protected:
             ::close(slave);
             const rlimit no_core{0, 0};  // the crash and quit cases leave no core file
             setrlimit(RLIMIT_CORE, &no_core);
-            if (chdir(dir.c_str()) != 0) _exit(120);
-            std::vector<char*> env, argv{const_cast<char*>(ZAPNIK_BINARY), nullptr};
-            for (auto& e : env_text) env.push_back(e.data());
-            env.push_back(nullptr);
-            execve(ZAPNIK_BINARY, argv.data(), env.data());
-            _exit(121);
+            exec_program(dir, env_text);
         }
         shown.clear();
         const bool titled =
@@ -261,12 +267,7 @@ private:
             signal(SIGTTOU, SIG_DFL);
             dup2(slave, 0), dup2(slave, 1), dup2(slave, 2);
             for (int fd : {master, slave, events[0], events[1], orders[0], orders[1]}) ::close(fd);
-            if (chdir(dir.c_str()) != 0) _exit(120);
-            std::vector<char*> env, argv{const_cast<char*>(ZAPNIK_BINARY), nullptr};
-            for (auto& e : env_text) env.push_back(e.data());
-            env.push_back(nullptr);
-            execve(ZAPNIK_BINARY, argv.data(), env.data());
-            _exit(121);
+            exec_program(dir, env_text);
         }
         setpgid(game, game);
         tcsetpgrp(slave, game);

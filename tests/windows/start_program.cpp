@@ -1,7 +1,10 @@
-// A test helper that starts a program as Explorer does on a double-click: from a program of
-// the GUI subsystem, which has no console, so that Windows gives a console program one of
-// its own (a console window) and a GUI program none. It waits for the program and ends with
-// its exit status. Usage: zapnik_explorer_start PROGRAM [ARGUMENTS...] (one command line).
+// Test helpers that start a program as Windows does, wait for it and end with its exit
+// status. Usage: HELPER PROGRAM [ARGUMENTS...] (one command line). Built twice:
+// - zapnik_explorer_start, as Explorer starts a program on a double-click: from a program of
+//   the GUI subsystem, which has no console, so that Windows gives a console program one of
+//   its own (a console window) and a GUI program none;
+// - zapnik_console_start (ZAPNIK_NO_STANDARD_HANDLES), as cmd starts a program of the GUI
+//   subsystem: in the same console, but with no standard handles (Wine would pass cmd's on).
 #include <windows.h>
 
 namespace {
@@ -22,6 +25,9 @@ int main()
 {
     STARTUPINFOW start{};
     start.cb = sizeof start;
+#ifdef ZAPNIK_NO_STANDARD_HANDLES
+    start.dwFlags = STARTF_USESTDHANDLES;  // and all three none
+#endif
     PROCESS_INFORMATION started{};
     if (!CreateProcessW(nullptr, arguments_of(GetCommandLineW()), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &start,
                         &started))
