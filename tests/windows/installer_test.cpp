@@ -32,6 +32,39 @@ const char* const kEntriesKey = "HKCU\\Software\\Microsoft\\Windows\\CurrentVers
 const std::string kUninstallKey = std::string(kEntriesKey) + "\\Zapnik";
 const char* const kDesktopKey = "HKCU\\Control Panel\\Desktop";
 
+// The user's settings files as a test found them, put back when it ends, however it ends:
+// the prefix serves the runs that follow.
+class KeptFiles {
+public:
+    explicit KeptFiles(std::vector<fs::path> files) : files_(std::move(files))
+    {
+        for (const fs::path& file : files_)
+            if (fs::exists(file)) text_[file] = slurp(file);
+        if (!files_.empty()) folder_existed_ = fs::exists(files_.front().parent_path());
+    }
+    ~KeptFiles()
+    {
+        std::error_code ec;
+        for (const fs::path& file : files_) {
+            const auto kept = text_.find(file);
+            if (kept == text_.end()) {
+                fs::remove(file, ec);
+                continue;
+            }
+            fs::create_directories(file.parent_path(), ec);
+            std::ofstream(file, std::ios::binary) << kept->second;
+        }
+        if (!files_.empty() && !folder_existed_) fs::remove(files_.front().parent_path(), ec);
+    }
+    KeptFiles(const KeptFiles&) = delete;
+    KeptFiles& operator=(const KeptFiles&) = delete;
+
+private:
+    std::vector<fs::path> files_;
+    std::map<fs::path, std::string> text_;
+    bool folder_existed_ = false;
+};
+
 int count_of(const std::string& text, const std::string& what)
 {
     int n = 0;
@@ -184,6 +217,7 @@ TEST_F(Wine, TheInstallerInstallsForTheUserAndTheUninstallerTakesAwayWhatItMade)
     const std::string earlier_saver = "C:\\windows\\system32\\earlier.scr";
     set_registry_value(dir, kDesktopKey, "SCRNSAVE.EXE", &earlier_saver);
     const fs::path settings = wine_app_data() / "zapnik" / "zapnik.conf";
+    const KeptFiles kept({settings});
     const bool had_settings = fs::exists(settings);
     if (!had_settings) {
         fs::create_directories(settings.parent_path());
@@ -250,8 +284,6 @@ TEST_F(Wine, TheInstallerInstallsForTheUserAndTheUninstallerTakesAwayWhatItMade)
     const auto saver_before = desktop_before.find("SCRNSAVE.EXE");
     set_registry_value(dir, kDesktopKey, "SCRNSAVE.EXE",
                        saver_before == desktop_before.end() ? nullptr : &saver_before->second);
-    std::error_code ec;
-    if (!had_settings) fs::remove(settings), fs::remove(settings.parent_path(), ec);
     remove_uninstaller_copies(user);
 }
 
@@ -265,9 +297,7 @@ TEST_F(Wine, TheUninstallerAsksBeforeItRemovesTheSettings)
     // The settings there are now, given back at the end: the uninstall removes both files.
     const fs::path settings = wine_app_data() / "zapnik" / "zapnik.conf";
     const fs::path screensaver_settings = settings.parent_path() / "screensaver.conf";
-    std::map<fs::path, std::string> kept;
-    for (const fs::path& file : {settings, screensaver_settings})
-        if (fs::exists(file)) kept[file] = slurp(file);
+    const KeptFiles kept({settings, screensaver_settings});
     fs::create_directories(settings.parent_path());
     std::ofstream(settings) << "bugs = 3\r\n";
 
@@ -292,8 +322,6 @@ TEST_F(Wine, TheUninstallerAsksBeforeItRemovesTheSettings)
     EXPECT_TRUE(closed) << "the uninstaller's window stays";
     EXPECT_EQ(p.wait(10), 0);
 
-    if (!kept.empty()) fs::create_directories(settings.parent_path());
-    for (const auto& [file, text] : kept) std::ofstream(file, std::ios::binary) << text;
     remove_uninstaller_copies(user);
 }
 
