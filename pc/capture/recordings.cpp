@@ -14,6 +14,7 @@
 
 #include "pc/capture/gif_recording.h"
 #include "pc/capture/run_recorder.h"
+#include "pc/capture/video_recording.h"
 #include "pc/formats/screen_png.h"
 #include "pc/formats/wav_file.h"
 #include "pc/machine/machine.h"
@@ -147,6 +148,29 @@ bool record_gif(Machine& m, std::string& error)
     return true;
 }
 
+// What the machine shows and the speaker's sound from the start to the end, into ZAPNIK_VIDEO.
+bool record_video(Machine& m, std::string& error)
+{
+    const std::string path = m.settings.video_path;
+    if (path.empty()) return true;
+    const std::string name = setting_name(m.settings, SettingId::video);
+    if (!VideoFile::available()) return error = name + ": this build makes no video files", false;
+    const std::string failed = name + ": cannot write the video '" + shown_text(path) + "': ";
+    Machine* mp = &m;
+    const auto said = [failed, mp](bool ok, const std::string& why) {
+        if (ok) return;
+        std::fprintf(stderr, "zapnik: %s%s; the recording stops here\n", failed.c_str(), why.c_str());
+        mp->run_faulted = true;
+    };
+    auto recording = VideoRecording::start(m, path, said, error);
+    if (!recording) {
+        error = failed + error;
+        return false;
+    }
+    m.shutdown_hooks.push_back([recording] { recording->stop(); });
+    return true;
+}
+
 // The last line the program printed is kept: a recorded run holds it, and a replay checks
 // that it ends with the same.
 void follow_last_line(Machine& m)
@@ -191,14 +215,15 @@ bool connect_recordings(Machine& m, const std::vector<std::string>& program_args
     // An output that cannot be made stops the program before it starts: the ones made
     // before it, new files, are taken away again, so that none is left empty.
     std::vector<std::string> made;
-    for (const std::string* path : {&m.settings.trace_path, &m.settings.wav_path, &m.settings.gif_path}) {
+    for (const std::string* path :
+         {&m.settings.trace_path, &m.settings.wav_path, &m.settings.gif_path, &m.settings.video_path}) {
         std::error_code ec;
         if (!path->empty() && !std::filesystem::exists(std::filesystem::symlink_status(host_path(*path), ec)))
             made.push_back(*path);
     }
     follow_last_line(m);
     if (open_trace(m, error) && record_speaker(m, error) && snapshot_at_close(m, error) && record_gif(m, error) &&
-        record_run(m, program_args, error))
+        record_video(m, error) && record_run(m, program_args, error))
         return true;
     for (const std::string& path : made) remove_file(path);
     return false;

@@ -1,6 +1,6 @@
 // What the machine records of a run, as the settings ask: the trace of service calls, the
-// speaker's WAV recording and the snapshot of the screen when graphics close. All of it is
-// wired here, once, when the machine starts.
+// speaker's WAV recording, the snapshot of the screen when graphics close, the GIF and the
+// video. All of it is wired here, once, when the machine starts.
 #pragma once
 
 #include <string>

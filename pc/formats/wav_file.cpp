@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cerrno>
-#include <cmath>
 #include <cstring>
 
 #include "util/output_file.h"
@@ -107,43 +106,6 @@ bool WavFile::finish(std::string& error)
     file_ = nullptr;
     if (!ok) error = "cannot write " + shown_text(path_) + ": " + std::strerror(errno);
     return ok;
-}
-
-void SpeakerRecording::render_to(uint64_t sample)
-{
-    std::array<int16_t, 4096> buffer{};
-    while (synth_.position() < sample) {
-        const auto n = static_cast<std::size_t>(std::min<uint64_t>(buffer.size(), sample - synth_.position()));
-        synth_.render(buffer.data(), n);
-        wav_.append(buffer.data(), n);
-    }
-}
-
-void SpeakerRecording::add(const SpeakerTransition& transition)
-{
-    synth_.add(transition);
-    sounding_ = transition.divisor != 0;
-    // Later transitions come at this time or after it; what lies before its edge's reach is final.
-    render_final(transition.time_ns);
-}
-
-void SpeakerRecording::render_final(uint64_t now_ns)
-{
-    const double at = std::floor(SpeakerSynth::time_in_samples(now_ns)) - SpeakerSynth::kHalfWidth;
-    if (at > 0) render_to(static_cast<uint64_t>(at));
-}
-
-void SpeakerRecording::settle(uint64_t now_ns)
-{
-    if (!sounding_) render_final(now_ns);
-    wav_.flush();
-}
-
-bool SpeakerRecording::finish(uint64_t end_ns, std::string& error)
-{
-    const auto end = static_cast<uint64_t>(std::ceil(SpeakerSynth::time_in_samples(end_ns)));
-    render_to(end + SpeakerSynth::kHalfWidth + 1);
-    return wav_.finish(error);
 }
 
 }  // namespace pc

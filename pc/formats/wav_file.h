@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "pc/hardware/sound/speaker_samples.h"
 #include "pc/hardware/sound/speaker_synth.h"
 
 namespace pc {
@@ -49,30 +50,34 @@ class SpeakerRecording {
 public:
     explicit SpeakerRecording(uint64_t max_samples = WavFile::kMaxSamples,
                               unsigned volume = SpeakerSynth::kDefaultVolume)
-        : synth_(volume), wav_(max_samples)
+        : samples_(volume, [this](const int16_t* s, std::size_t n) { wav_.append(s, n); }), wav_(max_samples)
     {
     }
+    SpeakerRecording(const SpeakerRecording&) = delete;
+    SpeakerRecording& operator=(const SpeakerRecording&) = delete;
+
     bool open(const std::string& path, std::string& error) { return wav_.open(path, error); }
-    void add(const SpeakerTransition& transition);
-    // Machine time has reached now_ns: while the speaker is off, no transition comes before
-    // it any more, and the sound up to there that none can change goes into the file, which
-    // is made whole (silence too, then, is on disk as time passes). A tone's end may still
-    // be placed before now_ns (the BIOS beep ends where it was due, however late the wait
-    // that ends it woke), so while one sounds the file is only made whole to its start.
-    void settle(uint64_t now_ns);
+    void add(const SpeakerTransition& transition) { samples_.add(transition); }
+    // Machine time has reached now_ns: the sound up to there that no transition can change
+    // goes into the file (SpeakerSamples::settle), which is made whole (silence too, then,
+    // is on disk as time passes).
+    void settle(uint64_t now_ns)
+    {
+        samples_.settle(now_ns);
+        wav_.flush();
+    }
     // Writes the sound up to machine time end_ns (and the last edge's tail), then closes.
-    bool finish(uint64_t end_ns, std::string& error);
+    bool finish(uint64_t end_ns, std::string& error)
+    {
+        samples_.finish(end_ns);
+        return wav_.finish(error);
+    }
     // The recording has reached the WAV format's limit; it ends there, valid.
     bool full() const { return wav_.full(); }
 
 private:
-    void render_to(uint64_t sample);
-    // Renders what no transition at now_ns or later can change.
-    void render_final(uint64_t now_ns);
-
-    SpeakerSynth synth_;
+    SpeakerSamples samples_;
     WavFile wav_;
-    bool sounding_ = false;  // the latest transition connected the speaker
 };
 
 }  // namespace pc

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "pc/formats/key_script.h"
+#include "pc/formats/video/video_kind.h"
 #include "util/whole_number.h"
 
 namespace pc {
@@ -197,6 +198,19 @@ const std::array<SettingInfo, kSettingCount> kSettings{{
      .makes_a_gif = true,
      .expected = "a file name",
      .apply = [](Settings& s, const std::string& v, std::string&) { return s.gif_path = v, true; },
+     .lifetime = Lifetime::one_run},
+    {.id = SettingId::video,
+     .variable = "ZAPNIK_VIDEO",
+     .option = "video",
+     .value_name = "FILE.mp4|FILE.webm",
+     .help = "record the screen and the sound as a video (.mp4: H.264, AAC; .webm: VP9, Opus)",
+     .expected = "a file name ending in .mp4 (H.264 and AAC) or .webm (VP9 and Opus)",
+     .apply =
+         [](Settings& s, const std::string& v, std::string&) {
+             if (!video_kind_of(v)) return false;
+             s.video_path = v;
+             return true;
+         },
      .lifetime = Lifetime::one_run},
     {.id = SettingId::trace,
      .variable = "ZAPNIK_TRACE",

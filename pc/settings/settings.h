@@ -36,6 +36,7 @@ enum class SettingId {
     replay,
     snapshot,
     gif,
+    video,
     trace,
     screensaver,
     data,
@@ -72,6 +73,7 @@ struct Settings {
     std::optional<RecordedRun> replay;
     std::string snapshot_path;
     std::string gif_path;
+    std::string video_path;  // .mp4 or .webm
     std::string trace_path;
     unsigned scale = 0;  // 0: fit the desktop
     bool fullscreen = false;

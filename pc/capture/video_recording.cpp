@@ -1,0 +1,172 @@
+#include "pc/capture/video_recording.h"
+
+#include <cmath>
+
+#include "pc/machine/machine.h"
+
+namespace pc {
+
+VideoRecording::VideoRecording(Machine& machine, std::string path, Ended ended)
+    : machine_(machine),
+      path_(std::move(path)),
+      ended_(std::move(ended)),
+      sound_(machine.settings.volume, [this](const int16_t* samples, std::size_t n) { add_sound(samples, n); }),
+      pixels_(static_cast<std::size_t>(kWidth) * kHeight, 0xFF000000u)
+{
+}
+
+std::shared_ptr<VideoRecording> VideoRecording::start(Machine& m, const std::string& path, Ended ended,
+                                                      std::string& error)
+{
+    const auto kind = video_kind_of(path);
+    if (!kind) {
+        error = "a video file's name ends in .mp4 or .webm";
+        return nullptr;
+    }
+    std::shared_ptr<VideoRecording> r(new VideoRecording(m, path, std::move(ended)));
+    r->fps_ = m.settings.fps != 0 ? m.settings.fps : 60;
+    if (!r->file_.open(path, VideoFormat{.kind = *kind, .width = kWidth, .height = kHeight, .fps = r->fps_}, error))
+        return nullptr;
+    r->start_ns_ = m.timeline_ns();
+    // The sound starts with the picture; a tone that sounds already sounds from there.
+    r->sound_.start_at(static_cast<uint64_t>(std::llround(SpeakerSynth::time_in_samples(r->start_ns_))));
+    if (m.speaker.connected()) r->sound_.add(SpeakerTransition{r->start_ns_, m.speaker.divisor()});
+    watch(r);
+    r->take_picture();
+    return r;
+}
+
+// The machine does not keep the recording alive: whoever started it does.
+void VideoRecording::watch(const std::shared_ptr<VideoRecording>& self)
+{
+    Machine& m = self->machine_;
+    Machine* mp = &m;
+    const std::weak_ptr<VideoRecording> weak = self;
+    const auto live = [](const std::weak_ptr<VideoRecording>& w) {
+        auto r = w.lock();
+        return r && !r->stopped_ ? r : nullptr;
+    };
+    m.speaker.add_sink([weak, live](const SpeakerTransition& t) {
+        if (const auto r = live(weak)) r->sound_.add(t);
+    });
+    m.screen_watchers.push_back([weak, live](const Screen&, uint64_t at_ns) {
+        if (const auto r = live(weak)) r->shown_from(at_ns);
+    });
+    m.wait_watchers.push_back([weak, live](uint64_t at_ns) {
+        if (const auto r = live(weak)) {
+            r->take_text();
+            r->frames_until(at_ns);
+        }
+    });
+    m.console.text_sinks.push_back([weak, live, mp](std::string_view bytes) {
+        if (const auto r = live(weak)) {
+            r->console_.follow_mode(*mp);
+            r->console_.text.write(bytes);
+            r->text_written();
+        }
+    });
+    m.graphics_closing.push_back([weak, live](const Screen&) {
+        if (const auto r = live(weak)) r->text_written();
+    });
+    m.shutdown_hooks.push_back([weak] {
+        if (const auto r = weak.lock()) r->stop();
+    });
+}
+
+void VideoRecording::text_written()
+{
+    if (text_waiting_) return;
+    text_waiting_ = true;
+    text_from_ns_ = machine_.timeline_ns();
+}
+
+uint64_t VideoRecording::frame_time_ns(uint64_t k) const
+{
+    return start_ns_ + k / fps_ * 1'000'000'000u + k % fps_ * 1'000'000'000u / fps_;
+}
+
+void VideoRecording::frames_until(uint64_t at_ns)
+{
+    if (stopped_) return;
+    sound_.settle(at_ns);
+    uint64_t count = 0;
+    while (frame_time_ns(next_frame_ + count) < at_ns) ++count;
+    if (count == 0 || stopped_) return;
+    std::string why;
+    if (!file_.add_frames(count, why)) return fail(why);
+    next_frame_ += count;
+    picture_in_a_frame_ = true;
+}
+
+void VideoRecording::take_picture()
+{
+    console_.follow_mode(machine_);  // a graphics mode that ended left the text screen clear
+    const bool graphics = machine_.screen.active();
+    const uint64_t version = graphics ? machine_.screen.version() : console_.text.version();
+    if (graphics == took_graphics_ && version == took_version_) return;
+    took_graphics_ = graphics;
+    took_version_ = version;
+    // The screen's changed rectangles are the window's, cleared as it shows them: the
+    // presenter finds what changed since the picture it drew for the video.
+    Frame frame = shown_.of(machine_.screen, console_.text);
+    frame.changes = nullptr;
+    const auto& changed =
+        presenter_.present(frame, Target{pixels_.data(), kWidth, kWidth, kHeight, PixelFormat{16, 8, 0, 0xFF000000u}},
+                           false);
+    if (changed.empty()) return;
+    file_.update_picture(pixels_.data(), kWidth, changed);
+    picture_in_a_frame_ = false;
+}
+
+void VideoRecording::shown_from(uint64_t from_ns)
+{
+    frames_until(from_ns);
+    if (!stopped_) take_picture();
+}
+
+void VideoRecording::take_text()
+{
+    if (!text_waiting_ || machine_.screen.active()) return;
+    text_waiting_ = false;
+    shown_from(text_from_ns_);
+}
+
+void VideoRecording::add_sound(const int16_t* samples, std::size_t n)
+{
+    if (stopped_) return;
+    std::string why;
+    if (!file_.add_sound(samples, n, why)) fail(why);
+}
+
+void VideoRecording::fail(const std::string& why)
+{
+    if (stopped_) return;
+    stopped_ = true;
+    std::string ignored;
+    file_.finish(ignored);
+    if (ended_) ended_(false, why);
+}
+
+void VideoRecording::stop()
+{
+    if (stopped_) return;
+    const uint64_t end_ns = machine_.timeline_ns();
+    take_text();
+    if (machine_.screen.active()) shown_from(end_ns);
+    frames_until(end_ns);
+    // What showed last is in the video, however briefly it showed: the score, say, on a
+    // run that ends as it prints it.
+    std::string why;
+    if (!stopped_ && !picture_in_a_frame_) {
+        if (!file_.add_frames(1, why)) return fail(why);
+        ++next_frame_;
+    }
+    if (stopped_) return;
+    sound_.finish(end_ns);
+    if (stopped_) return;
+    stopped_ = true;
+    const bool ok = file_.finish(why);
+    if (ended_) ended_(ok, why);
+}
+
+}  // namespace pc
