@@ -11,7 +11,7 @@ VideoRecording::VideoRecording(Machine& machine, std::string path, Ended ended)
       path_(std::move(path)),
       ended_(std::move(ended)),
       sound_(machine.settings.volume, [this](const int16_t* samples, std::size_t n) { add_sound(samples, n); }),
-      pixels_(static_cast<std::size_t>(kWidth) * kHeight, 0xFF000000u)
+      pixels_(static_cast<std::size_t>(kWidth) * kHeight, 0)
 {
 }
 
@@ -110,9 +110,14 @@ void VideoRecording::take_picture()
     // presenter finds what changed since the picture it drew for the video.
     Frame frame = shown_.of(machine_.screen, console_.text);
     frame.changes = nullptr;
+    // The presenter mixes the colours it draws channel by channel, which it may as well do
+    // in Y'CbCr: the video's colours are worked out for the 16 colours alone.
+    for (Rgb& c : frame.colours) {
+        const VideoColour v = video_colour(c.r, c.g, c.b);
+        c = Rgb{v.cr, v.y, v.cb};
+    }
     const auto& changed =
-        presenter_.present(frame, Target{pixels_.data(), kWidth, kWidth, kHeight, PixelFormat{16, 8, 0, 0xFF000000u}},
-                           false);
+        presenter_.present(frame, Target{pixels_.data(), kWidth, kWidth, kHeight, PixelFormat{16, 8, 0, 0}}, false);
     if (changed.empty()) return;
     file_.update_picture(pixels_.data(), kWidth, changed);
     picture_in_a_frame_ = false;

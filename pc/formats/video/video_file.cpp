@@ -6,7 +6,6 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
 }
 
 #include <sys/stat.h>
@@ -23,9 +22,6 @@ extern "C" {
 namespace pc {
 namespace {
 
-// The colour conversion works on whole bands of rows, so that a picture in which a few
-// small things moved is converted only around them.
-constexpr int kBandRows = 16;
 constexpr int kIoBufferBytes = 1 << 16;
 
 // What each kind of file is made with. The encoders' settings are picked for speed on one
@@ -67,7 +63,8 @@ const KindRecipe& recipe(VideoKind kind)
                           {"lag-in-frames", "0"},
                           {"static-thresh", "1"},
                           {"aq-mode", "0"},
-                          {"tune-content", "screen"}},
+                          {"tune-content", "screen"},
+                          {"tile-columns", "0"}},
         .muxer_options = {{"cluster_time_limit", "1000"}},
     };
     return kind == VideoKind::mp4 ? mp4 : webm;
@@ -95,9 +92,7 @@ struct VideoFile::State {
     AVFrame* picture = nullptr;  // yuv420p, as it is now
     AVFrame* sound = nullptr;    // one audio frame on its way to the encoder
     AVPacket* packet = nullptr;
-    SwsContext* band_converter = nullptr;
     SwrContext* resampler = nullptr;
-    std::vector<uint8_t> changed_bands;
     // The sound in the encoder's sample format, rate and channel, not yet sent to it.
     std::vector<uint8_t> converted;
     int bytes_per_sample = 0;
@@ -130,7 +125,6 @@ VideoFile::State::~State()
     av_packet_free(&packet);
     avcodec_free_context(&video);
     avcodec_free_context(&audio);
-    sws_freeContext(band_converter);
     swr_free(&resampler);
     if (mux != nullptr) avformat_free_context(mux);
     if (io != nullptr) av_freep(&io->buffer);
@@ -297,7 +291,6 @@ bool VideoFile::State::open_encoders(const KindRecipe& r, std::string& error)
     if ((code = av_channel_layout_copy(&sound->ch_layout, &audio->ch_layout)) < 0 ||
         (code = av_frame_get_buffer(sound, 0)) < 0)
         return fail(code, "frame", error);
-    changed_bands.assign(static_cast<std::size_t>((format.height + kBandRows - 1) / kBandRows), 0);
     return true;
 }
 
@@ -342,42 +335,37 @@ bool VideoFile::open(const std::string& path, const VideoFormat& format, std::st
 
 void VideoFile::update_picture(const uint32_t* pixels, int pitch, std::span<const Rect> changed)
 {
-    if (!state_ || state_->failed || state_->finished) return;
+    if (!state_ || state_->failed || state_->finished || changed.empty()) return;
     State& s = *state_;
-    const int height = s.format.height, width = s.format.width;
-    bool any = false;
-    for (const Rect& r : changed) {
-        const int y0 = std::clamp(r.y, 0, height), y1 = std::clamp(r.y + r.h, 0, height);
-        if (r.w <= 0 || y1 <= y0) continue;
-        for (int band = y0 / kBandRows; band <= (y1 - 1) / kBandRows; ++band) s.changed_bands[band] = 1;
-        any = true;
-    }
-    if (!any) return;
     // The encoder may still hold the picture it was given last: then this is a copy.
     if (av_frame_make_writable(s.picture) < 0) {
         s.failed = true;
         return;
     }
-    for (std::size_t band = 0; band < s.changed_bands.size(); ++band) {
-        if (!s.changed_bands[band]) continue;
-        s.changed_bands[band] = 0;
-        const int y = static_cast<int>(band) * kBandRows;
-        const int rows = std::min(kBandRows, height - y);
-        s.band_converter = sws_getCachedContext(s.band_converter, width, rows, AV_PIX_FMT_BGRA, width, rows,
-                                                AV_PIX_FMT_YUV420P, SWS_POINT, nullptr, nullptr, nullptr);
-        if (s.band_converter == nullptr) {
-            s.failed = true;
-            return;
+    uint8_t* const* planes = s.picture->data;
+    const int* strides = s.picture->linesize;
+    for (const Rect& r : changed) {
+        // Whole 2 x 2 squares, for the chroma.
+        const int x0 = std::max(r.x, 0) & ~1, x1 = (std::min(r.x + r.w, s.format.width) + 1) & ~1;
+        const int y0 = std::max(r.y, 0) & ~1, y1 = (std::min(r.y + r.h, s.format.height) + 1) & ~1;
+        for (int y = y0; y < y1; y += 2) {
+            const uint32_t* top = pixels + static_cast<std::ptrdiff_t>(y) * pitch;
+            const uint32_t* bottom = top + pitch;
+            uint8_t* luma_top = planes[0] + static_cast<std::ptrdiff_t>(y) * strides[0];
+            uint8_t* luma_bottom = luma_top + strides[0];
+            uint8_t* cb = planes[1] + static_cast<std::ptrdiff_t>(y / 2) * strides[1];
+            uint8_t* cr = planes[2] + static_cast<std::ptrdiff_t>(y / 2) * strides[2];
+            for (int x = x0; x < x1; x += 2) {
+                const uint32_t a = top[x], b = top[x + 1], c = bottom[x], d = bottom[x + 1];
+                luma_top[x] = static_cast<uint8_t>(a >> 8);
+                luma_top[x + 1] = static_cast<uint8_t>(b >> 8);
+                luma_bottom[x] = static_cast<uint8_t>(c >> 8);
+                luma_bottom[x + 1] = static_cast<uint8_t>(d >> 8);
+                cb[x / 2] = static_cast<uint8_t>(((a & 0xFF) + (b & 0xFF) + (c & 0xFF) + (d & 0xFF) + 2) >> 2);
+                cr[x / 2] = static_cast<uint8_t>(
+                    ((a >> 16 & 0xFF) + (b >> 16 & 0xFF) + (c >> 16 & 0xFF) + (d >> 16 & 0xFF) + 2) >> 2);
+            }
         }
-        // The picture's full-range RGB to the limited-range BT.709 YUV the file is marked as.
-        const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
-        sws_setColorspaceDetails(s.band_converter, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
-        const uint8_t* source[1] = {reinterpret_cast<const uint8_t*>(pixels + static_cast<std::ptrdiff_t>(y) * pitch)};
-        const int source_stride[1] = {pitch * 4};
-        uint8_t* target[3];
-        for (int plane = 0; plane < 3; ++plane)
-            target[plane] = s.picture->data[plane] + (plane == 0 ? y : y / 2) * s.picture->linesize[plane];
-        sws_scale(s.band_converter, source, source_stride, 0, rows, target, s.picture->linesize);
     }
 }
 
