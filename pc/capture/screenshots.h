@@ -17,6 +17,9 @@ std::string next_screenshot_name(const std::string& folder = ".", const char* ex
 // $XDG_CONFIG_HOME/user-dirs.dirs (default ~/.config), else ~/Pictures.
 std::string pictures_folder(const Lookup& environment);
 
+// The user's videos folder, by the same rules: XDG_VIDEOS_DIR, else ~/Videos.
+std::string videos_folder(const Lookup& environment);
+
 // The screenshot folder: the setting's when given, else the pictures folder.
 std::string screenshot_folder(const Settings& settings, const Lookup& environment);
 

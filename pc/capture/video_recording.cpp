@@ -25,8 +25,10 @@ std::shared_ptr<VideoRecording> VideoRecording::start(Machine& m, const std::str
     }
     std::shared_ptr<VideoRecording> r(new VideoRecording(m, path, std::move(ended)));
     r->fps_ = m.settings.fps != 0 ? m.settings.fps : 60;
-    if (!r->file_.open(path, VideoFormat{.kind = *kind, .width = kWidth, .height = kHeight, .fps = r->fps_}, error))
+    if (!r->file_.open(path, VideoFormat{.kind = *kind, .width = kWidth, .height = kHeight, .fps = r->fps_}, error)) {
+        r->stopped_ = true;  // nothing was recorded, which the caller says
         return nullptr;
+    }
     r->start_ns_ = m.timeline_ns();
     // The sound starts with the picture; a tone that sounds already sounds from there.
     r->sound_.start_at(static_cast<uint64_t>(std::llround(SpeakerSynth::time_in_samples(r->start_ns_))));

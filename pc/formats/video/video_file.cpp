@@ -14,6 +14,7 @@ extern "C" {
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -82,7 +83,8 @@ std::string av_error_text(int code)
 struct VideoFile::State {
     VideoFormat format;
     int fd = -1;
-    int write_errno = 0;  // why the file took no more, when it did
+    int write_errno = 0;    // why the file took no more, when it did
+    std::string unwritten;  // the muxer's bytes since the file was last whole
     AVIOContext* io = nullptr;
     AVFormatContext* mux = nullptr;
     AVCodecContext* video = nullptr;
@@ -113,7 +115,10 @@ struct VideoFile::State {
     bool encode(AVCodecContext* codec, AVStream* stream, const AVFrame* frame, int64_t pts_shift, std::string& error);
     bool send_sound_frames(bool last, std::string& error);
     bool put_out_whole(std::string& error);
-    // The file's writes and seeks, for FFmpeg's output.
+    // Writes what is held to the file; false when the file takes no more.
+    bool write_out();
+    // The file's writes and seeks, for FFmpeg's output: the bytes are held until the file
+    // can end whole after them (put_out_whole), or until the muxer goes back to a header.
     static int write_bytes(void* opaque, uint8_t* bytes, int n);
     static int64_t seek_bytes(void* opaque, int64_t offset, int whence);
 };
@@ -164,14 +169,25 @@ bool VideoFile::failed() const { return state_ && state_->failed; }
 int VideoFile::State::write_bytes(void* opaque, uint8_t* bytes, int n)
 {
     auto* s = static_cast<State*>(opaque);
-    if (s->write_errno == 0 && write_all(s->fd, std::string_view(reinterpret_cast<const char*>(bytes), n))) return n;
-    if (s->write_errno == 0) s->write_errno = errno != 0 ? errno : EIO;
-    return AVERROR(s->write_errno);
+    try {
+        s->unwritten.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(n));
+    } catch (const std::bad_alloc&) {
+        return AVERROR(ENOMEM);
+    }
+    return n;
+}
+
+bool VideoFile::State::write_out()
+{
+    if (write_errno == 0 && !write_all(fd, unwritten)) write_errno = errno != 0 ? errno : EIO;
+    unwritten.clear();
+    return write_errno == 0;
 }
 
 int64_t VideoFile::State::seek_bytes(void* opaque, int64_t offset, int whence)
 {
     auto* s = static_cast<State*>(opaque);
+    if (!s->write_out()) return AVERROR(s->write_errno);
     if (whence == AVSEEK_SIZE) {
         struct stat st {};
         return ::fstat(s->fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : AVERROR(errno);
@@ -323,13 +339,14 @@ bool VideoFile::open(const std::string& path, const VideoFormat& format, std::st
     if (code < 0) return s.fail(code, r.muxer, error);
     s.mux->pb = s.io;
     s.mux->flags |= AVFMT_FLAG_CUSTOM_IO | AVFMT_FLAG_BITEXACT;
+    s.mux->flush_packets = 0;  // the writer says when: each second, whole
     if (!s.open_encoders(r, error)) return false;
     AVDictionary* muxer_options = options_of(r.muxer_options);
     code = avformat_write_header(s.mux, &muxer_options);
     av_dict_free(&muxer_options);
+    // The header goes out with the first second of pictures, as the other streamed outputs
+    // first write theirs: a file that takes nothing fails then, and the run plays on.
     if (code < 0) return s.fail(code, r.muxer, error);
-    avio_flush(s.io);
-    if (s.io->error < 0) return s.fail(s.io->error, r.muxer, error);
     return true;
 }
 
@@ -395,6 +412,7 @@ bool VideoFile::State::put_out_whole(std::string& error)
     if (code < 0) return fail(code, "writing", error);
     avio_flush(io);
     if (io->error < 0) return fail(io->error, "writing", error);
+    if (!write_out()) return fail(0, "writing", error);
     return true;
 }
 
@@ -474,6 +492,7 @@ bool VideoFile::finish(std::string& error)
             avio_flush(s.io);
             if (code < 0) ok = s.fail(code, "writing", error);
             else if (s.io->error < 0) ok = s.fail(s.io->error, "writing", error);
+            else if (!s.write_out()) ok = s.fail(0, "writing", error);
         }
     }
     const int fd = s.fd;
