@@ -98,6 +98,20 @@ inline std::vector<std::string> rgb_frames(const std::string& file, int first, i
     return frames;
 }
 
+// The same frames' luma (Y') planes as the file holds them, width * height bytes each.
+inline std::vector<std::string> luma_frames(const std::string& file, int first, int count, int width, int height)
+{
+    const std::string select =
+        "select=between(n\\," + std::to_string(first) + "\\," + std::to_string(first + count - 1) + ")";
+    const Output out = run_tool("ffmpeg", {"-v", "error", "-i", file, "-map", "0:v", "-vf", select, "-vsync", "0", "-f",
+                                           "rawvideo", "-pix_fmt", "yuv420p", "-"});
+    std::vector<std::string> frames;
+    const std::size_t luma = static_cast<std::size_t>(width) * height, size = luma * 3 / 2;
+    for (std::size_t at = 0; out.status == 0 && at + size <= out.bytes.size(); at += size)
+        frames.push_back(out.bytes.substr(at, luma));
+    return frames;
+}
+
 // A digest of each decoded picture, in order: two files with the same list show the same
 // frames. Empty when the file cannot be decoded.
 inline std::vector<std::string> frame_digests(const std::string& file)

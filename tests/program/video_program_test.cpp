@@ -1,0 +1,336 @@
+// The video of a run, decoded with Debian's ffprobe and ffmpeg: its streams, sizes and
+// rates, its frames against the screen's snapshots and the text screen as the window shows
+// them, its sound against the WAV's, a replay's video against the live run's, the files that
+// cannot be written, and what a run killed in play or at its title leaves.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include <cstring>
+#include <set>
+
+#include "pc/formats/png/indexed_png.h"
+#include "pc/formats/video/video_file.h"
+#include "pc/hardware/video/text_screen.h"
+#include "pc/render/presenter.h"
+#include "pc/render/shown_frame.h"
+#include "tests/support/program_run.h"
+#include "tests/support/test_folder.h"
+#include "tests/support/tone_analysis.h"
+#include "tests/support/video_reading.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using program_run::lines_of;
+
+constexpr int kWidth = 1280, kHeight = 960;
+constexpr uint64_t kSecond = 1'000'000'000;
+// The seed and the end of a run that fries three bugs in its 300 frames.
+constexpr const char* kSeed = "38";
+constexpr const char* kKeys = "0:32 300:113";
+
+// What the window shows of frame, in its sharp look at 1280 x 960, as RGB bytes.
+std::string shown_rgb(const pc::Frame& frame)
+{
+    std::vector<uint32_t> pixels(static_cast<std::size_t>(kWidth) * kHeight);
+    pc::Presenter presenter;
+    presenter.present(frame, pc::Target{pixels.data(), kWidth, kWidth, kHeight, pc::PixelFormat{16, 8, 0, 0}}, true);
+    std::string rgb;
+    for (const uint32_t p : pixels)
+        rgb += {static_cast<char>(p >> 16), static_cast<char>(p >> 8), static_cast<char>(p)};
+    return rgb;
+}
+
+// The luma (Y') of RGB bytes, as the video's colours have it.
+std::string luma_of(const std::string& rgb)
+{
+    std::string y(rgb.size() / 3, '\0');
+    for (std::size_t i = 0; i < y.size(); ++i)
+        y[i] =
+            static_cast<char>(pc::video_colour(static_cast<uint8_t>(rgb[3 * i]), static_cast<uint8_t>(rgb[3 * i + 1]),
+                                               static_cast<uint8_t>(rgb[3 * i + 2]))
+                                  .y);
+    return y;
+}
+
+// The machine time of each key poll of a run, from its trace, at fps frames a second: each
+// poll is a frame, each delay its time.
+std::vector<uint64_t> poll_times(const std::string& trace, unsigned fps)
+{
+    std::vector<uint64_t> times;
+    uint64_t now = 0;
+    for (const auto& line : lines_of(trace)) {
+        if (line.rfind("kbhit", 0) == 0) {
+            times.push_back(now);
+            now += kSecond / fps;
+        } else if (line.rfind("delay ", 0) == 0) {
+            now += std::stoull(line.substr(6)) * 1'000'000;
+        }
+    }
+    return times;
+}
+
+// The first video frame at or after machine time t_ns.
+uint64_t frame_at(uint64_t t_ns, unsigned fps)
+{
+    uint64_t k = t_ns * fps / kSecond;
+    while (k * kSecond / fps < t_ns) ++k;
+    return k;
+}
+
+class VideoOfARun : public test_folder::Test {
+protected:
+    // A seeded run on the virtual clock with the game's data files.
+    program_run::Result play(std::vector<std::string> args, const std::string& keys = kKeys,
+                             std::map<std::string, std::string> settings = {})
+    {
+        args.insert(args.begin(), "--no-config");
+        settings.emplace("ZAPNIK_DATA", ZAPNIK_DATA);
+        settings.emplace("ZAPNIK_CLOCK", "virtual");
+        settings.emplace("ZAPNIK_TIME", kSeed);
+        settings.emplace("ZAPNIK_KEYS", keys);
+        return program_run::run(dir, args, settings);
+    }
+};
+
+TEST_F(VideoOfARun, HasItsStreamsFramesAndTheWavsSound)
+{
+    const struct {
+        const char* adapter;
+        unsigned fps;
+        const char* file;
+        const char* video_codec;
+        const char* audio_codec;
+    } cases[] = {
+        {"vga", 60, "run.mp4", "h264", "aac"},
+        {"ega", 30, "run.webm", "vp9", "opus"},
+        {"ega-200", 60, "run.webm", "vp9", "opus"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.adapter) + " " + c.file);
+        const auto r = play({"--adapter=" + std::string(c.adapter), "--fps=" + std::to_string(c.fps),
+                             "--video=" + std::string(c.file), "--wav=run.wav", "--trace=trace.txt"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        const std::string file = path(c.file);
+        const auto v = video_reading::stream_of(file, "video");
+        const auto a = video_reading::stream_of(file, "audio");
+        ASSERT_FALSE(v.empty() || a.empty());
+        EXPECT_EQ(v.at("codec_name"), c.video_codec);
+        EXPECT_EQ(v.at("pix_fmt"), "yuv420p");
+        EXPECT_EQ(v.at("width"), "1280");
+        EXPECT_EQ(v.at("height"), "960");
+        const std::string rate = std::to_string(c.fps) + "/1";
+        EXPECT_EQ(v.at("r_frame_rate"), rate);
+        EXPECT_EQ(v.at("avg_frame_rate"), rate);
+        EXPECT_EQ(a.at("codec_name"), c.audio_codec);
+        EXPECT_EQ(a.at("sample_rate"), "48000");
+
+        // A frame for each tick of the frame rate until the end: the polls, the fried
+        // effects' delays and the closing beep.
+        const auto polls = poll_times(program_run::slurp(dir / "trace.txt"), c.fps);
+        ASSERT_EQ(polls.size(), 300u);
+        const uint64_t end_ns = polls.back() + kSecond / c.fps + 250'000'000;
+        EXPECT_EQ(video_reading::frame_digests(file).size(), frame_at(end_ns, c.fps));
+
+        // Every tone of the WAV, at its time within a frame and at its pitch.
+        std::vector<int16_t> wav;
+        {
+            const std::string bytes = program_run::slurp(dir / "run.wav");
+            ASSERT_GT(bytes.size(), 44u);
+            wav.resize((bytes.size() - 44) / 2);
+            std::memcpy(wav.data(), bytes.data() + 44, wav.size() * 2);
+        }
+        const int threshold = 4096;
+        const auto wanted = tones::find(wav, 48000, threshold);
+        const auto got = tones::find(video_reading::samples(file), 48000, threshold);
+        ASSERT_GE(wanted.size(), 30u) << "three fried bugs' chirps and the beep";
+        for (const auto& w : wanted) {
+            const auto near = std::find_if(got.begin(), got.end(), [&](const tones::Tone& g) {
+                return std::abs(g.start - w.start) <= 48000.0 / c.fps && std::abs(g.hz - w.hz) <= 0.015 * w.hz;
+            });
+            EXPECT_NE(near, got.end()) << "a tone of " << w.hz << " Hz at sample " << w.start;
+        }
+    }
+}
+
+TEST_F(VideoOfARun, ChosenFramesShowTheirScreensAsTheWindowDoes)
+{
+    for (const char* adapter : {"vga", "ega"}) {
+        SCOPED_TRACE(adapter);
+        const std::string mode = std::string("--adapter=") + adapter;
+        auto r = play({mode, "--video=run.mp4", "--snapshot=end.png"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        // The screen at a chosen poll is the snapshot of the same run ended there.
+        for (const int poll : {40, 170, 300}) {
+            SCOPED_TRACE(poll);
+            r = play({mode, "--snapshot=shot.png", "--trace=trace.txt"}, "0:32 " + std::to_string(poll) + ":113");
+            ASSERT_EQ(r.status, 0) << r.err;
+            pc::PngImage shot;
+            std::string error;
+            ASSERT_TRUE(pc::read_png(path("shot.png"), shot, error)) << error;
+            pc::Frame frame{shot.indices.data(), shot.width, shot.height, {}};
+            for (std::size_t i = 0; i < 16 && i < shot.palette.size(); ++i) frame.colours[i] = shot.palette[i];
+            const uint64_t at_ns = poll_times(program_run::slurp(dir / "trace.txt"), 60).back();
+            const int n = static_cast<int>(frame_at(at_ns, 60));
+            const auto luma = video_reading::luma_frames(path("run.mp4"), n, 1, kWidth, kHeight);
+            ASSERT_EQ(luma.size(), 1u);
+            const std::string shown = shown_rgb(frame);
+            EXPECT_GE(video_reading::psnr(luma_of(shown), luma[0]), 40);
+            // Shown twice as large, each pixel of the screen is a square of the chroma's own:
+            // the colours come back whole. The 350 lines' mixed rows share their chroma.
+            if (std::string(adapter) == "vga") {
+                const auto frames = video_reading::rgb_frames(path("run.mp4"), n, 1, kWidth, kHeight);
+                ASSERT_EQ(frames.size(), 1u);
+                EXPECT_GE(video_reading::psnr(shown, frames[0]), 40);
+            }
+        }
+        // The last frame: the score on the text screen.
+        pc::TextScreen text;
+        text.write(r.out.substr(r.out.find("You fried")));
+        std::vector<uint8_t> text_pixels;
+        const auto frames =
+            video_reading::rgb_frames(path("run.mp4"),
+                                      static_cast<int>(video_reading::frame_digests(path("run.mp4")).size()) - 1, 1,
+                                      kWidth, kHeight);
+        ASSERT_EQ(frames.size(), 1u);
+        EXPECT_GE(video_reading::psnr(shown_rgb(pc::text_frame(text, text_pixels)), frames[0]), 40);
+    }
+}
+
+TEST_F(VideoOfARun, AReplaysVideoIsTheLiveRunsFrameForFrame)
+{
+    for (const char* kind : {"mp4", "webm"}) {
+        SCOPED_TRACE(kind);
+        const std::string live = std::string("live.") + kind, replay = std::string("replay.") + kind;
+        auto r = play({"--record=run.txt", "--video=" + live}, "0:32 120:113");
+        ASSERT_EQ(r.status, 0) << r.err;
+        r = program_run::run(dir, {"--no-config", "--replay=run.txt", "--clock=virtual", "--video=" + replay},
+                             {{"ZAPNIK_DATA", ZAPNIK_DATA}});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const auto live_frames = video_reading::frame_digests(path(live));
+        EXPECT_GT(live_frames.size(), 120u);
+        EXPECT_EQ(video_reading::frame_digests(path(replay)), live_frames);
+        EXPECT_EQ(video_reading::samples(path(replay)), video_reading::samples(path(live)));
+    }
+}
+
+TEST_F(VideoOfARun, AFileThatCannotBeWrittenIsSaidWithItsStatus)
+{
+    const std::string full = path("full.webm");
+    const bool have_full = mknod(full.c_str(), S_IFCHR | 0600, makedev(1, 7)) == 0;  // takes no byte
+    const struct {
+        std::vector<std::string> args;
+        std::map<std::string, std::string> env;
+        int status;
+        std::string said;
+        bool plays;
+    } cases[] = {
+        {{"--video=run.avi"},
+         {},
+         2,
+         "zapnik: --video must be a file name ending in .mp4 (H.264 and AAC) or .webm (VP9 and Opus), not 'run.avi' "
+         "(zapnik --help lists the options)",
+         false},
+        {{"--video=run"},
+         {},
+         2,
+         "zapnik: --video must be a file name ending in .mp4 (H.264 and AAC) or .webm (VP9 and Opus), not 'run' "
+         "(zapnik --help lists the options)",
+         false},
+        {{"--wav=new.wav", "--video=no-such-folder/run.mp4"},
+         {},
+         2,
+         "zapnik: --video: cannot write the video 'no-such-folder/run.mp4': No such file or directory",
+         false},
+        {{},
+         {{"ZAPNIK_VIDEO", "full.webm"}},
+         1,
+         "zapnik: ZAPNIK_VIDEO: cannot write the video 'full.webm': No space left on device; the recording stops "
+         "here",
+         true},
+    };
+    for (const auto& c : cases) {
+        if (c.plays && !have_full) {
+            std::cout << "no device: mknod needs privileges; the full disk's row is left out\n";
+            continue;
+        }
+        SCOPED_TRACE(c.said);
+        const auto r = play(c.args, "0:32 100:113", c.env);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(lines_of(r.err), std::vector<std::string>{c.said});
+        EXPECT_EQ(r.out.find("You fried") != std::string::npos, c.plays) << r.out;
+        EXPECT_FALSE(fs::exists(dir / "new.wav")) << "the outputs made for the run are taken away again";
+    }
+}
+
+// Runs the program on the real clock in dir with input from a pipe that stays open and
+// silent, kills it after_ms after play (or the title) started, and gives the files it left.
+std::set<std::string> killed_run(const fs::path& dir, const std::vector<std::string>& args, bool start_play,
+                                 int after_ms)
+{
+    int input[2];
+    if (pipe(input) != 0) return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(dir.c_str()) != 0) _exit(120);
+        const int null = ::open("/dev/null", O_RDWR);
+        dup2(input[0], 0);
+        dup2(null, 1);
+        dup2(null, 2);
+        ::close(input[1]);
+        std::vector<std::string> all{"--no-config", "--trace=trace.txt"};
+        if (start_play) all.push_back("--keys=0:32");
+        all.insert(all.end(), args.begin(), args.end());
+        program_run::exec_program(all, program_run::environment({{"ZAPNIK_DISPLAY", "headless"},
+                                                                 {"ZAPNIK_DATA", ZAPNIK_DATA},
+                                                                 {"ZAPNIK_TIME", kSeed}}));
+    }
+    ::close(input[0]);
+    bool started = false;
+    for (int waited_ms = 0; !started && waited_ms < 20000; waited_ms += 20) {
+        // The trace is made at start, just before the title; its first poll is play's.
+        started = start_play ? program_run::slurp(dir / "trace.txt").find("kbhit") != std::string::npos
+                             : fs::exists(dir / "trace.txt");
+        usleep(20000);
+    }
+    if (started) usleep(static_cast<useconds_t>(after_ms) * 1000);
+    kill(pid, SIGKILL);
+    program_run::wait_for(pid, 10000);
+    ::close(input[1]);
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename());
+    return started ? names : std::set<std::string>{};
+}
+
+TEST_F(VideoOfARun, AKilledRunLeavesAVideoUpToAboutItsLastSecond)
+{
+    for (const char* kind : {"mp4", "webm"}) {
+        SCOPED_TRACE(kind);
+        const std::string name = std::string("run.") + kind;
+        const auto left = killed_run(dir, {"--video=" + name}, true, 2500);
+        EXPECT_EQ(left, (std::set<std::string>{name, "trace.txt"})) << "nothing else is left";
+        const auto frames = video_reading::frame_digests(path(name));
+        EXPECT_GE(frames.size(), 60u) << "a second of play at least";
+        EXPECT_LE(frames.size(), 4u * 60);
+        EXPECT_GE(video_reading::samples(path(name)).size(), 48000u);
+        fs::remove(dir / name);
+        fs::remove(dir / "trace.txt");
+    }
+}
+
+TEST_F(VideoOfARun, ALongWaitForAKeyIsOnDiskAsItPasses)
+{
+    // At the title nothing but the key ends the wait; the streams are kept whole all the same.
+    killed_run(dir, {"--video=run.mp4", "--wav=run.wav"}, false, 2500);
+    EXPECT_GE(video_reading::frame_digests(path("run.mp4")).size(), 60u);
+    const std::string wav = program_run::slurp(dir / "run.wav");
+    ASSERT_GE(wav.size(), 44u);
+    uint32_t data_bytes = 0;
+    std::memcpy(&data_bytes, wav.data() + 40, 4);
+    EXPECT_GE(data_bytes, 2u * 48000) << "a second of the title's silence at least";
+}
+
+}  // namespace
