@@ -1,4 +1,5 @@
-// Where Ctrl+F5 saves: the setting's folder, else the pictures folder by xdg-user-dir's rules.
+// Where Ctrl+F5 saves: the setting's folder, else the pictures folder by xdg-user-dir's rules;
+// where Ctrl+F8 saves: the videos folder by the same rules.
 #include "pc/capture/screenshots.h"
 
 #include <gtest/gtest.h>
@@ -43,12 +44,28 @@ TEST(ScreenshotFolder, ThePicturesFolderFollowsTheUsersDirsFile)
             return it == env.end() ? std::nullopt : std::optional<std::string>(it->second);
         };
         EXPECT_EQ(pc::pictures_folder(lookup), c.folder) << c.name;
+        EXPECT_EQ(pc::videos_folder(lookup), home.string() + "/Videos") << c.name << ": no videos entry";
 
         pc::Settings settings;
         EXPECT_EQ(pc::screenshot_folder(settings, lookup), c.folder) << c.name;
         settings.screenshots_dir = ".";
         EXPECT_EQ(pc::screenshot_folder(settings, lookup), ".") << "the setting wins";
     }
+    fs::remove_all(home);
+}
+
+TEST(ScreenshotFolder, TheVideosFolderFollowsTheUsersDirsFileToo)
+{
+    const fs::path home = test_folder::fresh("home");
+    fs::create_directories(home / ".config");
+    const pc::Lookup lookup = [&](const char* name) -> std::optional<std::string> {
+        if (std::string(name) == "HOME") return home.string();
+        return std::nullopt;
+    };
+    std::ofstream(home / ".config" / "user-dirs.dirs")
+        << "XDG_PICTURES_DIR=\"$HOME/Bilder\"\nXDG_VIDEOS_DIR=\"$HOME/Filme\"\n";
+    EXPECT_EQ(pc::videos_folder(lookup), home.string() + "/Filme");
+    EXPECT_EQ(pc::pictures_folder(lookup), home.string() + "/Bilder");
     fs::remove_all(home);
 }
 
