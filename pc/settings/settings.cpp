@@ -203,7 +203,7 @@ const std::array<SettingInfo, kSettingCount> kSettings{{
      .variable = "ZAPNIK_VIDEO",
      .option = "video",
      .value_name = "FILE.mp4|FILE.webm",
-     .help = "record the screen and the sound as a video (.mp4: H.264, AAC; .webm: VP9, Opus)",
+     .help = "record the screen and its sound as an MP4 or WebM video",
      .expected = "a file name ending in .mp4 (H.264 and AAC) or .webm (VP9 and Opus)",
      .apply =
          [](Settings& s, const std::string& v, std::string&) {
