@@ -36,6 +36,7 @@ TEST(CommandLine, EachOptionHasTheEffectOfItsSetting)
         {{"--wav=out.wav"}, "ZAPNIK_WAV", "out.wav"},
         {{"--snapshot=s.png"}, "ZAPNIK_SNAPSHOT", "s.png"},
         {{"--gif=run.gif"}, "ZAPNIK_GIF", "run.gif"},
+        {{"--video=run.webm"}, "ZAPNIK_VIDEO", "run.webm"},
         {{"--trace=t.txt"}, "ZAPNIK_TRACE", "t.txt"},
         {{"--keys=0:32 10:0,72"}, "ZAPNIK_KEYS", "0:32 10:0,72"},
         {{"--record=run.txt"}, "ZAPNIK_RECORD", "run.txt"},

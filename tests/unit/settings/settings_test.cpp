@@ -167,6 +167,7 @@ struct Promise {
     bool named = false;                // the values are the value name's own
     bool range = false;                // from values[0] to values[1]
     bool any_text = false;
+    std::vector<std::string> extensions;  // a file name ending in one of these
 };
 
 const std::map<std::string, std::string> kExamples = {{"time", "1000"}, {"keys", "0:32 10:0,72"}};
@@ -176,6 +177,16 @@ Promise promise_of(const pc::SettingInfo& info)
     const std::string name = info.value_name;
     Promise p;
     std::smatch range;
+    if (name.rfind("FILE.", 0) == 0 && name.find('|') != std::string::npos) {
+        // File names of these kinds alone: FILE.mp4|FILE.webm.
+        std::istringstream in(name);
+        for (std::string kind; std::getline(in, kind, '|');) {
+            p.extensions.push_back(kind.substr(4));
+            p.values.push_back(std::string("a folder/") + info.option + "=1" + kind.substr(4));
+        }
+        p.refused = {std::string("a folder/") + info.option + "=1.out", "garbage"};
+        return p;
+    }
     if (name.find('|') != std::string::npos) {
         std::istringstream in(name);
         for (std::string value; std::getline(in, value, '|');) p.values.push_back(value);
@@ -268,6 +279,9 @@ TEST(SettingTable, EachRowTakesTheValuesItsValueNameGivesAndRefusesOthers)
         EXPECT_TRUE(named(info.bare_value))
             << "--" << info.option << " alone is " << info.bare_value << ", not in " << info.value_name;
 
+        for (const std::string& extension : p.extensions)
+            EXPECT_NE(std::string(info.expected).find(extension), std::string::npos)
+                << "the message for a bad value names " << extension;
         if (p.any_text) {
             EXPECT_EQ(std::string(info.expected), std::string(info.value_name) == "DIR" ? "a folder" : "a file name");
         }

@@ -1,0 +1,510 @@
+// The video module: VideoEncoder over FFmpeg's libraries, built as zapnik-video.so, the
+// only part of the program that links them.
+#include "pc/formats/video/video_encoder.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+}
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <string_view>
+#include <vector>
+
+#include "util/output_file.h"
+
+namespace pc {
+namespace {
+
+constexpr int kIoBufferBytes = 1 << 16;
+
+// What each kind of file is made with. The encoders' settings are picked for speed on one
+// core: a run renders many times faster than it plays (bench/video_bench.cpp measures it).
+// The pictures are large areas of few colours that mostly stand still.
+struct KindRecipe {
+    const char* muxer;
+    const char* video_encoder;
+    const char* audio_encoder;
+    int64_t audio_bits_per_second;
+    // name=value pairs for the video encoder's own options
+    std::vector<std::pair<const char*, const char*>> video_options;
+    // for the muxer's
+    std::vector<std::pair<const char*, const char*>> muxer_options;
+};
+
+const KindRecipe& recipe(VideoKind kind)
+{
+    // MP4: fragments that the writer cuts itself, each second, after a header that holds no
+    // samples, so that the file plays whatever moment it ends at.
+    static const KindRecipe mp4{
+        .muxer = "mp4",
+        .video_encoder = "libx264",
+        .audio_encoder = "aac",
+        .audio_bits_per_second = 96000,
+        .video_options = {{"preset", "ultrafast"}, {"crf", "20"}, {"x264-params", "cabac=1"}},
+        .muxer_options = {{"movflags", "+empty_moov+default_base_moof+frag_custom"}},
+    };
+    // WebM: a cluster a second; VP9 in its real-time mode, which skips the blocks that did
+    // not change at all.
+    static const KindRecipe webm{
+        .muxer = "webm",
+        .video_encoder = "libvpx-vp9",
+        .audio_encoder = "libopus",
+        .audio_bits_per_second = 64000,
+        .video_options = {{"deadline", "realtime"},
+                          {"cpu-used", "8"},
+                          {"crf", "30"},
+                          {"lag-in-frames", "0"},
+                          {"static-thresh", "1"},
+                          {"aq-mode", "0"},
+                          {"tune-content", "screen"},
+                          {"tile-columns", "0"}},
+        .muxer_options = {{"cluster_time_limit", "1000"}},
+    };
+    return kind == VideoKind::mp4 ? mp4 : webm;
+}
+
+std::string av_error_text(int code)
+{
+    char text[AV_ERROR_MAX_STRING_SIZE]{};
+    av_strerror(code, text, sizeof text);
+    return text;
+}
+
+struct Encoding {
+    VideoFormat format;
+    int fd = -1;
+    int write_errno = 0;    // why the file took no more, when it did
+    std::string unwritten;  // the muxer's bytes since the file was last whole
+    AVIOContext* io = nullptr;
+    AVFormatContext* mux = nullptr;
+    AVCodecContext* video = nullptr;
+    AVCodecContext* audio = nullptr;
+    AVStream* video_stream = nullptr;
+    AVStream* audio_stream = nullptr;
+    AVFrame* picture = nullptr;  // yuv420p, as it is now
+    AVFrame* sound = nullptr;    // one audio frame on its way to the encoder
+    AVPacket* packet = nullptr;
+    SwrContext* resampler = nullptr;
+    // The sound in the encoder's sample format, rate and channel, not yet sent to it.
+    std::vector<uint8_t> converted;
+    int bytes_per_sample = 0;
+    // Samples the MP4 leaves out at the start: there the AAC encoder's own lead-in takes
+    // their place, so that each decoded sample is at its own time with no edit list to read.
+    int64_t samples_to_skip = 0;
+    // Added to the audio packets' times, so that the first is at 0.
+    int64_t audio_pts_shift = 0;
+    int64_t audio_pts = 0;
+    uint64_t frames = 0;
+    bool failed = false;
+    bool finished = false;
+
+    ~Encoding();
+    bool fail(int code, const char* doing, std::string& error);
+    bool fail(const std::string& why, std::string& error);
+    bool open_encoders(const KindRecipe& r, std::string& error);
+    bool encode(AVCodecContext* codec, AVStream* stream, const AVFrame* frame, int64_t pts_shift, std::string& error);
+    bool send_sound_frames(bool last, std::string& error);
+    bool put_out_whole(std::string& error);
+    // Writes what is held to the file; false when the file takes no more.
+    bool write_out();
+    // The file's writes and seeks, for FFmpeg's output: the bytes are held until the file
+    // can end whole after them (put_out_whole), or until the muxer goes back to a header.
+    static int write_bytes(void* opaque, uint8_t* bytes, int n);
+    static int64_t seek_bytes(void* opaque, int64_t offset, int whence);
+};
+
+Encoding::~Encoding()
+{
+    av_frame_free(&picture);
+    av_frame_free(&sound);
+    av_packet_free(&packet);
+    avcodec_free_context(&video);
+    avcodec_free_context(&audio);
+    swr_free(&resampler);
+    if (mux != nullptr) avformat_free_context(mux);
+    if (io != nullptr) av_freep(&io->buffer);
+    avio_context_free(&io);
+    if (fd >= 0) ::close(fd);
+}
+
+bool Encoding::fail(const std::string& why, std::string& error)
+{
+    failed = true;
+    error = why;
+    return false;
+}
+
+// A write that failed names the write's own reason ("No space left on device"), whatever
+// FFmpeg made of it.
+bool Encoding::fail(int code, const char* doing, std::string& error)
+{
+    if (write_errno != 0) return fail(std::strerror(write_errno), error);
+    if (code == AVERROR(ENOMEM)) return fail(std::strerror(ENOMEM), error);
+    return fail(std::string(doing) + ": " + av_error_text(code), error);
+}
+
+int Encoding::write_bytes(void* opaque, uint8_t* bytes, int n)
+{
+    auto* s = static_cast<Encoding*>(opaque);
+    try {
+        s->unwritten.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(n));
+    } catch (const std::bad_alloc&) {
+        return AVERROR(ENOMEM);
+    }
+    return n;
+}
+
+bool Encoding::write_out()
+{
+    if (write_errno == 0 && !write_all(fd, unwritten)) write_errno = errno != 0 ? errno : EIO;
+    unwritten.clear();
+    return write_errno == 0;
+}
+
+int64_t Encoding::seek_bytes(void* opaque, int64_t offset, int whence)
+{
+    auto* s = static_cast<Encoding*>(opaque);
+    if (!s->write_out()) return AVERROR(s->write_errno);
+    if (whence == AVSEEK_SIZE) {
+        struct stat st {};
+        return ::fstat(s->fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : AVERROR(errno);
+    }
+    const off_t at = ::lseek(s->fd, static_cast<off_t>(offset), whence & ~AVSEEK_FORCE);
+    return at < 0 ? AVERROR(errno) : static_cast<int64_t>(at);
+}
+
+// The options of an encoder or muxer, as FFmpeg takes them.
+AVDictionary* options_of(const std::vector<std::pair<const char*, const char*>>& pairs)
+{
+    AVDictionary* d = nullptr;
+    for (const auto& [name, value] : pairs) av_dict_set(&d, name, value, 0);
+    return d;
+}
+
+bool Encoding::open_encoders(const KindRecipe& r, std::string& error)
+{
+    const AVCodec* video_codec = avcodec_find_encoder_by_name(r.video_encoder);
+    const AVCodec* audio_codec = avcodec_find_encoder_by_name(r.audio_encoder);
+    if (video_codec == nullptr || audio_codec == nullptr)
+        return fail(std::string("this FFmpeg has no ") + (video_codec == nullptr ? r.video_encoder : r.audio_encoder) +
+                        " encoder",
+                    error);
+    const bool global_header = (mux->oformat->flags & AVFMT_GLOBALHEADER) != 0;
+
+    video = avcodec_alloc_context3(video_codec);
+    audio = avcodec_alloc_context3(audio_codec);
+    if (video == nullptr || audio == nullptr) return fail(AVERROR(ENOMEM), "encoder", error);
+    const int fps = static_cast<int>(format.fps);
+    video->width = format.width;
+    video->height = format.height;
+    video->time_base = AVRational{1, fps};
+    video->framerate = AVRational{fps, 1};
+    video->pix_fmt = AV_PIX_FMT_YUV420P;
+    video->gop_size = 4 * fps;  // a key frame each four seconds: seeking stays quick
+    video->thread_count = 1;
+    video->color_range = AVCOL_RANGE_MPEG;
+    video->color_primaries = AVCOL_PRI_BT709;
+    video->color_trc = AVCOL_TRC_BT709;
+    video->colorspace = AVCOL_SPC_BT709;
+    video->bit_rate = 0;
+    if (global_header) video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    AVDictionary* video_options = options_of(r.video_options);
+    int code = avcodec_open2(video, video_codec, &video_options);
+    av_dict_free(&video_options);
+    if (code < 0) return fail(code, r.video_encoder, error);
+
+    // Mono at 48 kHz where the encoder takes that, else at the rate and in the format it
+    // takes, through the resampler.
+    audio->sample_rate = VideoFile::kSampleRate;
+    if (audio_codec->supported_samplerates != nullptr) {
+        audio->sample_rate = audio_codec->supported_samplerates[0];
+        for (const int* rate = audio_codec->supported_samplerates; *rate != 0; ++rate)
+            if (*rate == VideoFile::kSampleRate) audio->sample_rate = VideoFile::kSampleRate;
+    }
+    audio->sample_fmt = audio_codec->sample_fmts != nullptr ? audio_codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
+    av_channel_layout_default(&audio->ch_layout, 1);
+    audio->bit_rate = r.audio_bits_per_second;
+    audio->time_base = AVRational{1, audio->sample_rate};
+    audio->thread_count = 1;
+    if (global_header) audio->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    code = avcodec_open2(audio, audio_codec, nullptr);
+    if (code < 0) return fail(code, r.audio_encoder, error);
+    bytes_per_sample = av_get_bytes_per_sample(audio->sample_fmt);
+
+    AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
+    code = swr_alloc_set_opts2(&resampler, &audio->ch_layout, audio->sample_fmt, audio->sample_rate, &mono,
+                               AV_SAMPLE_FMT_S16, VideoFile::kSampleRate, 0, nullptr);
+    if (code >= 0) code = swr_init(resampler);
+    if (code < 0) return fail(code, "resampler", error);
+
+    video_stream = avformat_new_stream(mux, nullptr);
+    audio_stream = avformat_new_stream(mux, nullptr);
+    if (video_stream == nullptr || audio_stream == nullptr) return fail(AVERROR(ENOMEM), "stream", error);
+    video_stream->time_base = video->time_base;
+    video_stream->avg_frame_rate = video->framerate;
+    video_stream->r_frame_rate = video->framerate;
+    audio_stream->time_base = audio->time_base;
+    if ((code = avcodec_parameters_from_context(video_stream->codecpar, video)) < 0 ||
+        (code = avcodec_parameters_from_context(audio_stream->codecpar, audio)) < 0)
+        return fail(code, "stream", error);
+    // The audio encoders' packets start before time 0 by their lead-in, and both files put
+    // them at 0 instead, as the pictures start. The WebM says how long the lead-in is, and the
+    // decoder leaves it out; in the MP4 it takes the place of the first samples.
+    audio_pts_shift = audio->initial_padding;
+    if (format.kind == VideoKind::mp4) {
+        samples_to_skip = audio->initial_padding;
+        audio_stream->codecpar->initial_padding = 0;
+    }
+
+    picture = av_frame_alloc();
+    sound = av_frame_alloc();
+    packet = av_packet_alloc();
+    if (picture == nullptr || sound == nullptr || packet == nullptr) return fail(AVERROR(ENOMEM), "frame", error);
+    picture->format = AV_PIX_FMT_YUV420P;
+    picture->width = format.width;
+    picture->height = format.height;
+    picture->color_range = video->color_range;
+    picture->color_primaries = video->color_primaries;
+    picture->color_trc = video->color_trc;
+    picture->colorspace = video->colorspace;
+    if ((code = av_frame_get_buffer(picture, 0)) < 0) return fail(code, "frame", error);
+    // Black until the first picture.
+    for (int y = 0; y < format.height; ++y) std::memset(picture->data[0] + y * picture->linesize[0], 16, format.width);
+    for (int plane = 1; plane <= 2; ++plane)
+        for (int y = 0; y < format.height / 2; ++y)
+            std::memset(picture->data[plane] + y * picture->linesize[plane], 128, format.width / 2);
+
+    sound->format = audio->sample_fmt;
+    sound->sample_rate = audio->sample_rate;
+    sound->nb_samples = audio->frame_size > 0 ? audio->frame_size : 960;
+    if ((code = av_channel_layout_copy(&sound->ch_layout, &audio->ch_layout)) < 0 ||
+        (code = av_frame_get_buffer(sound, 0)) < 0)
+        return fail(code, "frame", error);
+    return true;
+}
+
+// One video file, as the program asks for it through VideoFile.
+class FfmpegEncoder final : public VideoEncoder {
+public:
+    ~FfmpegEncoder() override
+    {
+        std::string ignored;
+        finish(ignored);
+    }
+    bool open(int fd, const VideoFormat& format, std::string& error) override;
+    void update_picture(const uint32_t* pixels, int pitch, std::span<const Rect> changed) override;
+    bool add_frames(uint64_t count, std::string& error) override;
+    bool add_sound(const int16_t* samples, std::size_t n, std::string& error) override;
+    bool finish(std::string& error) override;
+    uint64_t frames() const override { return state_ ? state_->frames : 0; }
+    bool failed() const override { return state_ && state_->failed; }
+
+private:
+    std::unique_ptr<Encoding> state_;
+};
+
+bool FfmpegEncoder::open(int fd, const VideoFormat& format, std::string& error)
+{
+    // FFmpeg's own words on standard error would come beside the program's one line.
+    av_log_set_level(AV_LOG_QUIET);
+    state_ = std::make_unique<Encoding>();
+    Encoding& s = *state_;
+    s.fd = fd;
+    s.format = format;
+    if (format.width <= 0 || format.height <= 0 || format.width % 2 != 0 || format.height % 2 != 0 || format.fps == 0)
+        return s.fail("no such video size or frame rate", error);
+    const KindRecipe& r = recipe(format.kind);
+    const bool seekable = ::lseek(s.fd, 0, SEEK_CUR) >= 0;  // not a FIFO: the end can go back to the header
+    auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferBytes));
+    if (buffer != nullptr)
+        s.io = avio_alloc_context(buffer, kIoBufferBytes, 1, &s, nullptr, &Encoding::write_bytes,
+                                  seekable ? &Encoding::seek_bytes : nullptr);
+    if (s.io == nullptr) {
+        av_free(buffer);
+        return s.fail(AVERROR(ENOMEM), "output", error);
+    }
+    s.io->seekable = seekable ? AVIO_SEEKABLE_NORMAL : 0;
+    int code = avformat_alloc_output_context2(&s.mux, nullptr, r.muxer, nullptr);
+    if (code < 0) return s.fail(code, r.muxer, error);
+    s.mux->pb = s.io;
+    s.mux->flags |= AVFMT_FLAG_CUSTOM_IO | AVFMT_FLAG_BITEXACT;
+    s.mux->flush_packets = 0;  // the writer says when: each second, whole
+    if (!s.open_encoders(r, error)) return false;
+    AVDictionary* muxer_options = options_of(r.muxer_options);
+    code = avformat_write_header(s.mux, &muxer_options);
+    av_dict_free(&muxer_options);
+    // The header goes out with the first second of pictures, as the other streamed outputs
+    // first write theirs: a file that takes nothing fails then, and the run plays on.
+    if (code < 0) return s.fail(code, r.muxer, error);
+    return true;
+}
+
+void FfmpegEncoder::update_picture(const uint32_t* pixels, int pitch, std::span<const Rect> changed)
+{
+    if (!state_ || state_->failed || state_->finished || changed.empty()) return;
+    Encoding& s = *state_;
+    // The encoder may still hold the picture it was given last: then this is a copy.
+    if (av_frame_make_writable(s.picture) < 0) {
+        s.failed = true;
+        return;
+    }
+    uint8_t* const* planes = s.picture->data;
+    const int* strides = s.picture->linesize;
+    for (const Rect& r : changed) {
+        // Whole 2 x 2 squares, for the chroma.
+        const int x0 = std::max(r.x, 0) & ~1, x1 = (std::min(r.x + r.w, s.format.width) + 1) & ~1;
+        const int y0 = std::max(r.y, 0) & ~1, y1 = (std::min(r.y + r.h, s.format.height) + 1) & ~1;
+        for (int y = y0; y < y1; y += 2) {
+            const uint32_t* top = pixels + static_cast<std::ptrdiff_t>(y) * pitch;
+            const uint32_t* bottom = top + pitch;
+            uint8_t* luma_top = planes[0] + static_cast<std::ptrdiff_t>(y) * strides[0];
+            uint8_t* luma_bottom = luma_top + strides[0];
+            uint8_t* cb = planes[1] + static_cast<std::ptrdiff_t>(y / 2) * strides[1];
+            uint8_t* cr = planes[2] + static_cast<std::ptrdiff_t>(y / 2) * strides[2];
+            for (int x = x0; x < x1; x += 2) {
+                const uint32_t a = top[x], b = top[x + 1], c = bottom[x], d = bottom[x + 1];
+                luma_top[x] = static_cast<uint8_t>(a >> 8);
+                luma_top[x + 1] = static_cast<uint8_t>(b >> 8);
+                luma_bottom[x] = static_cast<uint8_t>(c >> 8);
+                luma_bottom[x + 1] = static_cast<uint8_t>(d >> 8);
+                cb[x / 2] = static_cast<uint8_t>(((a & 0xFF) + (b & 0xFF) + (c & 0xFF) + (d & 0xFF) + 2) >> 2);
+                cr[x / 2] = static_cast<uint8_t>(
+                    ((a >> 16 & 0xFF) + (b >> 16 & 0xFF) + (c >> 16 & 0xFF) + (d >> 16 & 0xFF) + 2) >> 2);
+            }
+        }
+    }
+}
+
+bool Encoding::encode(AVCodecContext* codec, AVStream* stream, const AVFrame* frame, int64_t pts_shift,
+                      std::string& error)
+{
+    int code = avcodec_send_frame(codec, frame);
+    if (code < 0) return fail(code, "encoding", error);
+    for (;;) {
+        code = avcodec_receive_packet(codec, packet);
+        if (code == AVERROR(EAGAIN) || code == AVERROR_EOF) return true;
+        if (code < 0) return fail(code, "encoding", error);
+        if (codec == video && packet->duration == 0) packet->duration = 1;
+        if (packet->pts != AV_NOPTS_VALUE) packet->pts += pts_shift;
+        if (packet->dts != AV_NOPTS_VALUE) packet->dts += pts_shift;
+        av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
+        packet->stream_index = stream->index;
+        code = av_interleaved_write_frame(mux, packet);  // takes the packet's data
+        if (code < 0) return fail(code, "writing", error);
+    }
+}
+
+// What the muxer has so far goes out as whole fragments (clusters) and to the disk.
+bool Encoding::put_out_whole(std::string& error)
+{
+    const int code = av_write_frame(mux, nullptr);
+    if (code < 0) return fail(code, "writing", error);
+    avio_flush(io);
+    if (io->error < 0) return fail(io->error, "writing", error);
+    if (!write_out()) return fail(0, "writing", error);
+    return true;
+}
+
+bool FfmpegEncoder::add_frames(uint64_t count, std::string& error)
+{
+    if (!state_ || state_->failed || state_->finished) return false;
+    Encoding& s = *state_;
+    for (uint64_t i = 0; i < count; ++i) {
+        s.picture->pts = static_cast<int64_t>(s.frames);
+        if (!s.encode(s.video, s.video_stream, s.picture, 0, error)) return false;
+        ++s.frames;
+        if (s.frames % s.format.fps == 0 && !s.put_out_whole(error)) return false;
+    }
+    return true;
+}
+
+// Whole frames of the converted sound to the encoder; the last one filled up with silence.
+bool Encoding::send_sound_frames(bool last, std::string& error)
+{
+    const std::size_t frame_bytes = static_cast<std::size_t>(sound->nb_samples) * bytes_per_sample;
+    std::size_t at = 0;
+    if (samples_to_skip > 0) {
+        const auto skipped = std::min<std::size_t>(converted.size() / bytes_per_sample, samples_to_skip);
+        samples_to_skip -= static_cast<int64_t>(skipped);
+        at = skipped * bytes_per_sample;
+    }
+    if (last && converted.size() > at && (converted.size() - at) % frame_bytes != 0)
+        converted.resize(converted.size() + frame_bytes - (converted.size() - at) % frame_bytes, 0);
+    for (; converted.size() - at >= frame_bytes; at += frame_bytes) {
+        int code = av_frame_make_writable(sound);
+        if (code < 0) return fail(code, "encoding", error);
+        std::memcpy(sound->data[0], converted.data() + at, frame_bytes);
+        sound->pts = audio_pts;
+        audio_pts += sound->nb_samples;
+        if (!encode(audio, audio_stream, sound, audio_pts_shift, error)) return false;
+    }
+    converted.erase(converted.begin(), converted.begin() + static_cast<std::ptrdiff_t>(at));
+    return true;
+}
+
+bool FfmpegEncoder::add_sound(const int16_t* samples, std::size_t n, std::string& error)
+{
+    if (!state_ || state_->failed || state_->finished) return false;
+    Encoding& s = *state_;
+    const int out_max = swr_get_out_samples(s.resampler, static_cast<int>(n));
+    if (out_max < 0) return s.fail(out_max, "resampling", error);
+    const std::size_t old_size = s.converted.size();
+    s.converted.resize(old_size + static_cast<std::size_t>(out_max) * s.bytes_per_sample);
+    uint8_t* out = s.converted.data() + old_size;
+    const auto* in = reinterpret_cast<const uint8_t*>(samples);
+    const int got = swr_convert(s.resampler, &out, out_max, &in, static_cast<int>(n));
+    if (got < 0) return s.fail(got, "resampling", error);
+    s.converted.resize(old_size + static_cast<std::size_t>(got) * s.bytes_per_sample);
+    return s.send_sound_frames(false, error);
+}
+
+bool FfmpegEncoder::finish(std::string& error)
+{
+    if (!state_ || state_->finished) return !(state_ && state_->failed);
+    Encoding& s = *state_;
+    s.finished = true;
+    bool ok = !s.failed && s.mux != nullptr && s.video != nullptr;
+    if (ok) {
+        // The resampler's last samples, the encoders' last packets, then the file's end.
+        const int out_max = swr_get_out_samples(s.resampler, 0);
+        if (out_max > 0) {
+            const std::size_t old_size = s.converted.size();
+            s.converted.resize(old_size + static_cast<std::size_t>(out_max) * s.bytes_per_sample);
+            uint8_t* out = s.converted.data() + old_size;
+            const int got = swr_convert(s.resampler, &out, out_max, nullptr, 0);
+            s.converted.resize(old_size + static_cast<std::size_t>(std::max(got, 0)) * s.bytes_per_sample);
+        }
+        ok = s.send_sound_frames(true, error) && s.encode(s.audio, s.audio_stream, nullptr, s.audio_pts_shift, error) &&
+             s.encode(s.video, s.video_stream, nullptr, 0, error);
+        if (ok) {
+            const int code = av_write_trailer(s.mux);
+            avio_flush(s.io);
+            if (code < 0) ok = s.fail(code, "writing", error);
+            else if (s.io->error < 0) ok = s.fail(s.io->error, "writing", error);
+            else if (!s.write_out()) ok = s.fail(0, "writing", error);
+        }
+    }
+    const int fd = s.fd;
+    s.fd = -1;
+    if (fd >= 0 && ::close(fd) != 0 && ok) ok = s.fail(std::strerror(errno), error);
+    if (!ok && !s.failed) s.failed = true;
+    return ok;
+}
+
+}  // namespace
+}  // namespace pc
+
+extern "C" __attribute__((visibility("default"))) pc::VideoEncoder* zapnik_make_video_encoder(int version)
+{
+    return version == pc::kVideoEncoderVersion ? new pc::FfmpegEncoder() : nullptr;
+}
