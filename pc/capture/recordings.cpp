@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -66,14 +67,17 @@ bool record_speaker(Machine& m, std::string& error)
         say_if_full();
     });
     // Silence goes into the file as time passes too, at least once a second of machine
-    // time, so that the file is whole up to about the last second whenever the run dies.
+    // time (a long wait is serviced for it), so that the file is whole up to about the last
+    // second whenever the run dies.
     auto settled_ns = std::make_shared<uint64_t>(0);
-    m.wait_watchers.push_back([recording, settled_ns](uint64_t at_ns) {
-        if (at_ns < *settled_ns + kSettleEveryNs) return;
-        *settled_ns = at_ns;
-        recording->settle(at_ns);
-    });
     Machine* mp = &m;
+    m.wait_watchers.push_back([recording, settled_ns, mp](uint64_t at_ns) {
+        if (at_ns >= *settled_ns + kSettleEveryNs) {
+            *settled_ns = at_ns;
+            recording->settle(at_ns);
+        }
+        mp->service_due_ns = std::min(mp->service_due_ns, *settled_ns + kSettleEveryNs);
+    });
     m.shutdown_hooks.push_back([recording, say_if_full, mp, name] {
         std::string why;
         if (!recording->finish(mp->clock.now_ns(), why)) {

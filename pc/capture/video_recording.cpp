@@ -1,10 +1,16 @@
 #include "pc/capture/video_recording.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "pc/machine/machine.h"
 
 namespace pc {
+namespace {
+
+constexpr uint64_t kServiceEveryNs = 250'000'000;
+
+}  // namespace
 
 VideoRecording::VideoRecording(Machine& machine, std::string path, Ended ended)
     : machine_(machine),
@@ -54,10 +60,13 @@ void VideoRecording::watch(const std::shared_ptr<VideoRecording>& self)
     m.screen_watchers.push_back([weak, live](const Screen&, uint64_t at_ns) {
         if (const auto r = live(weak)) r->shown_from(at_ns);
     });
-    m.wait_watchers.push_back([weak, live](uint64_t at_ns) {
+    // A long wait is serviced every quarter of a second, so that its frames are made as it
+    // passes rather than all at its end.
+    m.wait_watchers.push_back([weak, live, mp](uint64_t at_ns) {
         if (const auto r = live(weak)) {
             r->take_text();
             r->frames_until(at_ns);
+            mp->service_due_ns = std::min(mp->service_due_ns, at_ns + kServiceEveryNs);
         }
     });
     m.console.text_sinks.push_back([weak, live, mp](std::string_view bytes) {

@@ -47,6 +47,10 @@ struct Machine {
     // Told the machine time at each wait, whatever the screen shows: the streamed outputs
     // keep themselves whole up to it.
     std::vector<std::function<void(uint64_t at_ns)>> wait_watchers;
+    // The machine time by which a wait that nothing else ends is to be serviced again, as
+    // the wait watchers ask (UINT64_MAX: none does): the streamed outputs keep up with the
+    // time a long wait takes. Each service starts it anew.
+    uint64_t service_due_ns = UINT64_MAX;
     // Called while graphics are on, just before closegraph switches them off.
     std::vector<std::function<void(const Screen&)>> graphics_closing;
     // Run at exit, last registered first: flush files, close devices.

@@ -11,10 +11,6 @@ namespace pc {
 namespace {
 
 constexpr uint64_t kMs = 1'000'000;
-// The streamed outputs (the WAV, the video) are kept whole up to the latest wait they were
-// told of: on the real clock, a wait that nothing else ends for longer (the title's, for a
-// key) is serviced this often, so that they keep up with the time it takes.
-constexpr uint64_t kStreamsServicedEveryNs = 250 * kMs;
 
 // Pause holds the program inside the wait it is in, until the key that ends the hold. The
 // machine's clock stands still meanwhile, so the wait, the frame pacing and a tone that was
@@ -38,6 +34,7 @@ void service(Machine& m)
 {
     if (!m.wait_watchers.empty()) {
         const uint64_t at_ns = m.timeline_ns();
+        m.service_due_ns = kForeverNs;
         for (const auto& watch : m.wait_watchers) watch(at_ns);
     }
     m.stdin_keys.pull(m.keys, monotonic_ns());
@@ -84,9 +81,9 @@ void sleep_serviced(Machine& m, uint64_t deadline_ns, bool until_key)
         if (m.quit_requested || (until_key && m.keys.has_code())) return;
         if (deadline_ns != kForeverNs && m.clock.now_ns() >= deadline_ns) return;
         const uint64_t wake_ns = std::min(deadline_ns, input_wake_ns(m));
-        uint64_t idle_ns = wake_ns;
-        if (!m.wait_watchers.empty() && !m.clock.is_virtual())
-            idle_ns = std::min(idle_ns, m.clock.now_ns() + kStreamsServicedEveryNs);
+        // The streamed outputs keep up with a long wait, such as the title's for a key, on
+        // the real clock; virtual time stands still while waiting.
+        const uint64_t idle_ns = m.clock.is_virtual() ? wake_ns : std::min(wake_ns, m.service_due_ns);
         if (m.display) {
             m.display->idle_until(m, idle_ns, m.stdin_keys.wake_source(m.keys));
         } else {
