@@ -140,6 +140,13 @@ TEST_F(Wine, BadWordsAreRefusedWithStatus2)
         EXPECT_EQ(r.status, 2) << c.args[0];
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     }
+
+    // The Windows build makes no videos, and says so before anything starts.
+    const auto video = program_run::run(dir, wine("zapnik.exe", {"--video=run.mp4"}), under_wine());
+    EXPECT_EQ(video.status, 2);
+    EXPECT_EQ(video.out, "");
+    EXPECT_EQ(video.err, "zapnik: --video: this build makes no video files\n");
+    EXPECT_FALSE(fs::exists(dir / "run.mp4"));
 }
 
 // ---- What the Windows build says of itself ----
