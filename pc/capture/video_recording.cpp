@@ -77,7 +77,7 @@ void VideoRecording::watch(const std::shared_ptr<VideoRecording>& self)
         }
     });
     m.graphics_closing.push_back([weak, live](const Screen&) {
-        if (const auto r = live(weak)) r->text_written();
+        if (const auto r = live(weak)) r->text_shown_from(r->machine_.timeline_ns());
     });
     m.shutdown_hooks.push_back([weak] {
         if (const auto r = weak.lock()) r->stop();
@@ -86,9 +86,15 @@ void VideoRecording::watch(const std::shared_ptr<VideoRecording>& self)
 
 void VideoRecording::text_written()
 {
-    if (text_waiting_) return;
+    // What is written during graphics shows only once they end, which says so itself.
+    if (text_waiting_ || machine_.screen.active()) return;
+    text_shown_from(machine_.timeline_ns());
+}
+
+void VideoRecording::text_shown_from(uint64_t at_ns)
+{
     text_waiting_ = true;
-    text_from_ns_ = machine_.timeline_ns();
+    text_from_ns_ = at_ns;
 }
 
 uint64_t VideoRecording::frame_time_ns(uint64_t k) const

@@ -50,8 +50,10 @@ public:
 private:
     VideoRecording(Machine& machine, std::string path, Ended ended);
     static void watch(const std::shared_ptr<VideoRecording>& self);
-    // The program wrote to the text screen (or left graphics, which clears it), now.
+    // The program wrote to the text screen now.
     void text_written();
+    // The text screen shows from machine time at_ns on (graphics end then, which clears it).
+    void text_shown_from(uint64_t at_ns);
     // What shows from machine time from_ns on is the machine's picture now.
     void shown_from(uint64_t from_ns);
     // The frames before machine time at_ns, of the picture taken last.
