@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "util/file_calls.h"
@@ -22,10 +23,20 @@ bool StreamedFile::open(const std::string& path, std::string& error)
 
 bool StreamedFile::append_over(std::string_view piece, std::size_t over)
 {
-    if (fd_ < 0) return errno = EBADF, false;
-    if (!regular_) return write_all(fd_, piece);
     if (over > size_ || over > piece.size()) return errno = EINVAL, false;
-    const uint64_t at = size_ - over;
+    return write_from(piece, size_ - over);
+}
+
+bool StreamedFile::write_from(std::string_view piece, uint64_t at)
+{
+    if (fd_ < 0) return errno = EBADF, false;
+    if (!regular_) {
+        if (!write_all(fd_, piece)) return false;
+        size_ += piece.size();
+        return true;
+    }
+    if (at > size_) return errno = EINVAL, false;
+    const std::size_t over = static_cast<std::size_t>(std::min<uint64_t>(size_ - at, piece.size()));
     const bool ok = write_at(fd_, piece.substr(over), size_) && (over == 0 || write_at(fd_, piece.substr(0, over), at));
     if (!ok) {
         const int why = errno;
@@ -33,7 +44,7 @@ bool StreamedFile::append_over(std::string_view piece, std::size_t over)
         errno = why;
         return false;
     }
-    size_ = at + piece.size();
+    size_ = std::max(size_, at + piece.size());
     return true;
 }
 

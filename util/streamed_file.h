@@ -25,12 +25,18 @@ public:
     bool regular() const { return regular_; }
 
     // Appends piece; false with errno set, the file cut back to what it was before.
-    bool append(std::string_view piece) { return append_over(piece, 0); }
+    bool append(std::string_view piece) { return write_from(piece, size_); }
     // The same, the first `over` bytes of piece written over the file's last ones (a GIF's
-    // trailer, which the next frame takes the place of). They are written after the rest
-    // of the piece, so that the file holds its old end until the new one is there whole.
-    // Only a regular file's bytes can be written over.
+    // trailer, which the next frame takes the place of).
     bool append_over(std::string_view piece, std::size_t over);
+    // Writes piece at offset at, at most the file's size: over the bytes there (a header a
+    // muxer goes back to when the file ends), and what goes past the end appended. What is
+    // appended is written first, so that the file holds its old bytes until the new end is
+    // there whole. Only a regular file's bytes can be written over: a FIFO or a device takes
+    // each piece as it comes, wherever it was meant to go.
+    bool write_from(std::string_view piece, uint64_t at);
+    // The bytes written whole.
+    uint64_t size() const { return size_; }
 
     void close();
 

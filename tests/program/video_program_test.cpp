@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 
@@ -263,6 +264,87 @@ TEST_F(VideoOfARun, AFileThatCannotBeWrittenIsSaidWithItsStatus)
         EXPECT_EQ(lines_of(r.err), std::vector<std::string>{c.said});
         EXPECT_EQ(r.out.find("You fried") != std::string::npos, c.plays) << r.out;
         EXPECT_FALSE(fs::exists(dir / "new.wav")) << "the outputs made for the run are taken away again";
+    }
+}
+
+// Whether the video was ended, not cut short: its end is written. The MP4's last box is the
+// fragments' index with its own end box (mfro); the WebM's header is given its length once
+// the file ends.
+bool ended_whole(const std::string& file, const std::string& kind)
+{
+    if (kind == "mp4") {
+        const std::string bytes = program_run::slurp(file);
+        return bytes.size() > 16 && bytes.compare(bytes.size() - 12, 4, "mfro") == 0;
+    }
+    const auto format = video_reading::format_of(file);
+    return format.count("duration") != 0 && format.at("duration") != "N/A";
+}
+
+// A disk that fills during the run: the video keeps the whole seconds the disk had room for,
+// which play, and the run says so once, plays on and ends with status 1.
+TEST_F(VideoOfARun, OnADiskThatFillsTheVideoEndsWithItsLastWholePiece)
+{
+    for (const std::string kind : {"mp4", "webm"}) {
+        SCOPED_TRACE(kind);
+        auto r = play({"--video=whole." + kind});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string whole = program_run::slurp(dir / ("whole." + kind));
+        const auto all_frames = video_reading::frame_digests(path("whole." + kind));
+        const long room = static_cast<long>(whole.size() / 2);
+
+        program_run::Launch how;
+        how.file_size_limit = room;
+        r = program_run::run(
+            dir, {"--no-config", "--video=cut." + kind},
+            {{"ZAPNIK_DATA", ZAPNIK_DATA}, {"ZAPNIK_CLOCK", "virtual"}, {"ZAPNIK_TIME", kSeed}, {"ZAPNIK_KEYS", kKeys}},
+            how);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.out.find("You fried"), std::string::npos) << "play went on";
+        EXPECT_EQ(lines_of(r.err), std::vector<std::string>{"zapnik: --video: cannot write the video 'cut." + kind +
+                                                            "': File too large; the recording stops here"});
+        // The file ends where the whole video's next piece (a fragment, a cluster) starts,
+        // which the disk had no room for; before that it holds the whole video's bytes (the
+        // WebM's header is given its length only when the file ends).
+        const std::string cut = program_run::slurp(dir / ("cut." + kind));
+        const std::string piece = kind == "mp4" ? "moof" : "\x1F\x43\xB6\x75";
+        const std::size_t piece_at = kind == "mp4" ? 4 : 0;
+        ASSERT_LT(cut.size(), static_cast<std::size_t>(room)) << "the file ends inside a piece";
+        ASSERT_GT(cut.size(), 4096u);
+        EXPECT_EQ(whole.compare(cut.size() + piece_at, piece.size(), piece), 0) << "the file ends inside a piece";
+        EXPECT_EQ(whole.compare(4096, cut.size() - 4096, cut, 4096), 0) << "not the video's start";
+        const std::size_t next = whole.find(piece, cut.size() + piece_at + piece.size());
+        EXPECT_GT(next == std::string::npos ? whole.size() : next - piece_at, static_cast<std::size_t>(room))
+            << "the disk had room for another piece";
+        const auto frames = video_reading::frame_digests(path("cut." + kind));
+        ASSERT_GE(frames.size(), 60u);
+        EXPECT_LT(frames.size(), all_frames.size());
+        EXPECT_TRUE(std::equal(frames.begin(), frames.end(), all_frames.begin())) << "not the video's start";
+    }
+}
+
+// Closing the terminal sends SIGHUP, then SIGCONT and SIGHUP again: the video is ended all
+// the same, whole, and plays to the moment the run stopped.
+TEST_F(VideoOfARun, AStoppedRunEndsItsVideoHoweverManySignalsCome)
+{
+    for (const std::string kind : {"mp4", "webm"}) {
+        SCOPED_TRACE(kind);
+        program_run::Launch how;
+        how.signal_after_ms = 1500;
+        how.signal = SIGHUP;
+        how.more_signals = {SIGCONT, SIGHUP};
+        how.more_signals_apart_ms = 1;
+        how.give_up_after_ms = 20000;
+        const auto r = program_run::run(
+            dir, {"--no-config", "--video=run." + kind},
+            {{"ZAPNIK_DATA", ZAPNIK_DATA}, {"ZAPNIK_TIME", kSeed}, {"ZAPNIK_KEYS", "0:32"}, {"ZAPNIK_FPS", "60"}}, how);
+        EXPECT_EQ(r.status, 128 + SIGHUP) << r.err;
+        EXPECT_EQ(r.err, "");
+        const std::string file = path("run." + kind);
+        EXPECT_TRUE(ended_whole(file, kind)) << "the video was cut short";
+        const auto frames = video_reading::frame_digests(file);
+        EXPECT_GE(frames.size(), 30u) << "the half second of play at least";
+        EXPECT_LE(frames.size(), 20u * 60);
+        EXPECT_GE(video_reading::samples(file).size(), frames.size() * 800 - 4800) << "the sound is cut short";
     }
 }
 

@@ -36,7 +36,8 @@ struct Launch {
     std::string input_file;   // for Input::file
     int signal_after_ms = 0;  // when above 0, signal is sent that long after the start
     int signal = SIGTERM;
-    std::vector<int> more_signals;  // sent right after signal, one after the other
+    std::vector<int> more_signals;  // sent after signal, one after the other
+    int more_signals_apart_ms = 0;  // this long apart (a signal sent again soon may be taken once)
     bool stdout_closed = false;     // started with descriptor 1 closed
     uid_t user = 0;                 // when not 0, the program runs as this user (and its group)
     int give_up_after_ms = 60000;   // a program still running then is killed: status 128 + 9
@@ -118,7 +119,10 @@ inline Result run(const std::filesystem::path& dir, const std::vector<std::strin
     if (how.signal_after_ms > 0) {
         usleep(static_cast<useconds_t>(how.signal_after_ms) * 1000);
         kill(pid, how.signal);
-        for (const int sig : how.more_signals) kill(pid, sig);
+        for (const int sig : how.more_signals) {
+            if (how.more_signals_apart_ms > 0) usleep(static_cast<useconds_t>(how.more_signals_apart_ms) * 1000);
+            kill(pid, sig);
+        }
     }
     Result r;
     r.status = wait_for(pid, how.give_up_after_ms);

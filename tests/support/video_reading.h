@@ -74,6 +74,19 @@ inline std::vector<std::map<std::string, std::string>> streams(const std::string
     return found;
 }
 
+// The file's own fields as ffprobe gives them (format_name, duration, size, ...); empty when
+// ffprobe cannot read the file.
+inline std::map<std::string, std::string> format_of(const std::string& file)
+{
+    const Output out = run_tool("ffprobe", {"-v", "error", "-show_format", "-of", "compact", file});
+    std::map<std::string, std::string> fields;
+    if (out.status != 0 || out.bytes.rfind("format|", 0) != 0) return fields;
+    std::istringstream parts(out.bytes.substr(7, out.bytes.find('\n') - 7));
+    for (std::string part; std::getline(parts, part, '|');)
+        if (const auto eq = part.find('='); eq != std::string::npos) fields[part.substr(0, eq)] = part.substr(eq + 1);
+    return fields;
+}
+
 // The stream of that type ("video", "audio"), or no fields.
 inline std::map<std::string, std::string> stream_of(const std::string& file, const std::string& type)
 {

@@ -10,17 +10,12 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
 #include <string_view>
 #include <vector>
-
-#include "util/output_file.h"
 
 namespace pc {
 namespace {
@@ -82,9 +77,11 @@ std::string av_error_text(int code)
 
 struct Encoding {
     VideoFormat format;
-    int fd = -1;
-    int write_errno = 0;    // why the file took no more, when it did
-    std::string unwritten;  // the muxer's bytes since the file was last whole
+    VideoBytes* out = nullptr;
+    int write_errno = 0;        // why the file took no more, when it did
+    std::string unwritten;      // the muxer's bytes since the file was last whole
+    uint64_t unwritten_at = 0;  // where they go in the file
+    uint64_t position = 0;      // where the muxer writes next
     AVIOContext* io = nullptr;
     AVFormatContext* mux = nullptr;
     AVCodecContext* video = nullptr;
@@ -134,7 +131,6 @@ Encoding::~Encoding()
     if (mux != nullptr) avformat_free_context(mux);
     if (io != nullptr) av_freep(&io->buffer);
     avio_context_free(&io);
-    if (fd >= 0) ::close(fd);
 }
 
 bool Encoding::fail(const std::string& why, std::string& error)
@@ -157,30 +153,41 @@ int Encoding::write_bytes(void* opaque, uint8_t* bytes, int n)
 {
     auto* s = static_cast<Encoding*>(opaque);
     try {
+        if (s->unwritten.empty()) s->unwritten_at = s->position;
         s->unwritten.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(n));
     } catch (const std::bad_alloc&) {
         return AVERROR(ENOMEM);
     }
+    s->position += static_cast<uint64_t>(n);
     return n;
 }
 
 bool Encoding::write_out()
 {
-    if (write_errno == 0 && !write_all(fd, unwritten)) write_errno = errno != 0 ? errno : EIO;
+    if (write_errno == 0 && !unwritten.empty() && !out->write(unwritten, unwritten_at))
+        write_errno = errno != 0 ? errno : EIO;
     unwritten.clear();
     return write_errno == 0;
 }
 
+// Only a regular file is seekable, and the muxers go back in it only to write over their
+// headers once the file ends.
 int64_t Encoding::seek_bytes(void* opaque, int64_t offset, int whence)
 {
     auto* s = static_cast<Encoding*>(opaque);
     if (!s->write_out()) return AVERROR(s->write_errno);
-    if (whence == AVSEEK_SIZE) {
-        struct stat st {};
-        return ::fstat(s->fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : AVERROR(errno);
+    const auto size = static_cast<int64_t>(s->out->size());
+    int64_t at = offset;
+    switch (whence & ~AVSEEK_FORCE) {
+    case AVSEEK_SIZE: return size;
+    case SEEK_SET: break;
+    case SEEK_CUR: at += static_cast<int64_t>(s->position); break;
+    case SEEK_END: at += size; break;
+    default: return AVERROR(EINVAL);
     }
-    const off_t at = ::lseek(s->fd, static_cast<off_t>(offset), whence & ~AVSEEK_FORCE);
-    return at < 0 ? AVERROR(errno) : static_cast<int64_t>(at);
+    if (at < 0 || at > size) return AVERROR(EINVAL);
+    s->position = static_cast<uint64_t>(at);
+    return at;
 }
 
 // The options of an encoder or muxer, as FFmpeg takes them.
@@ -301,7 +308,7 @@ public:
         std::string ignored;
         finish(ignored);
     }
-    bool open(int fd, const VideoFormat& format, std::string& error) override;
+    bool open(VideoBytes& out, const VideoFormat& format, std::string& error) override;
     void update_picture(const uint32_t* pixels, int pitch, std::span<const Rect> changed) override;
     bool add_frames(uint64_t count, std::string& error) override;
     bool add_sound(const int16_t* samples, std::size_t n, std::string& error) override;
@@ -313,18 +320,18 @@ private:
     std::unique_ptr<Encoding> state_;
 };
 
-bool FfmpegEncoder::open(int fd, const VideoFormat& format, std::string& error)
+bool FfmpegEncoder::open(VideoBytes& out, const VideoFormat& format, std::string& error)
 {
     // FFmpeg's own words on standard error would come beside the program's one line.
     av_log_set_level(AV_LOG_QUIET);
     state_ = std::make_unique<Encoding>();
     Encoding& s = *state_;
-    s.fd = fd;
+    s.out = &out;
     s.format = format;
     if (format.width <= 0 || format.height <= 0 || format.width % 2 != 0 || format.height % 2 != 0 || format.fps == 0)
         return s.fail("no such video size or frame rate", error);
     const KindRecipe& r = recipe(format.kind);
-    const bool seekable = ::lseek(s.fd, 0, SEEK_CUR) >= 0;  // not a FIFO: the end can go back to the header
+    const bool seekable = out.seekable();  // a file: the end can go back to the header
     auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferBytes));
     if (buffer != nullptr)
         s.io = avio_alloc_context(buffer, kIoBufferBytes, 1, &s, nullptr, &Encoding::write_bytes,
@@ -494,9 +501,6 @@ bool FfmpegEncoder::finish(std::string& error)
             else if (!s.write_out()) ok = s.fail(0, "writing", error);
         }
     }
-    const int fd = s.fd;
-    s.fd = -1;
-    if (fd >= 0 && ::close(fd) != 0 && ok) ok = s.fail(std::strerror(errno), error);
     if (!ok && !s.failed) s.failed = true;
     return ok;
 }

@@ -1,7 +1,7 @@
-// VideoFile in a build with FFmpeg's libraries: the file is opened here, and the video made
-// in it by the video module (video_encoder.h), loaded the first time one is asked for, from
-// the program's own folder (the build tree), else from the installed modules' folder beside
-// it.
+// VideoFile in a build with FFmpeg's libraries: the file is opened and written here, by the
+// rule of every output, in whole pieces (StreamedFile), and the video is made by the video
+// module (video_encoder.h), loaded the first time one is asked for, from the program's own
+// folder (the build tree), else from the installed modules' folder beside it.
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -12,7 +12,7 @@
 #include "util/build_info.h"
 #include "util/file_calls.h"
 #include "util/host_path.h"
-#include "util/output_file.h"
+#include "util/streamed_file.h"
 
 namespace pc {
 namespace {
@@ -42,9 +42,23 @@ MakeVideoEncoder video_module(std::string& error)
     return make;
 }
 
+// The file as the module writes it.
+class FileBytes final : public VideoBytes {
+public:
+    bool open(const std::string& path, std::string& error) { return file_.open(path, error); }
+    bool seekable() const override { return file_.regular(); }
+    uint64_t size() const override { return file_.size(); }
+    bool write(std::string_view bytes, uint64_t at) override { return file_.write_from(bytes, at); }
+    void close() { file_.close(); }
+
+private:
+    StreamedFile file_;
+};
+
 }  // namespace
 
 struct VideoFile::State {
+    FileBytes file;  // outlives the encoder, which writes it until it ends
     std::unique_ptr<VideoEncoder> encoder;
     bool failed = false;
 };
@@ -70,9 +84,8 @@ bool VideoFile::open(const std::string& path, const VideoFormat& format, std::st
         error = "the video module is not this program's";
         return false;
     }
-    const int fd = open_output_file(path, error);
-    if (fd < 0) return false;
-    if (!state_->encoder->open(fd, format, error)) return false;
+    if (!state_->file.open(path, error)) return false;
+    if (!state_->encoder->open(state_->file, format, error)) return false;
     state_->failed = false;
     return true;
 }
@@ -95,7 +108,9 @@ bool VideoFile::add_sound(const int16_t* samples, std::size_t n, std::string& er
 bool VideoFile::finish(std::string& error)
 {
     if (!state_ || !state_->encoder) return !(state_ && state_->failed);
-    return state_->encoder->finish(error);
+    const bool ok = state_->encoder->finish(error);
+    state_->file.close();
+    return ok;
 }
 
 uint64_t VideoFile::frames() const { return state_ && state_->encoder ? state_->encoder->frames() : 0; }
