@@ -195,8 +195,8 @@ bool outputs_apart(const Machine& m, std::string& error)
 {
     const Settings& s = m.settings;
     const std::pair<SettingId, const std::string*> outputs[] = {
-        {SettingId::trace, &s.trace_path}, {SettingId::wav, &s.wav_path},       {SettingId::snapshot, &s.snapshot_path},
-        {SettingId::gif, &s.gif_path},     {SettingId::record, &s.record_path},
+        {SettingId::trace, &s.trace_path}, {SettingId::wav, &s.wav_path},     {SettingId::snapshot, &s.snapshot_path},
+        {SettingId::gif, &s.gif_path},     {SettingId::video, &s.video_path}, {SettingId::record, &s.record_path},
     };
     for (std::size_t i = 0; i < std::size(outputs); ++i) {
         for (std::size_t j = i + 1; j < std::size(outputs); ++j) {

@@ -51,6 +51,7 @@ TEST_F(OutputFiles, TwoOutputsOntoOneFileAreRefusedAtTheStart)
     fs::create_hard_link(dir / "kept", dir / "also-kept");
     fs::create_symlink("kept", dir / "to-kept");
     fs::create_symlink("later", dir / "to-later");
+    fs::create_symlink("later.webm", dir / "to-later.webm");
     fs::create_directories(dir / "sub");
     fs::create_symlink("sub", dir / "to-sub");
     const struct {
@@ -65,6 +66,10 @@ TEST_F(OutputFiles, TwoOutputsOntoOneFileAreRefusedAtTheStart)
         {{"--wav=to-later", "--trace=later"}, {}, "--trace and --wav name one file ('later' and 'to-later')"},
         {{"--gif=also-kept", "--record=kept"}, {}, "--gif and --record name one file ('also-kept' and 'kept')"},
         {{"--snapshot=to-kept", "--trace=kept"}, {}, "--trace and --snapshot name one file ('kept' and 'to-kept')"},
+        {{"--video=F.mp4", "--wav=F.mp4"}, {}, "--wav and --video name one file ('F.mp4')"},
+        {{"--video=to-later.webm", "--gif=later.webm"},
+         {},
+         "--gif and --video name one file ('later.webm' and 'to-later.webm')"},
     };
     const std::vector<std::string> before = names();
     for (const auto& c : cases) {
