@@ -223,6 +223,7 @@ std::string help_text(const BuildFacts& build)
                              : std::string("Screenshots (Ctrl+F5) go to ") + pictures +
                                    ", or to ZAPNIK_SCREENSHOTS, as\n"
                                    "zapnik-NNN.png.\n";
+    if (!windows) text += "Videos (Ctrl+F8) go to the videos folder, as zapnik-NNN.mp4.\n";
     text +=
         "Exit status: 0 after play, 1 when a data file cannot be used, memory ran out, the\n"
         "display was lost, an output could not be completed or a replay ended otherwise than\n"

@@ -12,13 +12,11 @@
 #include <set>
 
 #include "pc/formats/png/indexed_png.h"
-#include "pc/formats/video/video_file.h"
 #include "pc/hardware/video/text_screen.h"
-#include "pc/render/presenter.h"
-#include "pc/render/shown_frame.h"
 #include "tests/support/program_run.h"
 #include "tests/support/test_folder.h"
 #include "tests/support/tone_analysis.h"
+#include "tests/support/video_pictures.h"
 #include "tests/support/video_reading.h"
 
 namespace {
@@ -26,35 +24,14 @@ namespace {
 namespace fs = std::filesystem;
 using program_run::lines_of;
 
-constexpr int kWidth = 1280, kHeight = 960;
+using video_pictures::kHeight;
+using video_pictures::kWidth;
+using video_pictures::luma_of;
+using video_pictures::shown_rgb;
 constexpr uint64_t kSecond = 1'000'000'000;
 // The seed and the end of a run that fries three bugs in its 300 frames.
 constexpr const char* kSeed = "38";
 constexpr const char* kKeys = "0:32 300:113";
-
-// What the window shows of frame, in its sharp look at 1280 x 960, as RGB bytes.
-std::string shown_rgb(const pc::Frame& frame)
-{
-    std::vector<uint32_t> pixels(static_cast<std::size_t>(kWidth) * kHeight);
-    pc::Presenter presenter;
-    presenter.present(frame, pc::Target{pixels.data(), kWidth, kWidth, kHeight, pc::PixelFormat{16, 8, 0, 0}}, true);
-    std::string rgb;
-    for (const uint32_t p : pixels)
-        rgb += {static_cast<char>(p >> 16), static_cast<char>(p >> 8), static_cast<char>(p)};
-    return rgb;
-}
-
-// The luma (Y') of RGB bytes, as the video's colours have it.
-std::string luma_of(const std::string& rgb)
-{
-    std::string y(rgb.size() / 3, '\0');
-    for (std::size_t i = 0; i < y.size(); ++i)
-        y[i] =
-            static_cast<char>(pc::video_colour(static_cast<uint8_t>(rgb[3 * i]), static_cast<uint8_t>(rgb[3 * i + 1]),
-                                               static_cast<uint8_t>(rgb[3 * i + 2]))
-                                  .y);
-    return y;
-}
 
 // The machine time of each key poll of a run, from its trace, at fps frames a second: each
 // poll is a frame, each delay its time.

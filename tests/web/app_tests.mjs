@@ -58,7 +58,7 @@ export async function run() {
     const listed = await page.$$eval('#keys dt', (items) => items.map((i) => i.textContent));
     for (const key of ['any key', 'gamepad', 'Pause', 'Alt+Enter', 'Ctrl+F5', 'Ctrl+F7', 'F1', 'Tab, Esc'])
       check(listed.includes(key), `the page's list of keys lacks ${key}: ${listed.join(', ')}`);
-    check(!listed.includes('Ctrl+F6'), 'the page lists Ctrl+F6, which it has not');
+    for (const key of ['Ctrl+F6', 'Ctrl+F8']) check(!listed.includes(key), `the page lists ${key}, which it has not`);
   });
 
   await test('after one visit the page plays offline; Chrome finds it installable; a new build replaces its cache', async () => {

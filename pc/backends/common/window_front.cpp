@@ -18,7 +18,11 @@ constexpr const char* kLastScreenTitle = "Zapnik \u2014 press a key to close";
 
 }  // namespace
 
-WindowFront::WindowFront() : gif_([this](const std::string& line) { show_notice(line); }) {}
+WindowFront::WindowFront()
+    : gif_([this](const std::string& line) { show_notice(line); }),
+      video_([this](const std::string& line) { show_notice(line); })
+{
+}
 
 void WindowFront::start(Machine& m)
 {
@@ -107,6 +111,7 @@ void WindowFront::hotkey(Machine& m, Hotkey hotkey, bool repeat)
     case Hotkey::toggle_fullscreen: toggle_fullscreen(); break;
     case Hotkey::screenshot: screenshot(m); break;
     case Hotkey::gif_recording: gif_.toggle(m); break;
+    case Hotkey::video_recording: video_.toggle(m); break;
     case Hotkey::next_look:
         presenter_.set_look(next_look(presenter_.look()));
         show_notice(std::string("Look: ") + look_name(presenter_.look()));

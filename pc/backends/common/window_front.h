@@ -14,6 +14,7 @@
 
 #include "pc/backends/common/window_timing.h"
 #include "pc/capture/hotkey_gif.h"
+#include "pc/capture/hotkey_video.h"
 #include "pc/hardware/keyboard/key_meaning.h"
 #include "pc/machine/display.h"
 #include "pc/machine/text_console.h"
@@ -84,7 +85,12 @@ protected:
     // The window is gone (its display was lost): nothing more is shown.
     void lose_window() { lost_ = true; }
     bool lost() const { return lost_; }
-    void stop_gif() { gif_.stop(); }
+    // The window closes: the GIF and the video it records are ended.
+    void stop_recordings()
+    {
+        gif_.stop();
+        video_.stop();
+    }
 
 private:
     // What the machine shows now: the graphics screen while it is on, else the text screen.
@@ -106,6 +112,7 @@ private:
     bool title_held_ = false;   // the title says the program is held
     bool lost_ = false;
     WindowGif gif_;
+    WindowVideo video_;
 };
 
 // The sound device that open (machine, error) gives; none, said on standard error, when there

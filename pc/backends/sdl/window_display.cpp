@@ -81,7 +81,7 @@ class WindowDisplay final : public WindowFront {
 public:
     ~WindowDisplay() override
     {
-        stop_gif();
+        stop_recordings();
         audio_.reset();
         painter_.reset();  // before the window it draws on goes
         wayland_.reset();

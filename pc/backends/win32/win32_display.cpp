@@ -55,7 +55,7 @@ class Win32Display final : public WindowFront {
 public:
     ~Win32Display() override
     {
-        stop_gif();
+        stop_recordings();
         sound_.reset();
         if (window_ != nullptr) DestroyWindow(window_);
         if (bitmap_ != nullptr) DeleteObject(bitmap_);

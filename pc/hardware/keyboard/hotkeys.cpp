@@ -28,6 +28,11 @@ constexpr KeyUse kKeyUses[] = {
      .hotkey = Hotkey::gif_recording,
      .presses = {with_ctrl(PcKey::f6)}},
     {.keys = "Ctrl+F7", .what = "shows the next look", .hotkey = Hotkey::next_look, .presses = {with_ctrl(PcKey::f7)}},
+    {.keys = "Ctrl+F8",
+     .what = "starts and stops a video",
+     .in_page = false,
+     .hotkey = Hotkey::video_recording,
+     .presses = {with_ctrl(PcKey::f8)}},
     // F1 alone: Shift, Ctrl and Alt+F1 are the PC's.
     {.keys = "F1",
      .what = "shows these keys",

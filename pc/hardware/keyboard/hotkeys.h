@@ -18,7 +18,8 @@ enum class Hotkey {
     none,
     toggle_fullscreen,
     screenshot,
-    gif_recording,  // starts or stops an animated GIF of the screen
+    gif_recording,    // starts or stops an animated GIF of the screen
+    video_recording,  // starts or stops a video of the window, with its sound
     next_look,
     pause,      // the BIOS holds the program (no code)
     show_keys,  // the keys, over the picture

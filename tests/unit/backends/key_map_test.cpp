@@ -95,6 +95,7 @@ TEST(KeyMap, KeysGiveTheBiosCodes)
         {"Ctrl+F5", SDLK_F5, SDL_SCANCODE_F5, KMOD_LCTRL, hot(pc::Hotkey::screenshot)},
         {"Ctrl+F6", SDLK_F6, SDL_SCANCODE_F6, KMOD_RCTRL, hot(pc::Hotkey::gif_recording)},
         {"Ctrl+F7", SDLK_F7, SDL_SCANCODE_F7, KMOD_RCTRL, hot(pc::Hotkey::next_look)},
+        {"Ctrl+F8", SDLK_F8, SDL_SCANCODE_F8, KMOD_LCTRL, hot(pc::Hotkey::video_recording)},
         {"F1", SDLK_F1, SDL_SCANCODE_F1, 0, hot(pc::Hotkey::show_keys)},
         // The BIOS hold, which gives no code; Ctrl+Pause is Break, no hold.
         {"Pause", SDLK_PAUSE, SDL_SCANCODE_PAUSE, 0, hot(pc::Hotkey::pause)},

@@ -66,6 +66,7 @@ TEST(VirtualKeys, KeysGiveTheBiosCodes)
         {"Ctrl+F5", {0x74, 63, false}, ctrl, hot(pc::Hotkey::screenshot)},
         {"Ctrl+F6", {0x75, 64, false}, ctrl, hot(pc::Hotkey::gif_recording)},
         {"Ctrl+F7", {0x76, 65, false}, ctrl, hot(pc::Hotkey::next_look)},
+        {"Ctrl+F8", {0x77, 66, false}, ctrl, hot(pc::Hotkey::video_recording)},
         {"Pause", {0x13, 69, false}, none, hot(pc::Hotkey::pause)},
         {"F1", {0x70, 59, false}, none, hot(pc::Hotkey::show_keys)},
         // Windows gives Ctrl+Num Lock as Pause, and Ctrl+Pause as Cancel: the PC's Break.

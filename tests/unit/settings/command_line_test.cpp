@@ -150,7 +150,8 @@ TEST(CommandLine, TheHelpListsEveryOptionAndVariable)
 TEST(CommandLine, TheHelpListsTheWindowsKeysAndWhereBugsGo)
 {
     const std::string help = pc::help_text();
-    for (const char* key : {"any key", "gamepad", "Pause", "Alt+Enter", "Ctrl+F5", "Ctrl+F6", "Ctrl+F7", "F1"})
+    for (const char* key :
+         {"any key", "gamepad", "Pause", "Alt+Enter", "Ctrl+F5", "Ctrl+F6", "Ctrl+F7", "Ctrl+F8", "F1"})
         EXPECT_NE(help.find(std::string("\n  ") + key + "  "), std::string::npos) << key;
     for (const std::string& line : pc::key_lines())
         EXPECT_NE(help.find("\n  " + line + "\n"), std::string::npos) << line;

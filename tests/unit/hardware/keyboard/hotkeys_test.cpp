@@ -27,16 +27,16 @@ TEST(Hotkeys, EachBuildListsOnlyTheKeysThatDoSomethingThere)
     } cases[] = {
         {"posix",
          pc::kPosixBuild,
-         {"any key", "gamepad", "Pause", "Alt+Enter", "Ctrl+F5", "Ctrl+F6", "Ctrl+F7", "F1"},
+         {"any key", "gamepad", "Pause", "Alt+Enter", "Ctrl+F5", "Ctrl+F6", "Ctrl+F7", "Ctrl+F8", "F1"},
          {"Tab, Esc"}},
         {"windows",
          pc::kWindowsBuild,
-         {"any key", "Pause", "Alt+Enter", "Ctrl+F5", "Ctrl+F7", "F1"},
+         {"any key", "Pause", "Alt+Enter", "Ctrl+F5", "Ctrl+F7", "Ctrl+F8", "F1"},
          {"gamepad", "Ctrl+F6", "Tab, Esc"}},
         {"page",
          pc::kPageBuild,
          {"any key", "gamepad", "Pause", "Alt+Enter", "Ctrl+F5", "Ctrl+F7", "F1", "Tab, Esc"},
-         {"Ctrl+F6"}},
+         {"Ctrl+F6", "Ctrl+F8"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
