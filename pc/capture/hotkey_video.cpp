@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "pc/capture/screenshots.h"
+#include "pc/formats/video/video_file.h"
 #include "pc/machine/machine.h"
 #include "pc/settings/setting_sources.h"
 #include "util/host_path.h"

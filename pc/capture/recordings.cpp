@@ -17,6 +17,7 @@
 #include "pc/capture/run_recorder.h"
 #include "pc/capture/video_recording.h"
 #include "pc/formats/screen_png.h"
+#include "pc/formats/video/video_file.h"
 #include "pc/formats/wav_file.h"
 #include "pc/machine/machine.h"
 #include "util/file_calls.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "pc/formats/video/video_file.h"
 #include "pc/machine/machine.h"
 
 namespace pc {
@@ -17,7 +18,8 @@ VideoRecording::VideoRecording(Machine& machine, std::string path, Ended ended)
       path_(std::move(path)),
       ended_(std::move(ended)),
       sound_(machine.settings.volume, [this](const int16_t* samples, std::size_t n) { add_sound(samples, n); }),
-      pixels_(static_cast<std::size_t>(kWidth) * kHeight, 0)
+      pixels_(static_cast<std::size_t>(kWidth) * kHeight, 0),
+      fps_(machine.settings.fps != 0 ? machine.settings.fps : 60)
 {
 }
 
@@ -30,18 +32,33 @@ std::shared_ptr<VideoRecording> VideoRecording::start(Machine& m, const std::str
         return nullptr;
     }
     std::shared_ptr<VideoRecording> r(new VideoRecording(m, path, std::move(ended)));
-    r->fps_ = m.settings.fps != 0 ? m.settings.fps : 60;
-    if (!r->file_.open(path, VideoFormat{.kind = *kind, .width = kWidth, .height = kHeight, .fps = r->fps_}, error)) {
+    auto file = std::make_unique<VideoFile>();
+    if (!file->open(path, VideoFormat{.kind = *kind, .width = kWidth, .height = kHeight, .fps = r->fps_}, error)) {
         r->stopped_ = true;  // nothing was recorded, which the caller says
         return nullptr;
     }
+    r->sink_ = std::move(file);
+    begin(r);
+    return r;
+}
+
+std::shared_ptr<VideoRecording> VideoRecording::start(Machine& m, std::unique_ptr<VideoSink> sink, Ended ended)
+{
+    std::shared_ptr<VideoRecording> r(new VideoRecording(m, {}, std::move(ended)));
+    r->sink_ = std::move(sink);
+    begin(r);
+    return r;
+}
+
+void VideoRecording::begin(const std::shared_ptr<VideoRecording>& r)
+{
+    Machine& m = r->machine_;
     r->start_ns_ = m.timeline_ns();
     // The sound starts with the picture; a tone that sounds already sounds from there.
     r->sound_.start_at(static_cast<uint64_t>(std::llround(SpeakerSynth::time_in_samples(r->start_ns_))));
     if (m.speaker.connected()) r->sound_.add(SpeakerTransition{r->start_ns_, m.speaker.divisor()});
     watch(r);
     r->take_picture();
-    return r;
 }
 
 // The machine does not keep the recording alive: whoever started it does.
@@ -102,7 +119,7 @@ uint64_t VideoRecording::frame_time_ns(uint64_t k) const
     return start_ns_ + k / fps_ * 1'000'000'000u + k % fps_ * 1'000'000'000u / fps_;
 }
 
-void VideoRecording::frames_until(uint64_t at_ns)
+void VideoRecording::frames_until(uint64_t at_ns, bool run_goes_on)
 {
     if (stopped_) return;
     sound_.settle(at_ns);
@@ -110,9 +127,10 @@ void VideoRecording::frames_until(uint64_t at_ns)
     while (frame_time_ns(next_frame_ + count) < at_ns) ++count;
     if (count == 0 || stopped_) return;
     std::string why;
-    if (!file_.add_frames(count, why)) return fail(why);
+    if (!sink_->add_frames(count, why)) return fail(why);
     next_frame_ += count;
     picture_in_a_frame_ = true;
+    if (run_goes_on) sink_->catch_up();
 }
 
 void VideoRecording::take_picture()
@@ -136,7 +154,7 @@ void VideoRecording::take_picture()
     const auto& changed =
         presenter_.present(frame, Target{pixels_.data(), kWidth, kWidth, kHeight, PixelFormat{16, 8, 0, 0}}, false);
     if (changed.empty()) return;
-    file_.update_picture(pixels_.data(), kWidth, changed);
+    sink_->update_picture(pixels_.data(), kWidth, changed);
     picture_in_a_frame_ = false;
 }
 
@@ -157,7 +175,7 @@ void VideoRecording::add_sound(const int16_t* samples, std::size_t n)
 {
     if (stopped_) return;
     std::string why;
-    if (!file_.add_sound(samples, n, why)) fail(why);
+    if (!sink_->add_sound(samples, n, why)) fail(why);
 }
 
 void VideoRecording::fail(const std::string& why)
@@ -165,7 +183,7 @@ void VideoRecording::fail(const std::string& why)
     if (stopped_) return;
     stopped_ = true;
     std::string ignored;
-    file_.finish(ignored);
+    sink_->finish(ignored);
     if (ended_) ended_(false, why);
 }
 
@@ -174,20 +192,23 @@ void VideoRecording::stop()
     if (stopped_) return;
     const uint64_t end_ns = machine_.timeline_ns();
     take_text();
-    if (machine_.screen.active()) shown_from(end_ns);
-    frames_until(end_ns);
+    if (machine_.screen.active()) {
+        frames_until(end_ns, false);
+        if (!stopped_) take_picture();
+    }
+    frames_until(end_ns, false);
     // What showed last is in the video, however briefly it showed: the score, say, on a
     // run that ends as it prints it.
     std::string why;
     if (!stopped_ && !picture_in_a_frame_) {
-        if (!file_.add_frames(1, why)) return fail(why);
+        if (!sink_->add_frames(1, why)) return fail(why);
         ++next_frame_;
     }
     if (stopped_) return;
     sound_.finish(end_ns);
     if (stopped_) return;
     stopped_ = true;
-    const bool ok = file_.finish(why);
+    const bool ok = sink_->finish(why);
     if (ended_) ended_(ok, why);
 }
 

@@ -230,14 +230,11 @@ TEST_F(WindowProgram, CtrlF6RecordsWhatTheScreenShowsAsAGif)
     ASSERT_TRUE(p.trace_has("kbhit = 0")) << p.trace();
 
     // One press starts a recording, the next ends it: a GIF of the frames in between.
-    const auto err_has = [&](const std::string& text) {
-        return wait_until([&] { return p.err().find(text) != std::string::npos; }, 10);
-    };
     ASSERT_TRUE(x.key(w, "ctrl+F6"));
-    ASSERT_TRUE(err_has("zapnik: recording GIF shots/zapnik-001.gif")) << p.err();
+    ASSERT_TRUE(p.err_has("zapnik: recording GIF shots/zapnik-001.gif")) << p.err();
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     ASSERT_TRUE(x.key(w, "ctrl+F6"));
-    ASSERT_TRUE(err_has("zapnik: GIF shots/zapnik-001.gif\n")) << p.err();
+    ASSERT_TRUE(p.err_has("zapnik: GIF shots/zapnik-001.gif\n")) << p.err();
     gif_reading::Animation first;
     std::string error;
     ASSERT_TRUE(gif_reading::read((dir / "shots" / "zapnik-001.gif").string(), first, error)) << error;
@@ -251,10 +248,10 @@ TEST_F(WindowProgram, CtrlF6RecordsWhatTheScreenShowsAsAGif)
 
     // A recording that play's end stops: its last frame is the screen as graphics closed.
     ASSERT_TRUE(x.key(w, "ctrl+F6"));
-    ASSERT_TRUE(err_has("zapnik: recording GIF shots/zapnik-002.gif")) << p.err();
+    ASSERT_TRUE(p.err_has("zapnik: recording GIF shots/zapnik-002.gif")) << p.err();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ASSERT_TRUE(x.key(w, "q"));
-    ASSERT_TRUE(err_has("zapnik: GIF shots/zapnik-002.gif\n")) << p.err();
+    ASSERT_TRUE(p.err_has("zapnik: GIF shots/zapnik-002.gif\n")) << p.err();
     ASSERT_TRUE(p.out_has("bugs!\r\n\r\n\a")) << p.out();
     gif_reading::Animation second;
     ASSERT_TRUE(gif_reading::read((dir / "shots" / "zapnik-002.gif").string(), second, error)) << error;

@@ -16,7 +16,6 @@
 namespace {
 
 using window_session::Program;
-using xsession::wait_until;
 
 class WindowVideo : public window_session::WindowSession {};
 
@@ -30,16 +29,13 @@ TEST_F(WindowVideo, CtrlF8RecordsWhatTheWindowShowsWithItsSound)
     ASSERT_TRUE(title_in_window(p, w));
     ASSERT_TRUE(x.key(w, "space"));
     ASSERT_TRUE(p.trace_has("kbhit = 0")) << p.trace();
-    const auto err_has = [&](const std::string& text) {
-        return wait_until([&] { return p.err().find(text) != std::string::npos; }, 10);
-    };
 
     // One press starts a video, the next saves it: the frames in between, with their sound.
     ASSERT_TRUE(x.key(w, "ctrl+F8"));
-    ASSERT_TRUE(err_has("zapnik: recording video " + folder + "zapnik-001.mp4\n")) << p.err();
+    ASSERT_TRUE(p.err_has("zapnik: recording video " + folder + "zapnik-001.mp4\n")) << p.err();
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     ASSERT_TRUE(x.key(w, "ctrl+F8"));
-    ASSERT_TRUE(err_has("zapnik: video " + folder + "zapnik-001.mp4\n")) << p.err();
+    ASSERT_TRUE(p.err_has("zapnik: video " + folder + "zapnik-001.mp4\n")) << p.err();
     const std::string first = folder + "zapnik-001.mp4";
     const auto v = video_reading::stream_of(first, "video");
     ASSERT_FALSE(v.empty()) << "the video does not decode";
@@ -57,7 +53,7 @@ TEST_F(WindowVideo, CtrlF8RecordsWhatTheWindowShowsWithItsSound)
 
     // Another goes on past play, to the score on the text screen, until the window closes.
     ASSERT_TRUE(x.key(w, "ctrl+F8"));
-    ASSERT_TRUE(err_has("zapnik: recording video " + folder + "zapnik-002.mp4\n")) << p.err();
+    ASSERT_TRUE(p.err_has("zapnik: recording video " + folder + "zapnik-002.mp4\n")) << p.err();
     ASSERT_TRUE(x.key(w, "q"));
     ASSERT_TRUE(p.out_has("bugs!\r\n\r\n\a")) << p.out();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));

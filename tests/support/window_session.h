@@ -75,6 +75,10 @@ public:
     {
         return xsession::wait_until([&] { return trace().find(text) != std::string::npos; }, seconds);
     }
+    bool err_has(const std::string& text, double seconds = 10) const
+    {
+        return xsession::wait_until([&] { return err().find(text) != std::string::npos; }, seconds);
+    }
 
     bool running()
     {

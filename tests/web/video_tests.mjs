@@ -1,7 +1,9 @@
 // The page's videos, decoded with Debian's ffprobe and ffmpeg: VP9 and Opus in WebM, 1280 x
 // 960 at the run's frame rate, as long as the run; chosen frames against the native program's
-// snapshot of the same moment of the same run, the sound's chirps against its WAV; made for
-// ?video= and by Save video for a shared run; and what a browser without WebCodecs is told.
+// snapshot of the same moment of the same run and against its video of the same run (the
+// native program's --video, which ZAPNIK_NATIVE must be able to make), the sound's chirps
+// against its WAV; made for ?video= and by Save video for a shared run; and what a browser
+// without WebCodecs is told.
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -102,13 +104,14 @@ function psnr(rgb, snapshot) {
 export async function run() {
   const dir = workDir('video');
   const settings = { clock: 'virtual', time: 7, keys: '0:32 600:113' };
-  const native = runNative({ ...settings, trace: path.join(dir, 'run.trace'), wav: path.join(dir, 'run.wav'), record: path.join(dir, 'run.txt') });
+  const native = runNative({ ...settings, trace: path.join(dir, 'run.trace'), wav: path.join(dir, 'run.wav'),
+                              record: path.join(dir, 'run.txt'), video: path.join(dir, 'native.webm') });
   check(native.status === 0, 'the native run failed: ' + native.stderr);
   const { starts, calm } = pollTimes(fs.readFileSync(path.join(dir, 'run.trace'), 'utf8'));
   const wav = wavSamples(fs.readFileSync(path.join(dir, 'run.wav'))).data;
 
   let firstVideo = null;
-  await test('?video=NAME.webm: VP9 and Opus in WebM, 1280 x 960 at the run\'s 60 frames a second, as long as the run; chosen frames are the native snapshots of their moments (PSNR 40 dB or more); the chirps where the native WAV has them', async (page, downloads) => {
+  await test('?video=NAME.webm: VP9 and Opus in WebM, 1280 x 960 at the run\'s 60 frames a second, as long as the run; chosen frames are the native snapshots of their moments and the native program\'s video\'s (PSNR 40 dB or more); the chirps where the native WAV has them', async (page, downloads) => {
     const started = Date.now();
     await page.goto(env.base + query({ ...settings, video: 'run.webm' }));
     const file = path.join(dir, 'run.webm');
@@ -159,6 +162,22 @@ export async function run() {
       }
     }
     figure('the page\'s video against native snapshots: ' + results.join(', '));
+
+    // The native program's video of the same run: as many frames, and the same pictures in
+    // them (two VP9 encoders, so within PSNR): the chosen ones, another amid play and the
+    // last, the score.
+    const nativeFile = path.join(dir, 'native.webm');
+    const nativeFrames = Number(ffprobe(nativeFile).video[0].nb_read_frames);
+    check(nativeFrames === frames, `${frames} frames in the page's video, ${nativeFrames} in the native program's`);
+    const compared = [...chosen, 400, frames - 1];
+    const pageShows = decodeFrames(file, compared), nativeShows = decodeFrames(nativeFile, compared);
+    const agree = compared.map((k, i) => {
+      let squares = 0;
+      for (let j = 0; j < pageShows[i].length; j++) squares += (pageShows[i][j] - nativeShows[i][j]) ** 2;
+      return [k, squares === 0 ? Infinity : 10 * Math.log10(255 * 255 / (squares / pageShows[i].length))];
+    });
+    figure('the page\'s video against the native program\'s: ' + agree.map(([k, db]) => `frame ${k} ${db.toFixed(1)} dB`).join(', '));
+    for (const [k, db] of agree) check(db >= 40, `frame ${k} of the page's video against the native program's: ${db.toFixed(1)} dB`);
 
     // The chirps: each blip of the native WAV, at the same sample within a frame.
     const ours = findTones(decodeSound(file)).filter(([s, e]) => e - s < 480);

@@ -40,7 +40,7 @@ public:
             page_output(text.data(), static_cast<int>(text.size()));
         });
         if (m.settings.sound && !m.clock.is_virtual()) speaker_ = std::make_unique<PageSpeaker>(m);
-        if (page_video_wanted() != 0) video_ = PageVideo::start(m);
+        if (page_video_wanted() != 0) video_ = start_page_video(m);
         canvas_.set_look(m.settings.look);
         page_look(look_name(m.settings.look), 0);
         present(m, true);
@@ -174,7 +174,7 @@ private:
     std::shared_ptr<Console> console_;
     Canvas canvas_;
     std::unique_ptr<PageSpeaker> speaker_;
-    std::shared_ptr<PageVideo> video_;
+    std::shared_ptr<VideoRecording> video_;
     ShownFrame shown_;
     bool shown_graphics_ = false;
     bool shown_held_ = false;  // the page says the program is held

@@ -365,31 +365,9 @@ void FfmpegEncoder::update_picture(const uint32_t* pixels, int pitch, std::span<
         s.failed = true;
         return;
     }
-    uint8_t* const* planes = s.picture->data;
-    const int* strides = s.picture->linesize;
-    for (const Rect& r : changed) {
-        // Whole 2 x 2 squares, for the chroma.
-        const int x0 = std::max(r.x, 0) & ~1, x1 = (std::min(r.x + r.w, s.format.width) + 1) & ~1;
-        const int y0 = std::max(r.y, 0) & ~1, y1 = (std::min(r.y + r.h, s.format.height) + 1) & ~1;
-        for (int y = y0; y < y1; y += 2) {
-            const uint32_t* top = pixels + static_cast<std::ptrdiff_t>(y) * pitch;
-            const uint32_t* bottom = top + pitch;
-            uint8_t* luma_top = planes[0] + static_cast<std::ptrdiff_t>(y) * strides[0];
-            uint8_t* luma_bottom = luma_top + strides[0];
-            uint8_t* cb = planes[1] + static_cast<std::ptrdiff_t>(y / 2) * strides[1];
-            uint8_t* cr = planes[2] + static_cast<std::ptrdiff_t>(y / 2) * strides[2];
-            for (int x = x0; x < x1; x += 2) {
-                const uint32_t a = top[x], b = top[x + 1], c = bottom[x], d = bottom[x + 1];
-                luma_top[x] = static_cast<uint8_t>(a >> 8);
-                luma_top[x + 1] = static_cast<uint8_t>(b >> 8);
-                luma_bottom[x] = static_cast<uint8_t>(c >> 8);
-                luma_bottom[x + 1] = static_cast<uint8_t>(d >> 8);
-                cb[x / 2] = static_cast<uint8_t>(((a & 0xFF) + (b & 0xFF) + (c & 0xFF) + (d & 0xFF) + 2) >> 2);
-                cr[x / 2] = static_cast<uint8_t>(
-                    ((a >> 16 & 0xFF) + (b >> 16 & 0xFF) + (c >> 16 & 0xFF) + (d >> 16 & 0xFF) + 2) >> 2);
-            }
-        }
-    }
+    const VideoPlanes planes{{s.picture->data[0], s.picture->data[1], s.picture->data[2]},
+                             {s.picture->linesize[0], s.picture->linesize[1], s.picture->linesize[2]}};
+    to_planes(pixels, pitch, s.format.width, s.format.height, changed, planes);
 }
 
 bool Encoding::encode(AVCodecContext* codec, AVStream* stream, const AVFrame* frame, int64_t pts_shift,

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 
+#include "pc/formats/video/video_file.h"
 #include "pc/machine/machine.h"
 #include "tests/support/test_folder.h"
 #include "tests/support/video_reading.h"
