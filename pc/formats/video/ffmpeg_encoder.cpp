@@ -1,6 +1,7 @@
 // The video module: VideoEncoder over FFmpeg's libraries, built as zapnik-video.so, the
 // only part of the program that links them.
 #include "pc/formats/video/video_encoder.h"
+#include "pc/formats/video/vp9_encoder.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -14,6 +15,7 @@ extern "C" {
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -27,7 +29,7 @@ constexpr int kIoBufferBytes = 1 << 16;
 // The pictures are large areas of few colours that mostly stand still.
 struct KindRecipe {
     const char* muxer;
-    const char* video_encoder;
+    const char* video_encoder;  // FFmpeg's; none: VP9 through libvpx itself (vp9_encoder.h)
     const char* audio_encoder;
     int64_t audio_bits_per_second;
     // name=value pairs for the video encoder's own options
@@ -48,21 +50,13 @@ const KindRecipe& recipe(VideoKind kind)
         .video_options = {{"preset", "ultrafast"}, {"crf", "20"}, {"x264-params", "cabac=1"}},
         .muxer_options = {{"movflags", "+empty_moov+default_base_moof+frag_custom"}},
     };
-    // WebM: a cluster a second; VP9 in its real-time mode, which skips the blocks that did
-    // not change at all.
+    // WebM: a cluster a second; VP9 told which blocks changed.
     static const KindRecipe webm{
         .muxer = "webm",
-        .video_encoder = "libvpx-vp9",
+        .video_encoder = nullptr,
         .audio_encoder = "libopus",
         .audio_bits_per_second = 64000,
-        .video_options = {{"deadline", "realtime"},
-                          {"cpu-used", "8"},
-                          {"crf", "30"},
-                          {"lag-in-frames", "0"},
-                          {"static-thresh", "1"},
-                          {"aq-mode", "0"},
-                          {"tune-content", "screen"},
-                          {"tile-columns", "0"}},
+        .video_options = {},
         .muxer_options = {{"cluster_time_limit", "1000"}},
     };
     return kind == VideoKind::mp4 ? mp4 : webm;
@@ -84,7 +78,8 @@ struct Encoding {
     uint64_t position = 0;      // where the muxer writes next
     AVIOContext* io = nullptr;
     AVFormatContext* mux = nullptr;
-    AVCodecContext* video = nullptr;
+    AVCodecContext* video = nullptr;  // FFmpeg's picture encoder, or
+    std::unique_ptr<Vp9Encoder> vp9;  // libvpx's
     AVCodecContext* audio = nullptr;
     AVStream* video_stream = nullptr;
     AVStream* audio_stream = nullptr;
@@ -109,6 +104,10 @@ struct Encoding {
     bool fail(int code, const char* doing, std::string& error);
     bool fail(const std::string& why, std::string& error);
     bool open_encoders(const KindRecipe& r, std::string& error);
+    bool open_video_encoder(const KindRecipe& r, bool global_header, std::string& error);
+    // The picture as it is now, as frame pts; at the end (picture null) what the encoder holds.
+    bool encode_picture(const AVFrame* picture, std::string& error);
+    bool write_vp9_packet(std::span<const uint8_t> bytes, int64_t pts, bool key, std::string& error);
     bool encode(AVCodecContext* codec, AVStream* stream, const AVFrame* frame, int64_t pts_shift, std::string& error);
     bool send_sound_frames(bool last, std::string& error);
     bool put_out_whole(std::string& error);
@@ -198,26 +197,43 @@ AVDictionary* options_of(const std::vector<std::pair<const char*, const char*>>&
     return d;
 }
 
-bool Encoding::open_encoders(const KindRecipe& r, std::string& error)
+// The pictures' encoder and their stream.
+bool Encoding::open_video_encoder(const KindRecipe& r, bool global_header, std::string& error)
 {
-    const AVCodec* video_codec = avcodec_find_encoder_by_name(r.video_encoder);
-    const AVCodec* audio_codec = avcodec_find_encoder_by_name(r.audio_encoder);
-    if (video_codec == nullptr || audio_codec == nullptr)
-        return fail(std::string("this FFmpeg has no ") + (video_codec == nullptr ? r.video_encoder : r.audio_encoder) +
-                        " encoder",
-                    error);
-    const bool global_header = (mux->oformat->flags & AVFMT_GLOBALHEADER) != 0;
-
-    video = avcodec_alloc_context3(video_codec);
-    audio = avcodec_alloc_context3(audio_codec);
-    if (video == nullptr || audio == nullptr) return fail(AVERROR(ENOMEM), "encoder", error);
     const int fps = static_cast<int>(format.fps);
+    const int key_every = 4 * fps;  // a key frame each four seconds: seeking stays quick
+    video_stream = avformat_new_stream(mux, nullptr);
+    if (video_stream == nullptr) return fail(AVERROR(ENOMEM), "stream", error);
+    video_stream->time_base = AVRational{1, fps};
+    video_stream->avg_frame_rate = AVRational{fps, 1};
+    video_stream->r_frame_rate = AVRational{fps, 1};
+    if (r.video_encoder == nullptr) {
+        vp9 = std::make_unique<Vp9Encoder>();
+        if (!vp9->open(format.width, format.height, format.fps, key_every, error)) return fail(error, error);
+        AVCodecParameters& p = *video_stream->codecpar;
+        p.codec_type = AVMEDIA_TYPE_VIDEO;
+        p.codec_id = AV_CODEC_ID_VP9;
+        p.width = format.width;
+        p.height = format.height;
+        p.format = AV_PIX_FMT_YUV420P;
+        p.profile = FF_PROFILE_VP9_0;
+        p.color_range = AVCOL_RANGE_MPEG;
+        p.color_primaries = AVCOL_PRI_BT709;
+        p.color_trc = AVCOL_TRC_BT709;
+        p.color_space = AVCOL_SPC_BT709;
+        p.chroma_location = AVCHROMA_LOC_LEFT;
+        return true;
+    }
+    const AVCodec* codec = avcodec_find_encoder_by_name(r.video_encoder);
+    if (codec == nullptr) return fail(std::string("this FFmpeg has no ") + r.video_encoder + " encoder", error);
+    video = avcodec_alloc_context3(codec);
+    if (video == nullptr) return fail(AVERROR(ENOMEM), "encoder", error);
     video->width = format.width;
     video->height = format.height;
     video->time_base = AVRational{1, fps};
     video->framerate = AVRational{fps, 1};
     video->pix_fmt = AV_PIX_FMT_YUV420P;
-    video->gop_size = 4 * fps;  // a key frame each four seconds: seeking stays quick
+    video->gop_size = key_every;
     video->thread_count = 1;
     video->color_range = AVCOL_RANGE_MPEG;
     video->color_primaries = AVCOL_PRI_BT709;
@@ -225,10 +241,22 @@ bool Encoding::open_encoders(const KindRecipe& r, std::string& error)
     video->colorspace = AVCOL_SPC_BT709;
     video->bit_rate = 0;
     if (global_header) video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    AVDictionary* video_options = options_of(r.video_options);
-    int code = avcodec_open2(video, video_codec, &video_options);
-    av_dict_free(&video_options);
+    AVDictionary* options = options_of(r.video_options);
+    int code = avcodec_open2(video, codec, &options);
+    av_dict_free(&options);
     if (code < 0) return fail(code, r.video_encoder, error);
+    if ((code = avcodec_parameters_from_context(video_stream->codecpar, video)) < 0) return fail(code, "stream", error);
+    return true;
+}
+
+bool Encoding::open_encoders(const KindRecipe& r, std::string& error)
+{
+    const bool global_header = (mux->oformat->flags & AVFMT_GLOBALHEADER) != 0;
+    if (!open_video_encoder(r, global_header, error)) return false;
+    const AVCodec* audio_codec = avcodec_find_encoder_by_name(r.audio_encoder);
+    if (audio_codec == nullptr) return fail(std::string("this FFmpeg has no ") + r.audio_encoder + " encoder", error);
+    audio = avcodec_alloc_context3(audio_codec);
+    if (audio == nullptr) return fail(AVERROR(ENOMEM), "encoder", error);
 
     // Mono at 48 kHz where the encoder takes that, else at the rate and in the format it
     // takes, through the resampler.
@@ -244,7 +272,7 @@ bool Encoding::open_encoders(const KindRecipe& r, std::string& error)
     audio->time_base = AVRational{1, audio->sample_rate};
     audio->thread_count = 1;
     if (global_header) audio->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    code = avcodec_open2(audio, audio_codec, nullptr);
+    int code = avcodec_open2(audio, audio_codec, nullptr);
     if (code < 0) return fail(code, r.audio_encoder, error);
     bytes_per_sample = av_get_bytes_per_sample(audio->sample_fmt);
 
@@ -254,16 +282,10 @@ bool Encoding::open_encoders(const KindRecipe& r, std::string& error)
     if (code >= 0) code = swr_init(resampler);
     if (code < 0) return fail(code, "resampler", error);
 
-    video_stream = avformat_new_stream(mux, nullptr);
     audio_stream = avformat_new_stream(mux, nullptr);
-    if (video_stream == nullptr || audio_stream == nullptr) return fail(AVERROR(ENOMEM), "stream", error);
-    video_stream->time_base = video->time_base;
-    video_stream->avg_frame_rate = video->framerate;
-    video_stream->r_frame_rate = video->framerate;
+    if (audio_stream == nullptr) return fail(AVERROR(ENOMEM), "stream", error);
     audio_stream->time_base = audio->time_base;
-    if ((code = avcodec_parameters_from_context(video_stream->codecpar, video)) < 0 ||
-        (code = avcodec_parameters_from_context(audio_stream->codecpar, audio)) < 0)
-        return fail(code, "stream", error);
+    if ((code = avcodec_parameters_from_context(audio_stream->codecpar, audio)) < 0) return fail(code, "stream", error);
     // The audio encoders' packets start before time 0 by their lead-in, and both files put
     // them at 0 instead, as the pictures start. The WebM says how long the lead-in is, and the
     // decoder leaves it out; in the MP4 it takes the place of the first samples.
@@ -280,10 +302,10 @@ bool Encoding::open_encoders(const KindRecipe& r, std::string& error)
     picture->format = AV_PIX_FMT_YUV420P;
     picture->width = format.width;
     picture->height = format.height;
-    picture->color_range = video->color_range;
-    picture->color_primaries = video->color_primaries;
-    picture->color_trc = video->color_trc;
-    picture->colorspace = video->colorspace;
+    picture->color_range = AVCOL_RANGE_MPEG;
+    picture->color_primaries = AVCOL_PRI_BT709;
+    picture->color_trc = AVCOL_TRC_BT709;
+    picture->colorspace = AVCOL_SPC_BT709;
     if ((code = av_frame_get_buffer(picture, 0)) < 0) return fail(code, "frame", error);
     // Black until the first picture.
     for (int y = 0; y < format.height; ++y) std::memset(picture->data[0] + y * picture->linesize[0], 16, format.width);
@@ -368,6 +390,36 @@ void FfmpegEncoder::update_picture(const uint32_t* pixels, int pitch, std::span<
     const VideoPlanes planes{{s.picture->data[0], s.picture->data[1], s.picture->data[2]},
                              {s.picture->linesize[0], s.picture->linesize[1], s.picture->linesize[2]}};
     to_planes(pixels, pitch, s.format.width, s.format.height, changed, planes);
+    if (s.vp9)
+        for (const Rect& r : changed) s.vp9->changed(r);
+}
+
+bool Encoding::encode_picture(const AVFrame* frame, std::string& error)
+{
+    if (!vp9) return encode(video, video_stream, frame, 0, error);
+    const auto write = [this](std::span<const uint8_t> bytes, int64_t pts, bool key, std::string& why) {
+        return write_vp9_packet(bytes, pts, key, why);
+    };
+    if (frame == nullptr) return vp9->flush(write, error) || fail(error, error);
+    const VideoPlanes planes{{frame->data[0], frame->data[1], frame->data[2]},
+                             {frame->linesize[0], frame->linesize[1], frame->linesize[2]}};
+    return vp9->encode(planes, frame->pts, write, error) || fail(error, error);
+}
+
+bool Encoding::write_vp9_packet(std::span<const uint8_t> bytes, int64_t pts, bool key, std::string& error)
+{
+    av_packet_unref(packet);
+    int code = av_new_packet(packet, static_cast<int>(bytes.size()));
+    if (code < 0) return fail(code, "encoding", error);
+    std::memcpy(packet->data, bytes.data(), bytes.size());
+    packet->pts = packet->dts = pts;
+    packet->duration = 1;
+    if (key) packet->flags |= AV_PKT_FLAG_KEY;
+    av_packet_rescale_ts(packet, AVRational{1, static_cast<int>(format.fps)}, video_stream->time_base);
+    packet->stream_index = video_stream->index;
+    code = av_interleaved_write_frame(mux, packet);  // takes the packet's data
+    if (code < 0) return fail(code, "writing", error);
+    return true;
 }
 
 bool Encoding::encode(AVCodecContext* codec, AVStream* stream, const AVFrame* frame, int64_t pts_shift,
@@ -406,7 +458,7 @@ bool FfmpegEncoder::add_frames(uint64_t count, std::string& error)
     Encoding& s = *state_;
     for (uint64_t i = 0; i < count; ++i) {
         s.picture->pts = static_cast<int64_t>(s.frames);
-        if (!s.encode(s.video, s.video_stream, s.picture, 0, error)) return false;
+        if (!s.encode_picture(s.picture, error)) return false;
         ++s.frames;
         if (s.frames % s.format.fps == 0 && !s.put_out_whole(error)) return false;
     }
@@ -458,7 +510,7 @@ bool FfmpegEncoder::finish(std::string& error)
     if (!state_ || state_->finished) return !(state_ && state_->failed);
     Encoding& s = *state_;
     s.finished = true;
-    bool ok = !s.failed && s.mux != nullptr && s.video != nullptr;
+    bool ok = !s.failed && s.mux != nullptr && (s.video != nullptr || s.vp9);
     if (ok) {
         // The resampler's last samples, the encoders' last packets, then the file's end.
         const int out_max = swr_get_out_samples(s.resampler, 0);
@@ -470,7 +522,7 @@ bool FfmpegEncoder::finish(std::string& error)
             s.converted.resize(old_size + static_cast<std::size_t>(std::max(got, 0)) * s.bytes_per_sample);
         }
         ok = s.send_sound_frames(true, error) && s.encode(s.audio, s.audio_stream, nullptr, s.audio_pts_shift, error) &&
-             s.encode(s.video, s.video_stream, nullptr, 0, error);
+             s.encode_picture(nullptr, error);
         if (ok) {
             const int code = av_write_trailer(s.mux);
             avio_flush(s.io);
