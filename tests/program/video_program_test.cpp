@@ -134,12 +134,22 @@ TEST_F(VideoOfARun, HasItsStreamsFramesAndTheWavsSound)
     }
 }
 
+// The pictures are held to the window's in luma (Y') in every mode, and in RGB as well at
+// 480 lines. In 4:2:0 each 2 x 2 square of the video has one colour: at 480 lines a screen
+// pixel shown twice as large is a square of its own and the colours come back whole, but the
+// 350 and 200 lines are shown 2.74 and 4.8 times as tall, so that rows of two colours meet
+// inside a square and share its chroma there (in RGB 31.7 dB at 350 lines and 33.1 dB at 200,
+// measured), which no encoder of yuv420p can avoid.
 TEST_F(VideoOfARun, ChosenFramesShowTheirScreensAsTheWindowDoes)
 {
-    for (const char* adapter : {"vga", "ega"}) {
-        SCOPED_TRACE(adapter);
-        const std::string mode = std::string("--adapter=") + adapter;
-        auto r = play({mode, "--video=run.mp4", "--snapshot=end.png"});
+    const struct {
+        const char* adapter;
+        const char* file;
+    } cases[] = {{"vga", "run.webm"}, {"ega", "run.mp4"}, {"ega-200", "run.webm"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.adapter);
+        const std::string mode = std::string("--adapter=") + c.adapter, video = path(c.file);
+        auto r = play({mode, std::string("--video=") + c.file});
         ASSERT_EQ(r.status, 0) << r.err;
         // The screen at a chosen poll is the snapshot of the same run ended there.
         for (const int poll : {40, 170, 300}) {
@@ -153,14 +163,12 @@ TEST_F(VideoOfARun, ChosenFramesShowTheirScreensAsTheWindowDoes)
             for (std::size_t i = 0; i < 16 && i < shot.palette.size(); ++i) frame.colours[i] = shot.palette[i];
             const uint64_t at_ns = poll_times(program_run::slurp(dir / "trace.txt"), 60).back();
             const int n = static_cast<int>(frame_at(at_ns, 60));
-            const auto luma = video_reading::luma_frames(path("run.mp4"), n, 1, kWidth, kHeight);
+            const auto luma = video_reading::luma_frames(video, n, 1, kWidth, kHeight);
             ASSERT_EQ(luma.size(), 1u);
             const std::string shown = shown_rgb(frame);
             EXPECT_GE(video_reading::psnr(luma_of(shown), luma[0]), 40);
-            // Shown twice as large, each pixel of the screen is a square of the chroma's own:
-            // the colours come back whole. The 350 lines' mixed rows share their chroma.
-            if (std::string(adapter) == "vga") {
-                const auto frames = video_reading::rgb_frames(path("run.mp4"), n, 1, kWidth, kHeight);
+            if (std::string(c.adapter) == "vga") {
+                const auto frames = video_reading::rgb_frames(video, n, 1, kWidth, kHeight);
                 ASSERT_EQ(frames.size(), 1u);
                 EXPECT_GE(video_reading::psnr(shown, frames[0]), 40);
             }
@@ -170,8 +178,7 @@ TEST_F(VideoOfARun, ChosenFramesShowTheirScreensAsTheWindowDoes)
         text.write(r.out.substr(r.out.find("You fried")));
         std::vector<uint8_t> text_pixels;
         const auto frames =
-            video_reading::rgb_frames(path("run.mp4"),
-                                      static_cast<int>(video_reading::frame_digests(path("run.mp4")).size()) - 1, 1,
+            video_reading::rgb_frames(video, static_cast<int>(video_reading::frame_digests(video).size()) - 1, 1,
                                       kWidth, kHeight);
         ASSERT_EQ(frames.size(), 1u);
         EXPECT_GE(video_reading::psnr(shown_rgb(pc::text_frame(text, text_pixels)), frames[0]), 40);
