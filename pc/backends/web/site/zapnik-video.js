@@ -12,7 +12,7 @@ window.ZapnikVideo = (function () {
   const videoConfig = (fps) => ({ codec: 'vp09.00.40.08', width: 1280, height: 960, framerate: fps, bitrateMode: 'quantizer' });
   const quantizer = 12;
   const audioConfig = { codec: 'opus', sampleRate, numberOfChannels: 1, bitrate: 96000 };
-  // As page_video.cpp makes the pictures' colours.
+  // As the machine's video makes the pictures' colours (pc/formats/video/video_picture.h).
   const colorSpace = { primaries: 'bt709', transfer: 'bt709', matrix: 'bt709', fullRange: false };
   const keyFrameSeconds = 2;
 
