@@ -214,6 +214,14 @@ TEST_F(Wine, TheWindowShowsTheTitleTakesAKeyAndShowsTheFrameBuffer)
     EXPECT_TRUE(wait_until([&] { return pixels_differing(x->screenshot(w), expected_title) == 0; }, 10));
     EXPECT_EQ(p.trace().find("getch"), std::string::npos) << "the key that took the keys down reached the game";
 
+    // Ctrl+F8 says over the picture for a while that this build makes no videos.
+    ASSERT_TRUE(x->key(w, "ctrl+F8"));
+    EXPECT_TRUE(p.err_has("zapnik: video recording failed: this build makes no video files\n")) << p.err();
+    EXPECT_TRUE(wait_until([&] { return pixels_differing(x->screenshot(w), expected_title) > 0; }, 5))
+        << "no notice over the title";
+    EXPECT_TRUE(wait_until([&] { return pixels_differing(x->screenshot(w), expected_title) == 0; }, 10));
+    EXPECT_EQ(p.trace().find("getch"), std::string::npos) << "Ctrl+F8 reached the game";
+
     ASSERT_TRUE(x->key(w, "space"));
     ASSERT_TRUE(p.trace_has("initgraph = ", 10)) << p.trace();
     ASSERT_TRUE(wait_until([&] { return count_of(p.trace(), "kbhit = 0") >= 3; }, 10));
