@@ -184,7 +184,8 @@ std::string help_text(const BuildFacts& build)
         text += left + right + "\n";
     };
     for (const SettingInfo& info : setting_table()) {
-        if (info.makes_a_gif && !build.makes_gifs) continue;  // the option is there, and says it makes none
+        // The option is there, and says it makes none.
+        if ((info.makes_a_gif && !build.makes_gifs) || (info.makes_a_video && !build.makes_videos)) continue;
         std::string left = std::string("--") + info.option;
         left +=
             info.bare_value != nullptr ? std::string("[=") + info.value_name + "]" : std::string("=") + info.value_name;
@@ -223,7 +224,7 @@ std::string help_text(const BuildFacts& build)
                              : std::string("Screenshots (Ctrl+F5) go to ") + pictures +
                                    ", or to ZAPNIK_SCREENSHOTS, as\n"
                                    "zapnik-NNN.png.\n";
-    if (!windows) text += "Videos (Ctrl+F8) go to the videos folder, as zapnik-NNN.mp4.\n";
+    if (build.makes_videos) text += "Videos (Ctrl+F8) go to the videos folder, as zapnik-NNN.mp4.\n";
     text +=
         "Exit status: 0 after play, 1 when a data file cannot be used, memory ran out, the\n"
         "display was lost, an output could not be completed or a replay ended otherwise than\n"

@@ -204,6 +204,7 @@ const std::array<SettingInfo, kSettingCount> kSettings{{
      .option = "video",
      .value_name = "FILE.mp4|FILE.webm",
      .help = "record the screen and its sound as an MP4 or WebM video",
+     .makes_a_video = true,
      .expected = "a file name ending in .mp4 (H.264 and AAC) or .webm (VP9 and Opus)",
      .apply =
          [](Settings& s, const std::string& v, std::string&) {

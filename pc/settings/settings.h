@@ -109,8 +109,9 @@ struct SettingInfo {
     const char* help;        // one line for the help text
     // The line in Windows' words, where they differ; null: the same.
     const char* help_on_windows = nullptr;
-    // Listed only by builds that make GIF files (util/build_facts.h).
+    // Listed only by builds that make GIF files, or videos (util/build_facts.h).
     bool makes_a_gif = false;
+    bool makes_a_video = false;
     const char* expected;  // what a bad value should have been, for its message
     // The value of the option given alone ("--fullscreen" is "on"); null: a value is needed.
     const char* bare_value = nullptr;

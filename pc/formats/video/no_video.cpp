@@ -2,8 +2,13 @@
 // Windows build's, or one made where they are missing): no video files, so one asked for
 // is refused when it would be opened.
 #include "pc/formats/video/video_file.h"
+#include "util/build_info.h"
 
 namespace pc {
+
+// The help and the keys offer videos by this fact of the build.
+static_assert(!kThisBuild.makes_videos, "a build without FFmpeg's libraries makes no videos: see util/build_facts.h");
+
 namespace {
 
 constexpr const char* kNoVideo = "this build makes no video files";

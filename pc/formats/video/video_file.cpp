@@ -15,6 +15,10 @@
 #include "util/streamed_file.h"
 
 namespace pc {
+
+// The help and the keys offer videos by this fact of the build.
+static_assert(kThisBuild.makes_videos, "a build with FFmpeg's libraries makes videos: see util/build_facts.h");
+
 namespace {
 
 // The module's maker, or null with the reason; loaded once and kept for the whole process.

@@ -30,7 +30,7 @@ constexpr KeyUse kKeyUses[] = {
     {.keys = "Ctrl+F7", .what = "shows the next look", .hotkey = Hotkey::next_look, .presses = {with_ctrl(PcKey::f7)}},
     {.keys = "Ctrl+F8",
      .what = "starts and stops a video",
-     .in_page = false,
+     .makes_a_video = true,
      .hotkey = Hotkey::video_recording,
      .presses = {with_ctrl(PcKey::f8)}},
     // F1 alone: Shift, Ctrl and Alt+F1 are the PC's.
@@ -56,6 +56,7 @@ std::span<const KeyUse> key_uses() { return kKeyUses; }
 bool key_shown(const KeyUse& use, const BuildFacts& build)
 {
     if (use.makes_a_gif && !build.makes_gifs) return false;
+    if (use.makes_a_video && !build.makes_videos) return false;
     if (use.gamepad && !build.reads_gamepads) return false;
     return build.platform == Platform::web ? use.in_page : use.in_window;
 }

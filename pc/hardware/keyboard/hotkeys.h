@@ -39,6 +39,7 @@ struct KeyUse {
     const char* what;                       // what they do, short enough for a 320-pixel window
     bool in_window = true, in_page = true;  // where it is shown
     bool makes_a_gif = false;               // shown only by builds that make GIF files
+    bool makes_a_video = false;             // shown only by builds that make videos
     bool gamepad = false;                   // shown only by builds that read game controllers
     Hotkey hotkey = Hotkey::none;           // the machine's key this row is, if it is one
     HotkeyPress presses[2] = {};            // the keys that give it

@@ -160,8 +160,8 @@ TEST(CommandLine, TheHelpListsTheWindowsKeysAndWhereBugsGo)
 }
 
 // Each build's help says what that build does, in its host's words: a screensaver
-// manager's words and GIFs on a desktop of X, Windows' screensaver words and no GIFs on
-// Windows.
+// manager's words, GIFs and videos on a desktop of X, Windows' screensaver words and no GIFs
+// or videos on Windows; a desktop build without FFmpeg's libraries offers no videos.
 TEST(CommandLine, TheHelpOfEachBuildSpeaksItsHostsWords)
 {
     struct Case {
@@ -172,14 +172,18 @@ TEST(CommandLine, TheHelpOfEachBuildSpeaksItsHostsWords)
         {"posix",
          pc::kPosixBuild,
          {"-root, --root", "XSCREENSAVER_WINDOW", "the X window ID", "--gif=FILE.gif", "Ctrl+F6", "zapnik-NNN.gif",
-          "~/.config/zapnik/zapnik.conf"},
+          "--video=FILE.mp4|FILE.webm", "Ctrl+F8", "zapnik-NNN.mp4", "~/.config/zapnik/zapnik.conf"},
          {"/s", "/p HWND", "HWND", "%APPDATA%", "zapnik.scr"}},
+        {"posix without videos",
+         pc::kPosixBuildWithoutVideos,
+         {"--gif=FILE.gif", "Ctrl+F6"},
+         {"--video", "ZAPNIK_VIDEO", "Ctrl+F8", "video", "zapnik-NNN.mp4"}},
         {"windows",
          pc::kWindowsBuild,
          {"/s plays full screen", "/p HWND", "/c", "zapnik.scr", "--root", "--window-id=HWND", "Pictures folder",
           "%APPDATA%\\zapnik\\zapnik.conf", "--screenshots=DIR", "Report bugs to"},
          {"-root,", "-window-id ID", "XSCREENSAVER_WINDOW", "X window", "root window", "Ctrl+F6", "GIF", "gif",
-          "whoever built this copy", "signal", "~/.config"}},
+          "Ctrl+F8", "video", "ZAPNIK_VIDEO", "whoever built this copy", "signal", "~/.config"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

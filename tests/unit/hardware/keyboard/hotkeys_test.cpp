@@ -1,6 +1,6 @@
 // The one list of the keys, as each build shows it: the window of a build that makes GIF
-// files lists every hotkey, one that makes none leaves Ctrl+F6 out (the key says there that
-// it makes none, and never reaches the game), one that reads no game controller leaves them
+// files and videos lists every hotkey, one that makes none leaves Ctrl+F6 or Ctrl+F8 out (the
+// key says there that it makes none, and never reaches the game), one that reads no game controller leaves them
 // out, and the page lists its own keys.
 #include "pc/hardware/keyboard/hotkeys.h"
 
@@ -31,8 +31,12 @@ TEST(Hotkeys, EachBuildListsOnlyTheKeysThatDoSomethingThere)
          {"Tab, Esc"}},
         {"windows",
          pc::kWindowsBuild,
-         {"any key", "Pause", "Alt+Enter", "Ctrl+F5", "Ctrl+F7", "Ctrl+F8", "F1"},
-         {"gamepad", "Ctrl+F6", "Tab, Esc"}},
+         {"any key", "Pause", "Alt+Enter", "Ctrl+F5", "Ctrl+F7", "F1"},
+         {"gamepad", "Ctrl+F6", "Ctrl+F8", "Tab, Esc"}},
+        {"posix without videos",
+         pc::kPosixBuildWithoutVideos,
+         {"any key", "gamepad", "Pause", "Alt+Enter", "Ctrl+F5", "Ctrl+F6", "Ctrl+F7", "F1"},
+         {"Ctrl+F8", "Tab, Esc"}},
         {"page",
          pc::kPageBuild,
          {"any key", "gamepad", "Pause", "Alt+Enter", "Ctrl+F5", "Ctrl+F7", "F1", "Tab, Esc"},
@@ -46,15 +50,18 @@ TEST(Hotkeys, EachBuildListsOnlyTheKeysThatDoSomethingThere)
         for (const char* keys : c.left_out) EXPECT_FALSE(lists(lines, keys)) << keys;
         for (const std::string& line : lines)
             EXPECT_TRUE(c.build.makes_gifs || line.find("GIF") == std::string::npos) << line;
+        for (const std::string& line : lines)
+            EXPECT_TRUE(c.build.makes_videos || line.find("video") == std::string::npos) << line;
     }
 }
 
-// What is left out of a list still belongs to the window: Ctrl+F6 is the machine's key in
-// every build, so that it never reaches the game as the PC's Ctrl+F6.
+// What is left out of a list still belongs to the window: Ctrl+F6 and Ctrl+F8 are the
+// machine's keys in every build, so that they never reach the game as the PC's.
 TEST(Hotkeys, AKeyLeftOutOfTheListIsStillTheMachines)
 {
     EXPECT_EQ(pc::machine_hotkey(pc::PcKey::f6, pc::Modifiers{.ctrl = true}), pc::Hotkey::gif_recording);
     EXPECT_EQ(pc::machine_hotkey(pc::PcKey::f6, pc::Modifiers{}), pc::Hotkey::none);
+    EXPECT_EQ(pc::machine_hotkey(pc::PcKey::f8, pc::Modifiers{.ctrl = true}), pc::Hotkey::video_recording);
 }
 
 }  // namespace
