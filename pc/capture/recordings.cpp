@@ -131,26 +131,35 @@ bool snapshot_at_close(Machine& m, std::string& error)
     return true;
 }
 
-// The graphics screen from its first frame to its last, into ZAPNIK_GIF.
-bool record_gif(Machine& m, std::string& error)
+// A recording that runs with the whole run, into PATH: it is started now, so that a path it
+// cannot write is a bad setting, and stopped as the program ends. A write that fails later
+// stops it with one line and fails the run; FAILED begins every message.
+template <typename Recording>
+bool record_whole_run(Machine& m, const std::string& path, const std::string& failed, std::string& error)
 {
-    const std::string path = m.settings.gif_path;
-    if (path.empty()) return true;
-    const std::string failed =
-        setting_name(m.settings, SettingId::gif) + ": cannot write the GIF '" + shown_text(path) + "': ";
     Machine* mp = &m;
     const auto said = [failed, mp](bool ok, const std::string& why) {
         if (ok) return;
         std::fprintf(stderr, "zapnik: %s%s; the recording stops here\n", failed.c_str(), why.c_str());
         mp->run_faulted = true;
     };
-    auto recording = GifRecording::start(m, path, said, error);
+    auto recording = Recording::start(m, path, said, error);
     if (!recording) {
         error = failed + error;
         return false;
     }
     m.shutdown_hooks.push_back([recording] { recording->stop(); });
     return true;
+}
+
+// The graphics screen from its first frame to its last, into ZAPNIK_GIF.
+bool record_gif(Machine& m, std::string& error)
+{
+    const std::string path = m.settings.gif_path;
+    if (path.empty()) return true;
+    return record_whole_run<GifRecording>(
+        m, path,
+        setting_name(m.settings, SettingId::gif) + ": cannot write the GIF '" + shown_text(path) + "': ", error);
 }
 
 // What the machine shows and the speaker's sound from the start to the end, into ZAPNIK_VIDEO.
@@ -160,20 +169,8 @@ bool record_video(Machine& m, std::string& error)
     if (path.empty()) return true;
     const std::string name = setting_name(m.settings, SettingId::video);
     if (!VideoFile::available()) return error = name + ": this build makes no video files", false;
-    const std::string failed = name + ": cannot write the video '" + shown_text(path) + "': ";
-    Machine* mp = &m;
-    const auto said = [failed, mp](bool ok, const std::string& why) {
-        if (ok) return;
-        std::fprintf(stderr, "zapnik: %s%s; the recording stops here\n", failed.c_str(), why.c_str());
-        mp->run_faulted = true;
-    };
-    auto recording = VideoRecording::start(m, path, said, error);
-    if (!recording) {
-        error = failed + error;
-        return false;
-    }
-    m.shutdown_hooks.push_back([recording] { recording->stop(); });
-    return true;
+    return record_whole_run<VideoRecording>(m, path,
+                                            name + ": cannot write the video '" + shown_text(path) + "': ", error);
 }
 
 // The last line the program printed is kept: a recorded run holds it, and a replay checks
