@@ -5,11 +5,6 @@
 namespace pc {
 namespace {
 
-bool inside(const Rect& a, const Rect& b)
-{
-    return a.x >= b.x && a.y >= b.y && a.x + a.w <= b.x + b.w && a.y + a.h <= b.y + b.h;
-}
-
 bool overlap(const Rect& a, const Rect& b)
 {
     return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
@@ -51,10 +46,10 @@ std::vector<Rect> overlay_rects(const OverlayAreas& areas)
 
 void draw_overlay_within(const Overlay& overlay, const OverlayAreas& areas, const Target& target, const Rect& band)
 {
-    if (!areas.help.empty() && inside(areas.help, band))
+    if (!areas.help.empty() && contains(band, areas.help))
         draw_text_box(target, wrapped_lines(overlay.help(), target.width));
-    if (!areas.keys.empty() && inside(areas.keys, band)) draw_text_box(target, overlay.keys());
-    if (!areas.notice.empty() && inside(areas.notice, band)) draw_notice(target, overlay.notice());
+    if (!areas.keys.empty() && contains(band, areas.keys)) draw_text_box(target, overlay.keys());
+    if (!areas.notice.empty() && contains(band, areas.notice)) draw_notice(target, overlay.notice());
 }
 
 void draw_overlay(const Overlay& overlay, const Target& target, std::vector<Rect>& changed)

@@ -22,13 +22,6 @@ constexpr PixelFormat kXrgb{16, 8, 0, 0};  // WL_SHM_FORMAT_XRGB8888, which ever
 // wl_surface.damage_buffer came with this version of the surface.
 constexpr uint32_t kDamageBufferVersion = 4;
 
-Rect intersect(const Rect& a, const Rect& b)
-{
-    const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
-    const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
-    return x1 > x0 && y1 > y0 ? Rect{x0, y0, x1 - x0, y1 - y0} : Rect{};
-}
-
 class ShmPainter final : public WaylandPainter {
 public:
     ShmPainter(wl_display* display, wl_surface* surface) : display_(display), surface_(surface)
@@ -119,7 +112,7 @@ public:
         }
         drawn_.clear();
         for (const Rect& r : rects)
-            if (const Rect in = intersect(r, whole); !in.empty()) drawn_.push_back(in);
+            if (const Rect in = intersection(r, whole); !in.empty()) drawn_.push_back(in);
         if (drawn_.empty()) return;
         // The free buffer that is least behind: the one last shown, where the compositor has
         // let go of it already.

@@ -7,13 +7,6 @@ namespace {
 
 constexpr int kMinimumWidth = 320, kMinimumHeight = 240;  // where the desktop knows of none
 
-long overlap_area(const Rect& a, const Rect& b)
-{
-    const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
-    const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
-    return Rect{x0, y0, x1 - x0, y1 - y0}.area();
-}
-
 bool fits_size(const Rect& size, const Rect& area) { return size.w <= area.w && size.h <= area.h; }
 
 bool at_least(const Rect& size, const Rect& smallest) { return size.w >= smallest.w && size.h >= smallest.h; }
@@ -22,9 +15,7 @@ bool at_least(const Rect& size, const Rect& smallest) { return size.w >= smalles
 
 bool fits_some_area(const Rect& r, std::span<const Rect> areas)
 {
-    return std::any_of(areas.begin(), areas.end(), [&](const Rect& a) {
-        return !r.empty() && r.x >= a.x && r.y >= a.y && r.x + r.w <= a.x + a.w && r.y + r.h <= a.y + a.h;
-    });
+    return std::any_of(areas.begin(), areas.end(), [&](const Rect& a) { return !r.empty() && contains(a, r); });
 }
 
 WindowPlacement place_window(const Settings& settings, const std::optional<WindowState>& remembered,
@@ -67,7 +58,7 @@ Rect window_to_keep(const Rect& window, std::span<const Rect> work_areas)
     const Rect* area = nullptr;
     long most = -1;
     for (const Rect& a : work_areas)
-        if (const long seen = overlap_area(window, a); seen > most) area = &a, most = seen;
+        if (const long seen = intersection(window, a).area(); seen > most) area = &a, most = seen;
     if (area == nullptr) {
         kept.x = std::max(kept.x, 0), kept.y = std::max(kept.y, 0);
         return kept;

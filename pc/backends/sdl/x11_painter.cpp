@@ -71,7 +71,7 @@ public:
         current_ ^= 1;
         make_free(images_[current_]);
         for (Rect r : rects) {
-            r = intersect(r, Rect{0, 0, window_w, window_h});
+            r = intersection(r, Rect{0, 0, window_w, window_h});
             for (int y = r.y; y < r.y + r.h;) {
                 const Rect band{r.x, y, r.w, std::min(rows_, r.y + r.h - y)};
                 if (images_[current_].used + band.h > rows_) {
@@ -105,13 +105,6 @@ private:
         int used = 0;       // rows drawn for the puts gathered
         std::vector<Put> puts;
     };
-
-    static Rect intersect(const Rect& a, const Rect& b)
-    {
-        const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
-        const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
-        return x1 > x0 && y1 > y0 ? Rect{x0, y0, x1 - x0, y1 - y0} : Rect{};
-    }
 
     // The gathered puts go to the server, the last asking to be told when it is done: the
     // server takes requests in order, so then the whole image is free again.

@@ -426,8 +426,7 @@ private:
     // The part of the picture that shows area of the window, as a window of its own.
     Target target_in(const Rect& area) const
     {
-        const Rect r{std::max(area.x, 0), std::max(area.y, 0), std::min(area.x + area.w, width_) - std::max(area.x, 0),
-                     std::min(area.y + area.h, height_) - std::max(area.y, 0)};
+        const Rect r = intersection(area, Rect{0, 0, width_, height_});
         if (r.empty()) return Target{pixels_, width_, 0, 0, PixelFormat{16, 8, 0, 0}};
         return Target{pixels_ + static_cast<std::ptrdiff_t>(r.y) * width_ + r.x, width_, r.w, r.h,
                       PixelFormat{16, 8, 0, 0}};

@@ -35,10 +35,6 @@ public:
     std::span<const Rect> rects() const { return {rects_.data(), count_}; }
 
 private:
-    static bool contains(const Rect& a, const Rect& b)
-    {
-        return b.x >= a.x && b.y >= a.y && b.x + b.w <= a.x + a.w && b.y + b.h <= a.y + a.h;
-    }
     void add_new(const Rect& r);
 
     bool all_ = false;
