@@ -3,12 +3,6 @@
 #include <algorithm>
 
 namespace pc {
-namespace {
-
-constexpr int kMinimumWidth = 320, kMinimumHeight = 240;
-
-}  // namespace
-
 Rect four_by_three_within(int w, int h)
 {
     const int k = std::max(0, std::min(w / 4, h / 3));
@@ -17,7 +11,7 @@ Rect four_by_three_within(int w, int h)
 
 Rect smallest_window(int usable_w, int usable_h)
 {
-    if (usable_w >= kMinimumWidth && usable_h >= kMinimumHeight) return Rect{0, 0, kMinimumWidth, kMinimumHeight};
+    if (usable_w >= kSmallestWindow.w && usable_h >= kSmallestWindow.h) return kSmallestWindow;
     return four_by_three_within(usable_w, usable_h);
 }
 

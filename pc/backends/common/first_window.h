@@ -14,6 +14,9 @@ inline constexpr int kTitleBarRoom = 64;
 // The largest size of the picture's shape, 4:3 in whole pixels (4k x 3k), within w x h.
 Rect four_by_three_within(int w, int h);
 
+// The smallest window where the desktop is large enough, or where it says nothing of its size.
+inline constexpr Rect kSmallestWindow{0, 0, 320, 240};
+
 // The smallest window on a desktop whose usable area is usable_w x usable_h: 320 x 240, or
 // the largest 4:3 that fits the area where that is smaller.
 Rect smallest_window(int usable_w, int usable_h);

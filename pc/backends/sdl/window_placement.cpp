@@ -5,8 +5,6 @@
 namespace pc {
 namespace {
 
-constexpr int kMinimumWidth = 320, kMinimumHeight = 240;  // where the desktop knows of none
-
 bool fits_size(const Rect& size, const Rect& area) { return size.w <= area.w && size.h <= area.h; }
 
 bool at_least(const Rect& size, const Rect& smallest) { return size.w >= smallest.w && size.h >= smallest.h; }
@@ -25,7 +23,7 @@ WindowPlacement place_window(const Settings& settings, const std::optional<Windo
     p.fullscreen = settings.window_asked.fullscreen || !remembered ? settings.fullscreen : remembered->fullscreen;
     const Rect* first = work_areas.empty() ? nullptr : &work_areas.front();
     const Rect first_run = first != nullptr ? first_window_size(first->w, first->h) : Rect{0, 0, 640, 480};
-    p.smallest = first != nullptr ? smallest_window(first->w, first->h) : Rect{0, 0, kMinimumWidth, kMinimumHeight};
+    p.smallest = first != nullptr ? smallest_window(first->w, first->h) : kSmallestWindow;
     // A place from the last run counts only where its window is the one that opens now.
     bool keeps_place = remembered.has_value();
     if (remembered && !settings.window_asked.scale) {
