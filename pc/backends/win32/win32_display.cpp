@@ -19,6 +19,7 @@
 #include "pc/hardware/cp437.h"
 #include "pc/machine/machine.h"
 #include "pc/machine/stop_signals.h"
+#include "util/utf8.h"
 
 namespace pc {
 namespace {
@@ -36,12 +37,8 @@ constexpr DWORD kWindowStyle = WS_OVERLAPPEDWINDOW;
 // UTF-8 text as Windows' own UTF-16.
 std::wstring wide(const char* utf8)
 {
-    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
-    if (length <= 0) return std::wstring();
-    std::wstring text(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8, -1, text.data(), length);
-    text.resize(static_cast<std::size_t>(length - 1));  // without the ending NUL
-    return text;
+    const std::u16string text = utf8_to_utf16(utf8);
+    return std::wstring(text.begin(), text.end());
 }
 
 Modifiers modifiers_now()
@@ -58,8 +55,9 @@ public:
         stop_recordings();
         sound_.reset();
         if (window_ != nullptr) DestroyWindow(window_);
-        if (bitmap_ != nullptr) DeleteObject(bitmap_);
+        // The bitmap is selected into the memory DC, and a bitmap selected cannot be deleted.
         if (memory_dc_ != nullptr) DeleteDC(memory_dc_);
+        if (bitmap_ != nullptr) DeleteObject(bitmap_);
         if (kind_ == ManagerWindow::Kind::root) ShowCursor(TRUE);
     }
 
@@ -447,10 +445,10 @@ private:
                 if (part.width <= 0 || part.height <= 0) continue;
                 Presenter& p = i == 0 ? presenter : *more_presenters_[i - 1];
                 p.set_look(presenter.look());
-                std::vector<Rect> drawn = p.present(frame, part, all);
-                if (!drawn.empty() || all) draw_overlay(overlay, part, drawn);
+                drawn_ = p.present(frame, part, all);  // into a buffer kept from frame to frame
+                if (!drawn_.empty() || all) draw_overlay(overlay, part, drawn_);
                 const int x = std::max(monitors_[i].x, 0), y = std::max(monitors_[i].y, 0);
-                for (const Rect& r : drawn) rects_.push_back(Rect{r.x + x, r.y + y, r.w, r.h});
+                for (const Rect& r : drawn_) rects_.push_back(Rect{r.x + x, r.y + y, r.w, r.h});
             }
         }
         for (const Rect& r : rects_) {
@@ -496,6 +494,7 @@ private:
     uint32_t* pixels_ = nullptr;
     int width_ = 0, height_ = 0;
     std::vector<Rect> rects_;                                  // what was painted
+    std::vector<Rect> drawn_;                                  // one monitor's part of rects_, in its own place
     std::vector<Rect> monitors_;                               // the screensaver's: each monitor's area in the window
     std::vector<std::unique_ptr<Presenter>> more_presenters_;  // each monitor's after the first
     wchar_t high_surrogate_ = 0;
