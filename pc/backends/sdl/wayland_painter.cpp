@@ -144,10 +144,9 @@ public:
 
         wl_surface_attach(surface_, b.buffer, 0, 0);
         const bool by_buffer = wl_proxy_get_version(reinterpret_cast<wl_proxy*>(surface_)) >= kDamageBufferVersion;
-        for (const Rect& r : drawn_) {
-            if (by_buffer) wl_surface_damage_buffer(surface_, r.x, r.y, r.w, r.h);
-            else wl_surface_damage(surface_, 0, 0, INT32_MAX, INT32_MAX);
-        }
+        if (by_buffer)
+            for (const Rect& r : drawn_) wl_surface_damage_buffer(surface_, r.x, r.y, r.w, r.h);
+        else if (!drawn_.empty()) wl_surface_damage(surface_, 0, 0, INT32_MAX, INT32_MAX);
         if (viewport_ != nullptr) {
             if (viewport_w_ != window_w_ || viewport_h_ != window_h_) {
                 wp_viewport_set_destination(viewport_, window_w_, window_h_);
