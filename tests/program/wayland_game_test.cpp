@@ -216,7 +216,8 @@ TEST_F(WaylandGame, TheTitleSaysPausedAndTheWindowIsRememberedWithoutAPlace)
 }
 
 // A compositor without a seat, where SDL 2.26 would crash inside SDL_Init: the game goes on
-// without a window, saying why in one line, or takes X11 where there is an X display.
+// without a window, saying why in one line, or takes the next driver the user lists, or X11
+// where there is an X display.
 TEST_F(WaylandGame, ASeatlessCompositorIsPassedOverNotACrash)
 {
     start(1, WestonSession::Backend::headless);
@@ -226,6 +227,12 @@ TEST_F(WaylandGame, ASeatlessCompositorIsPassedOverNotACrash)
         Program p = game({{"ZAPNIK_KEYS", "0:32"}, {"ZAPNIK_SOUND", "off"}});
         EXPECT_EQ(p.wait(20), 255) << p.err();
         EXPECT_EQ(p.err(), "zapnik: no window: " + seatless + "\n");
+    }
+    {
+        // A driver the user lists after Wayland is the one the window opens through.
+        Program p = game({{"ZAPNIK_SOUND", "off"}, {"SDL_VIDEODRIVER", "wayland,offscreen"}});
+        EXPECT_EQ(p.wait(1), -1) << "ended: " << p.err();
+        EXPECT_EQ(p.err(), "zapnik: " + seatless + "; the window opens through SDL's offscreen driver instead\n");
     }
     xsession::XSession x;
     std::string error;

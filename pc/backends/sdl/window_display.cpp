@@ -118,18 +118,9 @@ public:
                 return false;
             }
         }
-        // With no desktop, SDL falls back on windows that nobody sees; unless asked for
-        // by name, those are no display at all.
+        // SDL was given one driver, the one chosen above: offscreen or dummy only where the
+        // user named it.
         const std::string driver = SDL_GetCurrentVideoDriver();
-        const char* asked = std::getenv("SDL_VIDEODRIVER");
-        if ((driver == "offscreen" || driver == "dummy" || driver == "evdev") &&
-            (asked == nullptr || driver != asked)) {
-            const char* x_display = std::getenv("DISPLAY");
-            error = x_display == nullptr || *x_display == '\0'
-                        ? "no desktop to open a window on (DISPLAY is not set)"
-                        : std::string("cannot open a window on DISPLAY=") + x_display + descriptors_short();
-            return false;
-        }
         // Where SDL draws (on X11 only when the painter cannot), straight into the window's
         // shared-memory image: SDL's default puts the window's pixels through OpenGL, which
         // costs a core's worth on a software rasteriser.
