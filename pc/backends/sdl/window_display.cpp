@@ -225,7 +225,6 @@ public:
 private:
     void wait_for_events(Machine& m, uint64_t deadline_ns, int64_t left_ns, int watch_fd) override
     {
-        const bool forever = deadline_ns == kForeverNs;
         if (lost()) {  // nothing comes from a lost display: the clock and watch_fd alone
             m.clock.sleep_until_ns(std::min(deadline_ns, m.clock.now_ns() + kLostSliceNs));
             return;
@@ -273,7 +272,7 @@ private:
             if (poll(&p, 1, 0) > 0) return;
         }
         if (slice_ms > 0) SDL_WaitEventTimeout(nullptr, slice_ms);
-        else if (!forever) m.clock.sleep_until_ns(deadline_ns);
+        else m.clock.sleep_until_ns(std::min(deadline_ns, m.clock.now_ns() + static_cast<uint64_t>(left_ns)));
     }
 
     // What a wait wakes for: the display's connection, watch_fd (unless none) and the game
