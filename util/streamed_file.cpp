@@ -48,10 +48,12 @@ bool StreamedFile::write_from(std::string_view piece, uint64_t at)
     return true;
 }
 
-void StreamedFile::close()
+bool StreamedFile::close()
 {
-    if (fd_ >= 0) ::close(fd_);
+    // Some file systems (NFS, a quota) report a write that failed only when the file closes.
+    const bool ok = fd_ < 0 || ::close(fd_) == 0;
     fd_ = -1;
+    return ok;
 }
 
 }  // namespace pc

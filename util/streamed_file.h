@@ -38,7 +38,8 @@ public:
     // The bytes written whole.
     uint64_t size() const { return size_; }
 
-    void close();
+    // False with errno set where the system says at the close that the bytes did not all go.
+    bool close();
 
 private:
     int fd_ = -1;

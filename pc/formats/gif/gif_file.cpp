@@ -159,7 +159,7 @@ bool GifFile::finish(std::string& error)
         gif_ = nullptr;
         end_for_now(true);
     }
-    file_.close();
+    if (!file_.close() && write_errno_ == 0) write_errno_ = errno;
     if (ok && write_errno_ != 0) ok = fail(0, error);
     return ok;
 }

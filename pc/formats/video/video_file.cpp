@@ -5,6 +5,8 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -53,7 +55,7 @@ public:
     bool seekable() const override { return file_.regular(); }
     uint64_t size() const override { return file_.size(); }
     bool write(std::string_view bytes, uint64_t at) override { return file_.write_from(bytes, at); }
-    void close() { file_.close(); }
+    bool close() { return file_.close(); }
 
 private:
     StreamedFile file_;
@@ -113,7 +115,7 @@ bool VideoFile::finish(std::string& error)
 {
     if (!state_ || !state_->encoder) return !(state_ && state_->failed);
     const bool ok = state_->encoder->finish(error);
-    state_->file.close();
+    if (!state_->file.close() && ok) return error = std::strerror(errno), false;
     return ok;
 }
 
