@@ -31,7 +31,14 @@ MakeVideoEncoder video_module(std::string& error)
     static bool tried = false;
     if (!tried) {
         tried = true;
-        const std::filesystem::path program = host_path(running_program_file()).parent_path();
+        // Without the program's own file the module's place is unknown; a path from the
+        // current folder would load whatever stands there.
+        const std::string self = running_program_file();
+        if (self.empty()) {
+            error = why = "cannot find the video module: the program's own file is unknown";
+            return nullptr;
+        }
+        const std::filesystem::path program = host_path(self).parent_path();
         std::filesystem::path module = program / kVideoModuleName;
         std::error_code ec;
         if (!std::filesystem::exists(module, ec))
