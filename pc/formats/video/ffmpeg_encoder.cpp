@@ -98,6 +98,9 @@ struct Encoding {
     int64_t audio_pts = 0;
     uint64_t frames = 0;
     bool failed = false;
+    // Why, where the failure came in a call that says nothing (update_picture): the next
+    // call that can say it does.
+    std::string untold_failure;
     bool finished = false;
 
     ~Encoding();
@@ -339,6 +342,8 @@ public:
     bool failed() const override { return state_ && state_->failed; }
 
 private:
+    // False, with the reason of a failure that no call has given yet.
+    bool told_failure(std::string& error) const;
     std::unique_ptr<Encoding> state_;
 };
 
@@ -378,13 +383,19 @@ bool FfmpegEncoder::open(VideoBytes& out, const VideoFormat& format, std::string
     return true;
 }
 
+bool FfmpegEncoder::told_failure(std::string& error) const
+{
+    if (state_ && !state_->untold_failure.empty()) error = state_->untold_failure;
+    return false;
+}
+
 void FfmpegEncoder::update_picture(const uint32_t* pixels, int pitch, std::span<const Rect> changed)
 {
     if (!state_ || state_->failed || state_->finished || changed.empty()) return;
     Encoding& s = *state_;
     // The encoder may still hold the picture it was given last: then this is a copy.
-    if (av_frame_make_writable(s.picture) < 0) {
-        s.failed = true;
+    if (const int code = av_frame_make_writable(s.picture); code < 0) {
+        s.fail(code, "copying a picture", s.untold_failure);
         return;
     }
     const VideoPlanes planes{{s.picture->data[0], s.picture->data[1], s.picture->data[2]},
@@ -454,7 +465,7 @@ bool Encoding::put_out_whole(std::string& error)
 
 bool FfmpegEncoder::add_frames(uint64_t count, std::string& error)
 {
-    if (!state_ || state_->failed || state_->finished) return false;
+    if (!state_ || state_->failed || state_->finished) return told_failure(error);
     Encoding& s = *state_;
     for (uint64_t i = 0; i < count; ++i) {
         s.picture->pts = static_cast<int64_t>(s.frames);
@@ -491,7 +502,7 @@ bool Encoding::send_sound_frames(bool last, std::string& error)
 
 bool FfmpegEncoder::add_sound(const int16_t* samples, std::size_t n, std::string& error)
 {
-    if (!state_ || state_->failed || state_->finished) return false;
+    if (!state_ || state_->failed || state_->finished) return told_failure(error);
     Encoding& s = *state_;
     const int out_max = swr_get_out_samples(s.resampler, static_cast<int>(n));
     if (out_max < 0) return s.fail(out_max, "resampling", error);
