@@ -51,8 +51,12 @@ void on_stop(int sig)
         on_crash(m->quit_signal);
         return;
     }
+    // The streams are looked at again, which may fail and set errno under a write that
+    // has just failed and not yet read it.
+    const int saved_errno = errno;
     stop_waiting_for_readers();
     alarm(kStopGraceSeconds);
+    errno = saved_errno;
 }
 
 // Ctrl+Z: the terminal goes back to the shell as it was, the program stops as usual, and
