@@ -435,7 +435,10 @@
   function whyNoVideo() {
     if (!videoMissing) {
       videoMissing = typeof VideoEncoder !== 'function' || typeof AudioEncoder !== 'function'
-        ? Promise.resolve('this browser has no WebCodecs') : loadVideoMaker().then((maker) => maker.missing(), (e) => e.message);
+        ? Promise.resolve('this browser has no WebCodecs') : loadVideoMaker().then((maker) => maker.missing(), (e) => {
+          videoMissing = null; // a script that did not load is tried again at the next click
+          return e.message;
+        });
     }
     return videoMissing;
   }
