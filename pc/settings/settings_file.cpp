@@ -238,7 +238,9 @@ bool save_settings_file(const std::string& path, const std::string& text, std::s
     }
     ReplacedFile file;
     std::string why;
-    if (!file.open(target, why) || !file.write(text, why) || !file.commit(why)) {
+    // Opened by the name given, so that the rule of every output sees it as given: a
+    // process's own open file (/dev/stdout) is refused even where it leads to a regular file.
+    if (!file.open(path, why) || !file.write(text, why) || !file.commit(why)) {
         error = failed + why;
         return false;
     }

@@ -125,6 +125,18 @@ TEST_F(ProgramSettingsFile, SavingFollowsALinkToARegularFileOnly)
     }
 }
 
+// Saved into /dev/stdout, which leads to the file the output goes to: that file is the
+// output's, and is neither replaced nor written over.
+TEST_F(ProgramSettingsFile, SavingIntoTheProgramsOwnOutputIsRefused)
+{
+    const auto r = run(home, {"--config=/dev/stdout", "--save-config"}, {{"HOME", home.string()}});
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_EQ(r.err,
+              "zapnik: cannot save the settings in /dev/stdout: /dev/stdout is a process's open file, not a file "
+              "of its own\n");
+    EXPECT_EQ(r.out, "");
+}
+
 TEST_F(ProgramSettingsFile, SavesAtTheSameTimeEachPutAWholeFileInPlace)
 {
     // Twenty savers at once, each with its own scale: every one succeeds, and the file is
