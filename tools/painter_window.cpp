@@ -252,7 +252,6 @@ private:
     {
         std::optional<Clock::time_point> until = frame;
         if (end && (!until || *end < *until)) until = end;
-        if (wayland_ && !wayland_->ready() && !redraw_) {}
         if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;  // made while the picture was sent
         std::vector<pollfd> fds;
         if (wayland_) {

@@ -157,7 +157,15 @@ public:
     bool key(const std::string& keys) { return x_.key(output_window(), keys); }
 
 private:
-    bool alive() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
+    // A weston that ended is collected, and its pid forgotten: the number may be another
+    // process's by the time the session ends.
+    bool alive()
+    {
+        if (pid_ <= 0) return false;
+        if (waitpid(pid_, nullptr, WNOHANG) == 0) return true;
+        pid_ = -1;
+        return false;
+    }
 
     Backend backend_ = Backend::x11;
     bool xwayland_ = false;
