@@ -55,6 +55,20 @@ def start_weston(root, name, width, height, xwayland=False):
     args = ["weston", "--backend=x11-backend.so", "--use-pixman", f"--width={width}", f"--height={height}",
             f"--config={ini}", "--socket=wayland-measure"] + (["--xwayland"] if xwayland else [])
     w = subprocess.Popen(args, env=env, stdin=subprocess.DEVNULL, stdout=log, stderr=log)
+    try:
+        client = wait_for_weston(log, runtime, xwayland)
+    except BaseException:
+        # Not yet the caller's to end: what was started goes with the failure.
+        for p in (w, x):
+            p.terminate()
+            p.wait(timeout=10)
+        shutil.rmtree(runtime, ignore_errors=True)
+        raise
+    return w, x, client, runtime
+
+
+def wait_for_weston(log, runtime, xwayland):
+    """The client's environment once weston's socket (and its XWayland) are there."""
     client = dict(os.environ, XDG_RUNTIME_DIR=runtime, WAYLAND_DISPLAY="wayland-measure")
     client.pop("DISPLAY", None)
     for _ in range(300):
@@ -74,7 +88,7 @@ def start_weston(root, name, width, height, xwayland=False):
             time.sleep(0.05)
         else:
             raise RuntimeError("weston's XWayland did not start: see " + log.name)
-    return w, x, client, runtime
+    return client
 
 
 def xwayland_pid(weston):
